@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test on Debian 12.
+#   ./make.sh run [PICTURE]   install what is missing, build, start quilto
+#   ./make.sh test            install what is missing, build, run every test
+#   ./make.sh build           install what is missing, build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libpng-dev
+  libgif-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
+  xvfb openbox xdotool imagemagick x11-utils libjpeg-turbo-progs)
+BUILD=${QUILTO_BUILD_DIR:-build}
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    local sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+build() {
+  install_missing
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUILTO_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    shift
+    build
+    exec "$BUILD/app/quilto" "$@"
+    ;;
+  test)
+    build
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+    tests/e2e/run.sh "$BUILD"
+    ;;
+  build)
+    build
+    ;;
+  *)
+    echo "usage: ./make.sh run [PICTURE] | test | build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// An error of the file layer; its message is the text the user sees.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const std::string& message) : std::runtime_error(message) {}
+};

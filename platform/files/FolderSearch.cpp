@@ -1,0 +1,14 @@
+#include "FolderSearch.h"
+
+#include <dirent.h>
+
+std::vector<std::string> SearchFolder(const std::string& folderPath) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folderPath.empty() ? "." : folderPath.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+}

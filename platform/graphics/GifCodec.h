@@ -1,0 +1,13 @@
+#pragma once
+
+#include "TPictureDecoder.h"
+
+// The GIF decoder object.
+class TGIFImage : public TPictureDecoder {
+public:
+    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    void AssignTo(TBitmap& target) override;
+
+private:
+    std::vector<std::uint8_t> data;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TPictureDecoder.h"
+
+#include <memory>
+#include <string>
+
+enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
+
+// The decoder for a file name, chosen by its upper-cased ending (no dot
+// needed): "BMP", "JPG" or "JPEG", "PNG", "GIF"; None for anything else.
+PictureKind DecoderKindForName(const std::string& name);
+
+// A new decoder object for Jpeg, Png or Gif; nullptr for the others.
+std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind);
+
+// Decodes the file at path into picture as the window loads it: by its
+// ending, 32 bits per pixel. Returns false and leaves picture unchanged when
+// the ending names no decoder. Throws PictureError as the decoder does.
+bool LoadPictureFile(const std::string& path, TBitmap& picture);

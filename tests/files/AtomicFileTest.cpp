@@ -1,0 +1,81 @@
+#include <AtomicFile.h>
+#include <FileError.h>
+#include <FolderSearch.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quilto-atomic-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    std::size_t EntryCount() const {
+        return SearchFolder(dir.string() + "/").size() - 2;
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
+    fs::path target = dir / "a.bin";
+    std::ofstream(target) << "old";
+    {
+        AtomicFile file(target.string());
+        file.Write("new content", 11);
+        EXPECT_EQ(Slurp(target), "old");
+        file.Commit();
+    }
+    EXPECT_EQ(Slurp(target), "new content");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary) {
+    fs::path target = dir / "a.bin";
+    std::ofstream(target) << "old";
+    {
+        AtomicFile file(target.string());
+        file.Write("half", 4);
+    }
+    EXPECT_EQ(Slurp(target), "old");
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(AtomicFileTest, AFolderWithoutWriteAccessCannotBeCreated) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    try {
+        AtomicFile file((dir / "a.bin").string());
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + (dir / "a.bin").string() + "\". ", 0), 0u)
+            << e.what();
+    }
+}
+
+TEST_F(AtomicFileTest, AMissingFolderCannotBeCreated) {
+    fs::path target = dir / "none" / "a.bin";
+    EXPECT_THROW(AtomicFile file(target.string()), FileError);
+}
