@@ -1,0 +1,39 @@
+#include "PictureSaving.h"
+
+#include "BmpCodec.h"
+#include "PictureError.h"
+
+#include <AtomicFile.h>
+
+const char* SaveExtension(SaveType type) {
+    switch (type) {
+    case SaveType::Jpeg:
+        return ".jpg";
+    case SaveType::Bmp:
+        return ".bmp";
+    case SaveType::Png:
+        return ".png";
+    case SaveType::Gif:
+        return ".gif";
+    }
+    return "";
+}
+
+void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality) {
+    AtomicFile file(target);
+    switch (type) {
+    case SaveType::Jpeg:
+        EncodeJpeg(picture, jpegQuality, file);
+        break;
+    case SaveType::Bmp:
+        EncodeBmp(picture, file);
+        break;
+    case SaveType::Png:
+        EncodePng(picture, file);
+        break;
+    case SaveType::Gif:
+        EncodeGif(picture, file);
+        break;
+    }
+    file.Commit();
+}
