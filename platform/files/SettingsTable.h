@@ -1,0 +1,25 @@
+#pragma once
+
+// The program's settings: every key of the settings file, with its form and
+// default, in the order in which they are read at start and written at close.
+// The start-up and the close loop over this one table.
+struct SettingKey {
+    enum class Kind { Integer, Boolean };
+
+    const char* Section;
+    const char* Key;
+    Kind Form;
+    // For a Boolean key, 0 is false and 1 is true.
+    int Default;
+};
+
+inline constexpr SettingKey SettingsKeys[] = {
+    {"FormPosition", "SelfTop", SettingKey::Kind::Integer, 0},
+    {"FormPosition", "SelfLeft", SettingKey::Kind::Integer, 0},
+    {"FormPosition", "SelfWidth", SettingKey::Kind::Integer, 0},
+    {"FormPosition", "SelfHeight", SettingKey::Kind::Integer, 0},
+    {"Option", "Auto View", SettingKey::Kind::Boolean, 0},
+    {"Option", "Brush", SettingKey::Kind::Integer, 3},
+    {"Option", "Cell", SettingKey::Kind::Integer, 8},
+    {"Option", "Jpeg CompressionQuality", SettingKey::Kind::Integer, 80},
+};
