@@ -14,6 +14,7 @@ struct TRect {
     int Right = 0;
     int Bottom = 0;
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    bool operator==(const TRect&) const = default;
 };
 
 // True when Left <= x < Right and Top <= y < Bottom.
@@ -28,8 +29,27 @@ std::uint32_t GetPixel32(TBitmap& bitmap, int X, int Y);
 // bytes blue, green, red, 0. X and Y are not checked.
 void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 
-// One dab of Brush x Brush cells of the Cell-pixel grid around (X, Y): every
-// cell's pixels inside both the picture and clientRect take the cell's
-// average colour, fourth byte 0. Requires Cell >= 1. Returns the bounding
-// rectangle of the pixels written (empty when none).
+// One dab of Brush x Brush cells of the Cell-pixel grid around (X, Y).
+//
+// The grid is anchored at pixel (0, 0): cell (c, r) covers c*Cell <= x <
+// (c+1)*Cell and r*Cell <= y < (r+1)*Cell, cut by the picture's right and
+// bottom edges. The dab's first cell is column (X - Brush*Cell/2 + 4) / Cell
+// and row (Y - Brush*Cell/2 + 4) / Cell, both divisions truncating toward
+// zero (the 4 is the same for every cell size, not half a cell); the cells
+// are painted row by row, left to right. Each cell's pixels inside both the
+// picture and clientRect take the cell's average colour (each channel's sum
+// divided by the pixel count, fraction dropped), fourth byte 0; a cell with
+// no such pixel is passed over. X and Y may lie anywhere, also far outside
+// the picture. Only the pixels written are fetched with ScanLine, so a dab
+// that paints nothing leaves a shared pixel store shared.
+//
+// Requires Cell >= 1. Returns the bounding rectangle of the pixels written
+// (empty when none), for the caller's repaint.
 TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell);
+
+// Paints, as a dab paints a cell, every cell of the same Cell-pixel grid
+// that the rectangle X <= x < X + W, Y <= y < Y + H touches, each cut at the
+// picture's edges; cells are painted row by row, left to right. W or H of 0
+// or less paints nothing. Throws std::invalid_argument when Cell < 1.
+// Returns the bounding rectangle of the pixels written (empty when none).
+TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell);

@@ -1,1 +1,355 @@
+#include "MosaicBrush.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+// Found by argument-dependent lookup from the test macros, so beside TRect.
+inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
+    return out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+namespace {
+
+// Grows r to hold pixel (x, y).
+void Include(TRect& r, int x, int y) {
+    if (r.IsEmpty()) {
+        r = TRect{x, y, x + 1, y + 1};
+        return;
+    }
+    r = TRect{std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+}
+
+struct Visit {
+    int column;
+    int row;
+    int count;
+    bool operator==(const Visit&) const = default;
+};
+
+struct CellSums {
+    std::int32_t red = 0, green = 0, blue = 0, count = 0;
+    void Add(std::uint32_t value) {
+        red += (value >> 16) & 0xFF;
+        green += (value >> 8) & 0xFF;
+        blue += value & 0xFF;
+        ++count;
+    }
+    std::uint32_t Colour() const {
+        return static_cast<std::uint32_t>(red / count + green / count * 256 + blue / count * 65536);
+    }
+};
+
+// The dab as its steps read, pixel by pixel through PtInRect, GetPixel32 and
+// SetPixel32. Records every cell visited, with the pixels it counted.
+TRect ReferenceDab(TBitmap& picture, const TRect& client, int X, int Y, int Brush, int Cell,
+                   std::vector<Visit>* visits = nullptr) {
+    const int half = (Brush * Cell) / 2;
+    const int firstColumn = (X - half + 4) / Cell;
+    const int firstRow = (Y - half + 4) / Cell;
+    TRect written;
+    for (int i = 0; i < Brush; ++i) {
+        for (int j = 0; j < Brush; ++j) {
+            const int x0 = (firstColumn + j) * Cell, y0 = (firstRow + i) * Cell;
+            const int w = std::min(picture.Width() - x0, Cell), h = std::min(picture.Height() - y0, Cell);
+            CellSums sums;
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px)
+                    if (PtInRect(client, x0 + px, y0 + py))
+                        sums.Add(GetPixel32(picture, x0 + px, y0 + py));
+            if (visits)
+                visits->push_back(Visit{firstColumn + j, firstRow + i, sums.count});
+            if (sums.count == 0)
+                continue;
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px)
+                    if (PtInRect(client, x0 + px, y0 + py)) {
+                        SetPixel32(picture, x0 + px, y0 + py, sums.Colour());
+                        Include(written, x0 + px, y0 + py);
+                    }
+        }
+    }
+    return written;
+}
+
+// Every cell of the grid that shares a pixel of the picture with [X, X+W) x
+// [Y, Y+H) takes the average of its pixels in the picture; cells found by
+// testing them all.
+TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
+    TRect written;
+    for (int y0 = 0; y0 < picture.Height(); y0 += Cell) {
+        for (int x0 = 0; x0 < picture.Width(); x0 += Cell) {
+            const int w = std::min(picture.Width() - x0, Cell), h = std::min(picture.Height() - y0, Cell);
+            if (W <= 0 || H <= 0 || x0 + w <= X || X + W <= x0 || y0 + h <= Y || Y + H <= y0)
+                continue;
+            CellSums sums;
+            for (int y = y0; y < y0 + h; ++y)
+                for (int x = x0; x < x0 + w; ++x)
+                    sums.Add(GetPixel32(picture, x, y));
+            for (int y = y0; y < y0 + h; ++y)
+                for (int x = x0; x < x0 + w; ++x) {
+                    SetPixel32(picture, x, y, sums.Colour());
+                    Include(written, x, y);
+                }
+        }
+    }
+    return written;
+}
+
+TBitmap RandomPicture(int width, int height, std::mt19937& random) {
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (std::size_t k = 0; k < picture.RowBytes(); ++k)
+            row[k] = static_cast<std::uint8_t>(random());
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> Bytes(const TBitmap& picture) {
+    const std::uint8_t* bits = picture.ConstBits();
+    return std::vector<std::uint8_t>(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
+}
+
+const std::uint8_t* PixelAt(const TBitmap& picture, int x, int y) {
+    return picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+}
+
+// The blue, green, red average of cell (column, row)'s pixels in picture.
+std::vector<int> CellAverage(const TBitmap& picture, int column, int row, int cell) {
+    int sums[3] = {0, 0, 0}, count = 0;
+    for (int y = row * cell; y < std::min(picture.Height(), (row + 1) * cell); ++y)
+        for (int x = column * cell; x < std::min(picture.Width(), (column + 1) * cell); ++x, ++count)
+            for (int k = 0; k < 3; ++k)
+                sums[k] += PixelAt(picture, x, y)[k];
+    return {sums[0] / count, sums[1] / count, sums[2] / count};
+}
+
+// Checks that exactly the cells in columns x rows (inclusive ranges) were
+// painted over before, each with its own average and fourth bytes 0.
+void ExpectCellsPainted(const TBitmap& before, const TBitmap& after, int cell, const int (&columns)[2],
+                        const int (&rows)[2]) {
+    TBitmap want = before;
+    for (int row = rows[0]; row <= rows[1]; ++row) {
+        for (int column = columns[0]; column <= columns[1]; ++column) {
+            const std::vector<int> average = CellAverage(before, column, row, cell);
+            for (int y = row * cell; y < std::min(before.Height(), (row + 1) * cell); ++y)
+                for (int x = column * cell; x < std::min(before.Width(), (column + 1) * cell); ++x) {
+                    std::uint8_t* p = want.ScanLine(y) + 4 * x;
+                    p[0] = static_cast<std::uint8_t>(average[0]);
+                    p[1] = static_cast<std::uint8_t>(average[1]);
+                    p[2] = static_cast<std::uint8_t>(average[2]);
+                    p[3] = 0;
+                }
+        }
+    }
+    EXPECT_TRUE(Bytes(after) == Bytes(want));
+}
+
+struct DabCase {
+    int width, height, x, y, brush, cell;
+    int firstColumn, firstRow;
+    int columns[2], rows[2]; // painted cells, inclusive; empty when [0] > [1]
+    TRect covered;
+    int pixels;
+};
+
+const DabCase dabCases[] = {
+    {640, 480, 100, 50, 3, 8, 11, 5, {11, 13}, {5, 7}, {88, 40, 112, 64}, 576},
+    {640, 480, 0, 0, 3, 8, -1, -1, {0, 1}, {0, 1}, {0, 0, 16, 16}, 256},
+    {640, 480, 1, 1, 3, 8, 0, 0, {0, 2}, {0, 2}, {0, 0, 24, 24}, 576},
+    {640, 480, 5, 5, 5, 8, -1, -1, {0, 3}, {0, 3}, {0, 0, 32, 32}, 1024},
+    {640, 480, 100, 50, 12, 32, -2, -4, {0, 9}, {0, 7}, {0, 0, 320, 256}, 81920},
+    {637, 480, 636, 100, 3, 8, 78, 11, {78, 79}, {11, 13}, {624, 88, 637, 112}, 3 * 64 + 3 * 40},
+    {640, 480, -30, 10, 3, 8, -4, 0, {0, -1}, {0, -1}, {}, 0},
+    {640, 480, 100, 50, 1, 2, 51, 26, {51, 51}, {26, 26}, {102, 52, 104, 54}, 4},
+};
+
+TEST(PaintMosaicCells, TableOfDabsVisitsAndPaintsTheCellsGiven) {
+    std::mt19937 random(1);
+    for (const DabCase& c : dabCases) {
+        SCOPED_TRACE(testing::Message() << "dab at " << c.x << ", " << c.y << " brush " << c.brush << " cell "
+                                        << c.cell);
+        const TBitmap before = RandomPicture(c.width, c.height, random);
+        const TRect client{0, 0, c.width, c.height};
+
+        TBitmap reference = before;
+        std::vector<Visit> visits;
+        ReferenceDab(reference, client, c.x, c.y, c.brush, c.cell, &visits);
+        std::vector<Visit> wantPainted, painted;
+        for (int row = c.rows[0]; row <= c.rows[1]; ++row)
+            for (int column = c.columns[0]; column <= c.columns[1]; ++column)
+                wantPainted.push_back(Visit{column, row, 0});
+        int pixels = 0;
+        for (const Visit& v : visits)
+            if (v.count > 0) {
+                painted.push_back(Visit{v.column, v.row, 0});
+                pixels += v.count;
+            }
+        EXPECT_EQ(visits.front(), (Visit{c.firstColumn, c.firstRow, visits.front().count}));
+        EXPECT_EQ(painted, wantPainted);
+        EXPECT_EQ(pixels, c.pixels);
+
+        TBitmap picture = before;
+        EXPECT_EQ(PaintMosaicCells(picture, client, c.x, c.y, c.brush, c.cell), c.covered);
+        ExpectCellsPainted(before, picture, c.cell, c.columns, c.rows);
+        EXPECT_EQ(Bytes(picture), Bytes(reference));
+    }
+}
+
+TEST(PaintMosaicCells, HalfRedHalfBlueCellBecomesPurpleWithFourthBytesCleared) {
+    TBitmap picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = picture.ScanLine(y) + 4 * x;
+            const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(x < 4 ? 0 : 255), 0,
+                                           static_cast<std::uint8_t>(x < 4 ? 255 : 0), 0x80};
+            std::memcpy(p, pixel, 4);
+        }
+    EXPECT_EQ(PaintMosaicCells(picture, TRect{0, 0, 8, 8}, 3, 3, 1, 8), (TRect{0, 0, 8, 8}));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t* p = PixelAt(picture, x, y);
+            EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{127, 0, 127, 0}));
+        }
+}
+
+TEST(PaintMosaicCells, PictureSmallerThanOneCellTakesOneAverage) {
+    std::mt19937 random(2);
+    const TBitmap before = RandomPicture(5, 3, random);
+    TBitmap picture = before;
+    EXPECT_EQ(PaintMosaicCells(picture, TRect{0, 0, 5, 3}, 2, 1, 1, 8), (TRect{0, 0, 5, 3}));
+    ExpectCellsPainted(before, picture, 8, {0, 0}, {0, 0});
+}
+
+TEST(PaintMosaicCells, DabWithNoCellInThePictureChangesNothing) {
+    std::mt19937 random(3);
+    const TBitmap before = RandomPicture(64, 48, random);
+    const int dabs[][4] = {
+        {-30, 10, 3, 8},          {10, -40, 3, 8},     {300, 10, 3, 8},          {10, 200, 3, 8},
+        {1000, 10, 12, 32},       {10, -1000, 12, 32}, {INT_MIN, INT_MIN, 3, 8}, {INT_MAX, INT_MAX, 12, 32},
+        {INT_MIN, INT_MAX, 12, 2}};
+    for (const auto& dab : dabs) {
+        TBitmap picture = before;
+        EXPECT_TRUE(PaintMosaicCells(picture, TRect{0, 0, 64, 48}, dab[0], dab[1], dab[2], dab[3]).IsEmpty());
+        EXPECT_TRUE(picture.SharesPixelsWith(before)) << "dab at " << dab[0] << ", " << dab[1];
+    }
+    // Cells in the picture but outside the client rectangle count as outside.
+    TBitmap picture = before;
+    EXPECT_TRUE(PaintMosaicCells(picture, TRect{40, 30, 64, 48}, 10, 10, 2, 8).IsEmpty());
+    EXPECT_TRUE(PaintMosaicCells(picture, TRect{0, 0, 0, 0}, 10, 10, 12, 32).IsEmpty());
+    EXPECT_TRUE(picture.SharesPixelsWith(before));
+    EXPECT_EQ(Bytes(picture), Bytes(before));
+}
+
+TEST(PaintMosaicCells, RepeatedDabsLeaveTheMosaicUnchanged) {
+    std::mt19937 random(4);
+    TBitmap picture = RandomPicture(200, 150, random);
+    PaintMosaicCells(picture, TRect{0, 0, 200, 150}, 77, 55, 5, 8);
+    const std::vector<std::uint8_t> mosaic = Bytes(picture);
+    // The second dab's cells, columns 9-11 and rows 6-8, lie inside the first's.
+    EXPECT_FALSE(PaintMosaicCells(picture, TRect{0, 0, 200, 150}, 77, 55, 5, 8).IsEmpty());
+    EXPECT_FALSE(PaintMosaicCells(picture, TRect{0, 0, 200, 150}, 80, 60, 3, 8).IsEmpty());
+    EXPECT_EQ(Bytes(picture), mosaic);
+}
+
+TEST(PaintMosaicCells, SourcePictureIsUnchangedByDabsOnACopy) {
+    std::mt19937 random(5);
+    const TBitmap source = RandomPicture(300, 200, random);
+    const std::vector<std::uint8_t> sourceBytes = Bytes(source);
+    TBitmap picture = source;
+    for (int k = 0; k < 200; ++k)
+        PaintMosaicCells(picture, TRect{0, 0, 300, 200}, static_cast<int>(random() % 340) - 20,
+                         static_cast<int>(random() % 240) - 20, 1 + static_cast<int>(random() % 12),
+                         2 + static_cast<int>(random() % 31));
+    EXPECT_FALSE(picture.SharesPixelsWith(source));
+    EXPECT_NE(Bytes(picture), sourceBytes);
+    EXPECT_EQ(Bytes(source), sourceBytes);
+}
+
+int Between(std::mt19937& random, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+// Successive dabs on small pictures, with client rectangles that cut the
+// picture or reach beyond its right and bottom edges, points anywhere.
+TEST(PaintMosaicCells, MatchesThePixelByPixelDabOnRandomCases) {
+    std::mt19937 random(6);
+    for (int round = 0; round < 300; ++round) {
+        const int width = Between(random, 1, 90), height = Between(random, 1, 90);
+        TRect client{0, 0, width, height};
+        if (round % 2) {
+            client.Left = Between(random, 0, width);
+            client.Top = Between(random, 0, height);
+            client.Right = Between(random, client.Left, width + 20);
+            client.Bottom = Between(random, client.Top, height + 20);
+        }
+        TBitmap reference = RandomPicture(width, height, random);
+        TBitmap picture = reference;
+        for (int dab = 0; dab < 20; ++dab) {
+            const int x = Between(random, -150, width + 150), y = Between(random, -150, height + 150);
+            const int brush = Between(random, 1, 12), cell = Between(random, 1, round % 10 ? 32 : 100);
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " client " << client << " dab at " << x << ", "
+                                            << y << " brush " << brush << " cell " << cell);
+            const TRect want = ReferenceDab(reference, client, x, y, brush, cell);
+            ASSERT_EQ(PaintMosaicCells(picture, client, x, y, brush, cell), want);
+            ASSERT_EQ(Bytes(picture), Bytes(reference));
+        }
+    }
+}
+
+struct RectCase {
+    int x, y, w, h;
+    TRect covered;
+};
+
+TEST(PaintMosaicRect, PaintsEveryCellTheRectangleTouches) {
+    const RectCase cases[] = {
+        {3, 3, 1, 1, {0, 0, 8, 8}},
+        {7, 7, 2, 2, {0, 0, 16, 16}},
+        {8, 8, 8, 8, {8, 8, 16, 16}},
+        {30, 15, 100, 100, {24, 8, 37, 21}},
+        {-5, -5, 10, 10, {0, 0, 8, 8}},
+        {0, 0, 37, 21, {0, 0, 37, 21}},
+        {INT_MIN, 0, INT_MAX, 1, {}},
+        {-10, -10, 5, 5, {}},
+        {37, 0, 5, 5, {}},
+        {0, 21, 5, 5, {}},
+        {0, 0, 0, 5, {}},
+        {10, 0, 5, -1, {}},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {}},
+        {-100, 20, INT_MAX, 1, {0, 16, 37, 21}},
+    };
+    std::mt19937 random(7);
+    const TBitmap before = RandomPicture(37, 21, random);
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rectangle " << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+        TBitmap picture = before, reference = before;
+        EXPECT_EQ(PaintMosaicRect(picture, c.x, c.y, c.w, c.h, 8), c.covered);
+        if (c.w > 0 && c.h > 0 && c.x >= -1000 && c.x < 1000)
+            ReferenceRect(reference, c.x, c.y, c.w, c.h, 8);
+        EXPECT_EQ(Bytes(picture), Bytes(reference));
+    }
+}
+
+TEST(PaintMosaicRect, MatchesTheCellByCellReferenceForOtherCellSizes) {
+    std::mt19937 random(8);
+    for (const int cell : {1, 2, 7, 32, 5000}) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell);
+        const TBitmap before = RandomPicture(cell == 5000 ? 4200 : 53, 3, random);
+        TBitmap picture = before, reference = before;
+        const TRect want = ReferenceRect(reference, 5, 1, 40, 1, cell);
+        EXPECT_EQ(PaintMosaicRect(picture, 5, 1, 40, 1, cell), want);
+        EXPECT_EQ(Bytes(picture), Bytes(reference));
+    }
+    TBitmap picture(4, 4);
+    EXPECT_THROW(PaintMosaicRect(picture, 0, 0, 4, 4, 0), std::invalid_argument);
+}
+
+} // namespace
