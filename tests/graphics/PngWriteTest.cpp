@@ -1,0 +1,211 @@
+#include "EncoderTestSupport.h"
+
+#include <PictureError.h>
+#include <PictureSaving.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <png.h>
+#include <zlib.h>
+
+namespace {
+
+Bytes EncodePngBytes(const TBitmap& picture) {
+    MemorySink sink;
+    EncodePng(picture, sink);
+    return sink.bytes;
+}
+
+struct Chunk {
+    std::string type;
+    Bytes data;
+};
+
+// Checks the signature and every chunk's CRC, and returns the chunks.
+std::vector<Chunk> ParseChunks(const Bytes& png) {
+    const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), signature);
+    std::vector<Chunk> chunks;
+    std::size_t p = 8;
+    while (p + 12 <= png.size()) {
+        std::size_t length = BigEndian32(&png[p]);
+        EXPECT_LE(p + 12 + length, png.size());
+        if (p + 12 + length > png.size())
+            break;
+        Chunk chunk{std::string(png.begin() + p + 4, png.begin() + p + 8),
+                    Bytes(png.begin() + p + 8, png.begin() + p + 8 + length)};
+        uLong crc = crc32(0, &png[p + 4], static_cast<uInt>(length + 4));
+        EXPECT_EQ(BigEndian32(&png[p + 8 + length]), crc) << chunk.type;
+        chunks.push_back(std::move(chunk));
+        p += 12 + length;
+    }
+    EXPECT_EQ(p, png.size()) << "bytes after the last chunk";
+    return chunks;
+}
+
+Bytes Inflate(const Bytes& stream, std::size_t expectedSize) {
+    Bytes out(expectedSize + 1);
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), stream.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// The rows of the picture as a PNG encoder hands them to zlib: filter byte 1,
+// then red, green, blue each minus the same channel of the pixel before.
+Bytes SubFilteredRows(const TBitmap& picture) {
+    Bytes rows;
+    for (int y = 0; y < picture.Height(); ++y) {
+        rows.push_back(1);
+        Rgb before{0, 0, 0};
+        for (int x = 0; x < picture.Width(); ++x) {
+            Rgb c = GetPixel(picture, x, y);
+            rows.push_back(static_cast<std::uint8_t>(c.r - before.r));
+            rows.push_back(static_cast<std::uint8_t>(c.g - before.g));
+            rows.push_back(static_cast<std::uint8_t>(c.b - before.b));
+            before = c;
+        }
+    }
+    return rows;
+}
+
+struct Size {
+    int width, height;
+};
+
+// The whole file, for pictures from one pixel to several full IDAT chunks.
+TEST(PngWriter, WritesTheDescribedFile) {
+    for (Size size : {Size{1, 1}, Size{1, 6}, Size{5, 1}, Size{7, 3}, Size{300, 250}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const TBitmap picture = NoisyPicture(size.width, size.height, 11);
+        std::vector<Chunk> chunks = ParseChunks(EncodePngBytes(picture));
+        ASSERT_GE(chunks.size(), 3u);
+
+        EXPECT_EQ(chunks.front().type, "IHDR");
+        const Bytes& ihdr = chunks.front().data;
+        ASSERT_EQ(ihdr.size(), 13u);
+        EXPECT_EQ(BigEndian32(&ihdr[0]), static_cast<std::uint32_t>(size.width));
+        EXPECT_EQ(BigEndian32(&ihdr[4]), static_cast<std::uint32_t>(size.height));
+        EXPECT_EQ(Bytes(ihdr.begin() + 8, ihdr.end()), (Bytes{8, 2, 0, 0, 0}));
+        EXPECT_EQ(chunks.back().type, "IEND");
+        EXPECT_TRUE(chunks.back().data.empty());
+
+        Bytes stream;
+        for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+            EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
+            if (i + 2 < chunks.size()) {
+                EXPECT_EQ(chunks[i].data.size(), 65535u) << "chunk " << i;
+            }
+            stream.insert(stream.end(), chunks[i].data.begin(), chunks[i].data.end());
+        }
+        EXPECT_GT(chunks[chunks.size() - 2].data.size(), 0u);
+        EXPECT_LE(chunks[chunks.size() - 2].data.size(), 65535u);
+
+        // zlib header: deflate, 32 KiB window, level flag 3 (levels 7 to 9).
+        ASSERT_GE(stream.size(), 2u);
+        EXPECT_EQ(stream[0], 0x78);
+        EXPECT_EQ(stream[1], 0xDA);
+        const Bytes rows = SubFilteredRows(picture);
+        EXPECT_EQ(Inflate(stream, rows.size()), rows);
+
+        // Exactly the stream of zlib's level 7 with the default window and memory.
+        Bytes reference(compressBound(rows.size()));
+        uLongf referenceSize = reference.size();
+        ASSERT_EQ(compress2(reference.data(), &referenceSize, rows.data(), rows.size(), 7), Z_OK);
+        reference.resize(referenceSize);
+        EXPECT_EQ(stream, reference);
+    }
+    // The big picture needs several chunks.
+    EXPECT_GE(ParseChunks(EncodePngBytes(NoisyPicture(300, 250, 11))).size(), 6u);
+}
+
+// libpng reads the file back to the exact colours, without alpha and without
+// gamma, whatever the fourth bytes held.
+TEST(PngWriter, LibpngReadsTheColoursBackExactly) {
+    for (const TBitmap& picture : {NoisyPicture(1, 1, 3), NoisyPicture(33, 17, 4), SmoothPicture(120, 90)}) {
+        Bytes png = EncodePngBytes(picture);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
+        EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB)) << "no alpha, no palette";
+        EXPECT_EQ(image.width, static_cast<png_uint_32>(picture.Width()));
+        EXPECT_EQ(image.height, static_cast<png_uint_32>(picture.Height()));
+        Bytes rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                std::size_t i = (static_cast<std::size_t>(y) * picture.Width() + x) * 3;
+                ASSERT_EQ((Rgb{rgb[i], rgb[i + 1], rgb[i + 2]}), GetPixel(picture, x, y)) << x << "," << y;
+            }
+    }
+}
+
+void WriteToBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng set up as the file is described. It writes the same bytes for
+// pictures wider than one pixel with more than 16 KiB of rows; for the others
+// it changes the filter byte or the zlib window.
+Bytes EncodeWithLibpng(const TBitmap& picture) {
+    Bytes out;
+    Bytes row(static_cast<std::size_t>(picture.Width()) * 3);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, WriteToBytes, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_compression_level(png, 7);
+    // With a filter chosen libpng would deflate with Z_FILTERED of its own accord.
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_compression_buffer_size(png, 65535);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            Rgb c = GetPixel(picture, x, y);
+            row[3 * x] = c.r;
+            row[3 * x + 1] = c.g;
+            row[3 * x + 2] = c.b;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(PngWriter, MatchesLibpngWhereLibpngWritesTheSameLayout) {
+    for (const TBitmap& picture : {NoisyPicture(300, 250, 5), SmoothPicture(200, 100)}) {
+        Bytes reference = EncodeWithLibpng(picture);
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(EncodePngBytes(picture), reference);
+    }
+}
+
+TEST(PngWriter, PassesOnAFailedWrite) {
+    const TBitmap picture = NoisyPicture(300, 250, 5);
+    const std::size_t size = EncodePngBytes(picture).size();
+    for (std::size_t limit :
+         {std::size_t{0}, std::size_t{8}, std::size_t{40}, std::size_t{70000}, size - 12, size - 1}) {
+        FailingSink sink(limit);
+        try {
+            EncodePng(picture, sink);
+            ADD_FAILURE() << "no error for limit " << limit;
+        } catch (const FileError& e) {
+            EXPECT_STREQ(e.what(), "Stream write error");
+        }
+    }
+}
+
+} // namespace
