@@ -1,0 +1,15 @@
+#include <TApplication.h>
+#include <Unit1.h>
+
+#include <QFont>
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.Title = "Quilto v2.0";
+    QFont font = application.font();
+    font.setPixelSize(11);
+    application.setFont(font);
+    TForm1 Form1(application);
+    Form1.show();
+    return application.exec();
+}

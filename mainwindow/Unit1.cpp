@@ -1,0 +1,36 @@
+#include "Unit1.h"
+
+#include <TApplication.h>
+
+#include <QCheckBox>
+#include <QToolButton>
+
+TForm1::TForm1(TApplication& application) : App(application) {
+    Q_INIT_RESOURCE(quilto);
+    setupUi(this);
+    ApplyLayout();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+}
+
+void TForm1::ConnectHandlers() {
+    auto guard = [this](void (TForm1::*handler)()) {
+        return [this, handler] { App.Guarded([&] { (this->*handler)(); }); };
+    };
+    connect(SpeedButton1, &QToolButton::clicked, this, guard(&TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, guard(&TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, guard(&TForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QToolButton::clicked, this, guard(&TForm1::SpeedButton4Click));
+    connect(UpDown1, &TUpDown::Click, this, guard(&TForm1::UpDown1Click));
+    connect(UpDown2, &TUpDown::Click, this, guard(&TForm1::UpDown2Click));
+    connect(CheckBox1, &QCheckBox::toggled, this, guard(&TForm1::CheckBox1Click));
+    connect(Image1, &TImage::MouseDown, this,
+            [this](Qt::MouseButton button, int x, int y) { App.Guarded([&] { Image1MouseDown(button, x, y); }); });
+    connect(Image1, &TImage::MouseMove, this, [this](int x, int y) { App.Guarded([&] { Image1MouseMove(x, y); }); });
+    connect(Image1, &TImage::MouseUp, this,
+            [this](Qt::MouseButton button, int x, int y) { App.Guarded([&] { Image1MouseUp(button, x, y); }); });
+}

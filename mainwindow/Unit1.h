@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui_Unit1.h"
+
+#include <MosaicBrush.h>
+#include <PictureDialogs.h>
+#include <TBitmap.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TApplication;
+class QKeyEvent;
+
+// The main window. Its controls keep the names of the form (SpeedButton1,
+// UpDown2, Label4, ScrollBox1, Image1, ...); its handlers are defined in the
+// folders of their concern: shell/ (start-up, settings, fitting), pictures/
+// (loading, opening, saving) and mosaic/ (strokes, spinners, undo).
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+  public:
+    // Builds the window from its form, then runs FormCreate.
+    explicit TForm1(TApplication& application);
+    // FormDestroy.
+    ~TForm1() override;
+
+    TOpenPictureDialog OpenPictureDialog1;
+    TSavePictureDialog SavePictureDialog1;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    friend struct TForm1Probe; // tests read the private fields through it
+
+    // shell/
+    void ApplyLayout();
+    void FormCreate();
+    void FormDestroy();
+    void FormClose();
+    void ReadSettings();
+    struct SettingBinding;
+    static const SettingBinding* SettingBindings();
+    QRect OuterRect() const;
+    void SetOuterRect(int Left, int Top, int Width, int Height);
+    void ConnectHandlers();
+    void SpeedButton3Click();
+    void MeasureFrame();
+    void FitWindow(int ClientWidth, int ClientHeight);
+    void CheckBox1Click();
+    void FormMouseWheel(int WheelDelta);
+    // pictures/
+    void LoadPicture(const std::string& FileName);
+    void SpeedButton1Click();
+    void OpenPicture(const std::string& FileName);
+    int BuildFileList(const std::string& FileName, std::vector<std::string>& List);
+    void WMDropFiles(const std::string& DroppedName);
+    void AppMessage(QKeyEvent& Msg);
+    void SpeedButton2Click();
+    // mosaic/
+    void PaintMosaic(int X, int Y, int Brush, int Cell);
+    void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
+    void Image1MouseMove(int X, int Y);
+    void Image1MouseUp(Qt::MouseButton Button, int X, int Y);
+    void SpeedButton4Click();
+    void UpDown1Click();
+    void UpDown2Click();
+
+    TApplication& App;
+    bool CentreAtFirstShow = false;
+    bool Shown = false;
+    // The file name (no folder) of the picture shown; empty before the first load.
+    std::string PictureName;
+
+    std::string IniFileName;
+    int SavedWidth = 0;
+    int SavedHeight = 0;
+    int SavedTop = 0;
+    int SavedLeft = 0;
+    int JpegQuality = 0;
+    std::unique_ptr<std::vector<std::string>> FileList;
+    int FileIndex = 0;
+    std::string FolderPath;
+    std::unique_ptr<TBitmap> SourceBitmap;
+    bool Drawing = false;
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+};

@@ -1,0 +1,45 @@
+#include "Unit1.h"
+
+#include <FileNameParts.h>
+#include <PictureFormats.h>
+#include <TApplication.h>
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+
+// True for an existing file; false for a missing name and for a folder.
+bool FileExists(const std::string& name) {
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+void TForm1::LoadPicture(const std::string& FileName) {
+    if (!FileExists(FileName))
+        return;
+    PictureKind kind = DecoderKindForName(FileName);
+    if (kind == PictureKind::Bmp) {
+        SourceBitmap->LoadFromFile(FileName);
+    } else if (kind != PictureKind::None) {
+        std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
+        decoder->LoadFromFile(FileName);
+        decoder->AssignTo(*SourceBitmap);
+    }
+    // Every decoder hands over 32 bits per pixel: no conversion is left to do.
+    Image1->ClearPicture();
+    Image1->Bitmap().Assign(*SourceBitmap);
+    Image1->PictureChanged();
+    PictureName = ExtractFileName(FileName);
+    setWindowTitle(QString("%1 - %2  [%3×%4]")
+                       .arg(App.Title, QFile::decodeName(PictureName.c_str()))
+                       .arg(Image1->width())
+                       .arg(Image1->height()));
+    if (CheckBox1->isChecked())
+        FitWindow(SourceBitmap->Width(), SourceBitmap->Height());
+    Label4->setEnabled(true);
+    UpDown2->setEnabled(true);
+    SpeedButton4->setEnabled(false);
+}

@@ -1,0 +1,133 @@
+#include "Unit1.h"
+
+#include <FileNameParts.h>
+#include <FolderSearch.h>
+#include <TApplication.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const char* const OpenFilter = "所有图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gif|位图文件(*.bmp)|*.bmp|"
+                               "JPEG(*.JPG;*.JPEG)|*.jpg;*.jpeg|PNG(*.PNG)|*.png|GIF(*.GIF)|*.gif";
+
+// The extensions that the folder list takes and the drop and the command
+// line accept: compared byte for byte, so ".JPG" and ".jpeg" are not among them.
+bool IsListedExtension(const std::string& ext) {
+    static const std::array<std::string, 4> listed{".bmp", ".jpg", ".png", ".gif"};
+    return std::find(listed.begin(), listed.end(), ext) != listed.end();
+}
+
+// Virtual key codes of the keys the folder list answers.
+int VirtualKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TForm1::SpeedButton1Click() {
+    OpenPictureDialog1.Filter = QString::fromUtf8(OpenFilter);
+    if (!OpenPictureDialog1.Execute(this))
+        return;
+    std::string name = QFile::encodeName(OpenPictureDialog1.FileName).toStdString();
+    FileIndex = BuildFileList(name, *FileList);
+    LoadPicture(name);
+    SpeedButton2->setEnabled(true);
+}
+
+void TForm1::OpenPicture(const std::string& FileName) {
+    if (!IsListedExtension(ExtractFileExt(FileName))) {
+        App.ShowMessage(QString::fromUtf8("不支持的文件格式！"));
+        return;
+    }
+    FileIndex = BuildFileList(FileName, *FileList);
+    LoadPicture(FileName);
+    SpeedButton2->setEnabled(true);
+}
+
+int TForm1::BuildFileList(const std::string& FileName, std::vector<std::string>& List) {
+    List.clear();
+    FolderPath = ExtractFilePath(FileName);
+    for (std::string& entry : SearchFolder(FolderPath))
+        if (IsListedExtension(ExtractFileExt(entry)))
+            List.push_back(std::move(entry));
+    std::string name = ExtractFileName(FileName);
+    int r = 0;
+    for (std::size_t i = 0; i < List.size(); ++i)
+        if (List[i] == name)
+            r = static_cast<int>(i);
+    return r;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+// The first local file of a drop, its name taken whole.
+void TForm1::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            App.Guarded([&] { WMDropFiles(QFile::encodeName(url.toLocalFile()).toStdString()); });
+            return;
+        }
+    }
+}
+
+void TForm1::WMDropFiles(const std::string& DroppedName) {
+    OpenPicture(DroppedName);
+}
+
+// Sees every key press before it is dispatched; never consumes it.
+void TForm1::AppMessage(QKeyEvent& Msg) {
+    if (FileList->empty())
+        return;
+    int count = static_cast<int>(FileList->size());
+    switch (VirtualKey(Msg.key())) {
+    case 27:
+        close();
+        break;
+    case 33:
+    case 37:
+    case 38:
+        if (++FileIndex == count)
+            FileIndex = 0;
+        LoadPicture(FolderPath + FileList->at(static_cast<std::size_t>(FileIndex)));
+        break;
+    case 34:
+    case 39:
+    case 40:
+        if (FileIndex == 0)
+            FileIndex = count;
+        --FileIndex;
+        LoadPicture(FolderPath + FileList->at(static_cast<std::size_t>(FileIndex)));
+        break;
+    default:
+        break;
+    }
+}

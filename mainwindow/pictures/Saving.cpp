@@ -1,0 +1,29 @@
+#include "Unit1.h"
+
+#include <FileNameParts.h>
+#include <PictureSaving.h>
+
+#include <QFile>
+
+namespace {
+
+const char* const SaveFilter = "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG (*.png)|*.png|GIF (*.gif)|*.gif";
+
+} // namespace
+
+// Saves the working picture in the type chosen in the dialog's type list; the
+// extension of the written file follows the type, whatever was typed.
+void TForm1::SpeedButton2Click() {
+    // The suggestion names the picture shown, so that it is right also for a
+    // picture that is not in the folder list.
+    SavePictureDialog1.FileName = QFile::decodeName(("m_" + ChangeFileExt(PictureName, "")).c_str());
+    SavePictureDialog1.Filter = QString::fromUtf8(SaveFilter);
+    if (!SavePictureDialog1.Execute(this))
+        return;
+    int index = SavePictureDialog1.FilterIndex;
+    if (index < 1 || index > 4)
+        return;
+    auto type = static_cast<SaveType>(index);
+    std::string chosen = QFile::encodeName(SavePictureDialog1.FileName).toStdString();
+    SavePictureFile(Image1->Bitmap(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);
+}

@@ -1,0 +1,87 @@
+#include "Unit1.h"
+
+#include <SettingsTable.h>
+#include <TApplication.h>
+#include <TIniFile.h>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr std::size_t KeyCount = std::size(SettingsKeys);
+// The first four keys hold the window's outer rectangle.
+constexpr std::size_t PositionKeys = 4;
+
+} // namespace
+
+// Where each key of SettingsKeys goes at start and comes from at close, in
+// the table's order.
+struct TForm1::SettingBinding {
+    std::function<void(TForm1&, int)> Read;
+    std::function<int(const TForm1&)> Write;
+};
+
+const TForm1::SettingBinding* TForm1::SettingBindings() {
+    static const std::array<SettingBinding, KeyCount> bindings{{
+        {[](TForm1& f, int v) { f.SavedTop = v; }, [](const TForm1& f) { return f.OuterRect().top(); }},
+        {[](TForm1& f, int v) { f.SavedLeft = v; }, [](const TForm1& f) { return f.OuterRect().left(); }},
+        {[](TForm1& f, int v) { f.SavedWidth = v; }, [](const TForm1& f) { return f.OuterRect().width(); }},
+        {[](TForm1& f, int v) { f.SavedHeight = v; }, [](const TForm1& f) { return f.OuterRect().height(); }},
+        {[](TForm1& f, int v) { f.CheckBox1->setChecked(v != 0); },
+         [](const TForm1& f) { return f.CheckBox1->isChecked() ? 1 : 0; }},
+        {[](TForm1& f, int v) { f.UpDown1->SetPosition(v); },
+         [](const TForm1& f) { return int{f.UpDown1->Position()}; }},
+        {[](TForm1& f, int v) { f.UpDown2->SetPosition(v); },
+         [](const TForm1& f) { return int{f.UpDown2->Position()}; }},
+        {[](TForm1& f, int v) { f.JpegQuality = v; }, [](const TForm1& f) { return f.JpegQuality; }},
+    }};
+    return bindings.data();
+}
+
+// Start-up, step 1: the settings file into the fields and controls, then the
+// saved geometry. Spinner positions outside their ranges are brought to the
+// nearer end, so the brush never sees a cell size below 2.
+void TForm1::ReadSettings() {
+    IniFileName = ::IniFileName(App.ExeName());
+    TIniFile ini(IniFileName);
+    try {
+        for (std::size_t i = 0; i < KeyCount; ++i) {
+            const SettingKey& key = SettingsKeys[i];
+            int value = key.Form == SettingKey::Kind::Boolean
+                            ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}
+                            : ini.ReadInteger(key.Section, key.Key, key.Default);
+            SettingBindings()[i].Read(*this, value);
+        }
+    } catch (const std::exception&) {
+        // An unreadable settings file ends the reading silently.
+    }
+    QRect outer = OuterRect();
+    int top = SavedTop != 0 ? SavedTop : outer.top();
+    int left = SavedLeft != 0 ? SavedLeft : outer.left();
+    int width = SavedWidth != 0 ? SavedWidth : outer.width();
+    int height = SavedHeight != 0 ? SavedHeight : outer.height();
+    SetOuterRect(left, top, width, height);
+    // The product is taken in 32 bits, as the saved values are.
+    CentreAtFirstShow = static_cast<std::uint32_t>(SavedWidth) * static_cast<std::uint32_t>(SavedHeight) == 0;
+}
+
+// The close: the settings back to the file, stopping silently at the first
+// error. The window position is kept only while the fit option is off.
+void TForm1::FormClose() {
+    TIniFile ini(IniFileName);
+    try {
+        for (std::size_t i = 0; i < KeyCount; ++i) {
+            if (i < PositionKeys && CheckBox1->isChecked())
+                continue;
+            const SettingKey& key = SettingsKeys[i];
+            int value = SettingBindings()[i].Write(*this);
+            if (key.Form == SettingKey::Kind::Boolean)
+                ini.WriteBool(key.Section, key.Key, value != 0);
+            else
+                ini.WriteInteger(key.Section, key.Key, value);
+        }
+    } catch (const std::exception&) {
+        // A settings file that cannot be written is left as it was.
+    }
+}

@@ -1,0 +1,99 @@
+#include "Unit1.h"
+
+#include <TApplication.h>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+const QColor MedGray(160, 160, 164);
+const QColor ScrollBoxGrey(123, 123, 123);
+
+void GiveBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+// What the form cannot say itself: the spinners' ranges, the colours, the
+// separator line and the layout's placement.
+void TForm1::ApplyLayout() {
+    UpDown1->SetMin(1);
+    UpDown1->SetMax(12);
+    UpDown1->SetPosition(3);
+    UpDown2->SetMin(2);
+    UpDown2->SetMax(32);
+    UpDown2->SetPosition(8);
+    GiveBackground(Label1, MedGray);
+    GiveBackground(Label2, MedGray);
+    GiveBackground(ScrollBox1->viewport(), ScrollBoxGrey);
+    Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
+    SpeedButton2->setEnabled(false);
+    SpeedButton4->setEnabled(false);
+    for (QObject* wheelTaker : {static_cast<QObject*>(ScrollBox1->viewport()), static_cast<QObject*>(Image1),
+                                static_cast<QObject*>(ScrollBox1->verticalScrollBar()),
+                                static_cast<QObject*>(ScrollBox1->horizontalScrollBar())})
+        wheelTaker->installEventFilter(this);
+    move(204, 84);
+    ScrollBox1->setFocus();
+}
+
+void TForm1::FormCreate() {
+    ReadSettings();
+    Label1->setText(QString::number(UpDown1->Position()));
+    Label2->setText(QString::number(UpDown2->Position()));
+    setWindowTitle(App.Title);
+    SourceBitmap = std::make_unique<TBitmap>();
+    // Qt paints every widget double-buffered: nothing to switch on for ScrollBox1.
+    Image1->SetAutoSize(true);
+    Image1->move(0, 0);
+    MeasureFrame();
+    setAcceptDrops(true);
+    FileList = std::make_unique<std::vector<std::string>>();
+    App.SetMessageHook([this](QKeyEvent& key) { AppMessage(key); });
+    std::string first = App.ParamStr(1);
+    if (!first.empty())
+        App.Guarded([&] { OpenPicture(first); });
+}
+
+void TForm1::FormDestroy() {
+    App.SetMessageHook(nullptr);
+    SourceBitmap.reset();
+    FileList.reset();
+}
+
+void TForm1::SpeedButton3Click() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Shown)
+        return;
+    Shown = true;
+    if (CentreAtFirstShow) {
+        QRect desktop = QGuiApplication::primaryScreen()->geometry();
+        QRect outer = frameGeometry();
+        move(std::max(0, (desktop.width() - outer.width()) / 2), std::max(0, (desktop.height() - outer.height()) / 2));
+    }
+}
+
+// Panel1 spans the top, CheckBox1 keeps 21 pixels to its right edge and
+// ScrollBox1 takes everything below.
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(0, 0, width(), Panel1->height());
+    CheckBox1->move(Panel1->width() - 21 - CheckBox1->width(), CheckBox1->y());
+    ScrollBox1->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());
+}

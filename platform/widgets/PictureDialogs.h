@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Converts a "description|pattern|description|pattern" filter to Qt name
+// filters, one per pair, the patterns separated by spaces.
+QStringList ConvertFilter(const QString& filter);
+
+// The picture dialogs: Qt's own file dialog (not the desktop's), with a
+// preview pane of the selected picture. Execute() returns true with FileName
+// set when the user confirms, false when cancelled.
+class TOpenPictureDialog {
+  public:
+    QString Filter;
+    QString FileName;
+    int FilterIndex = 1;
+
+    bool Execute(QWidget* parent);
+
+    // Replaces the dialog in tests: called instead of showing it.
+    static std::function<bool(TOpenPictureDialog& dialog)> ExecuteSeam;
+};
+
+// As TOpenPictureDialog, for saving: no question before an existing file is
+// replaced, no extension added. FilterIndex (1-based) keeps the type of the
+// last confirmed run.
+class TSavePictureDialog {
+  public:
+    QString Filter;
+    QString FileName;
+    int FilterIndex = 1;
+
+    bool Execute(QWidget* parent);
+
+    static std::function<bool(TSavePictureDialog& dialog)> ExecuteSeam;
+};

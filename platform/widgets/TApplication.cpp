@@ -1,0 +1,70 @@
+#include "TApplication.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i]);
+}
+
+TApplication* TApplication::Instance() {
+    return qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
+std::string TApplication::ParamStr(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= args.size())
+        return std::string();
+    return args[static_cast<std::size_t>(index)];
+}
+
+std::string TApplication::ExeName() const {
+    if (!exeName.empty())
+        return exeName;
+    return QFile::encodeName(applicationFilePath()).toStdString();
+}
+
+QString WithFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back() > QChar('.'))
+        return message + '.';
+    return message;
+}
+
+void TApplication::HandleException(const std::exception& error) {
+    QString text = WithFullStop(QString::fromLocal8Bit(error.what()));
+    if (messageSeam) {
+        messageSeam(MessageKind::Error, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok, activeWindow());
+    box.setProperty(OwnLoopProperty, true);
+    box.exec();
+}
+
+void TApplication::ShowMessage(const QString& text) {
+    if (messageSeam) {
+        messageSeam(MessageKind::Simple, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+bool TApplication::ReachesHook(QObject* receiver) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    QWidget* window = widget ? widget->window() : nullptr;
+    return !(window && window->property(OwnLoopProperty).toBool());
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        if (messageHook && event->type() == QEvent::KeyPress && event->spontaneous() && ReachesHook(receiver))
+            messageHook(static_cast<QKeyEvent&>(*event));
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        HandleException(e);
+        return true;
+    }
+}

@@ -1,0 +1,81 @@
+#include "GuiFixture.h"
+
+#include <fstream>
+
+void GuiTest::SetUp() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("quilto-gui-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    App().SetExeName((dir / "quilto").string());
+    App().SetMessageSeam([this](TApplication::MessageKind kind, const QString& text) {
+        messages.push_back({kind, text});
+    });
+}
+
+void GuiTest::TearDown() {
+    form.reset();
+    App().SetMessageSeam(nullptr);
+    TOpenPictureDialog::ExecuteSeam = nullptr;
+    TSavePictureDialog::ExecuteSeam = nullptr;
+    std::filesystem::remove_all(dir);
+}
+
+TForm1& GuiTest::Start(const std::string& firstArgument) {
+    std::vector<std::string> args{App().ExeName()};
+    if (!firstArgument.empty())
+        args.push_back(firstArgument);
+    App().SetArguments(args);
+    form = std::make_unique<TForm1>(App());
+    return *form;
+}
+
+namespace {
+
+void Put16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& s, std::uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+} // namespace
+
+std::string GuiTest::WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
+    std::string s = "BM";
+    Put32(s, 54 + imageSize);
+    Put32(s, 0);
+    Put32(s, 54);
+    Put32(s, 40);
+    Put32(s, static_cast<std::uint32_t>(width));
+    Put32(s, static_cast<std::uint32_t>(height));
+    Put16(s, 1);
+    Put16(s, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32(s, i == 1 ? imageSize : 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const Rgb& p = pixels[static_cast<std::size_t>(y * width + x)];
+            row += static_cast<char>(p.b);
+            row += static_cast<char>(p.g);
+            row += static_cast<char>(p.r);
+        }
+        row.resize(static_cast<std::size_t>(rowBytes), '\0');
+        s += row;
+    }
+    std::string path = Path(name);
+    std::ofstream(path, std::ios::binary) << s;
+    return path;
+}
+
+Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
+    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
+    return Rgb{p[2], p[1], p[0]};
+}

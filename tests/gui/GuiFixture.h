@@ -1,0 +1,63 @@
+#pragma once
+
+#include <TApplication.h>
+#include <Unit1.h>
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Reads the window's private fields.
+struct TForm1Probe {
+    static const std::vector<std::string>& FileList(TForm1& f) { return *f.FileList; }
+    static int FileIndex(TForm1& f) { return f.FileIndex; }
+    static const std::string& FolderPath(TForm1& f) { return f.FolderPath; }
+    static TBitmap& SourceBitmap(TForm1& f) { return *f.SourceBitmap; }
+    static bool Drawing(TForm1& f) { return f.Drawing; }
+    static int JpegQuality(TForm1& f) { return f.JpegQuality; }
+    static int SavedWidth(TForm1& f) { return f.SavedWidth; }
+    static int SavedHeight(TForm1& f) { return f.SavedHeight; }
+    static int FrameWidth(TForm1& f) { return f.FrameWidth; }
+    static int FrameHeight(TForm1& f) { return f.FrameHeight; }
+};
+
+// A pixel as the tests write it: red, green, blue.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// Each test gets its own folder (for pictures and the settings file), sees
+// the message boxes through the seam and starts the window it needs.
+class GuiTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TApplication& App() { return *TApplication::Instance(); }
+    // Starts the window with the given first argument (none when empty).
+    TForm1& Start(const std::string& firstArgument = std::string());
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // Writes a bottom-up 24-bit BMP of width x height with the given pixels
+    // (rows from the top); returns its path.
+    std::string WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels);
+    // Red, green, blue of pixel (x, y) of a 32-bit picture.
+    static Rgb PixelAt(const TBitmap& picture, int x, int y);
+
+    struct Message {
+        TApplication::MessageKind kind;
+        QString text;
+    };
+    std::vector<Message> messages;
+    std::filesystem::path dir;
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,120 @@
+#include "GuiFixture.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+using Kind = TApplication::MessageKind;
+
+TEST_F(GuiTest, StartsWithoutAPictureAndTheLayoutsStates) {
+    TForm1& f = Start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0");
+    EXPECT_TRUE(f.SpeedButton1->isEnabled());
+    EXPECT_FALSE(f.SpeedButton2->isEnabled());
+    EXPECT_TRUE(f.SpeedButton3->isEnabled());
+    EXPECT_FALSE(f.SpeedButton4->isEnabled());
+    EXPECT_TRUE(f.UpDown2->isEnabled());
+    EXPECT_TRUE(f.Label4->isEnabled());
+    EXPECT_EQ(f.Label1->text(), "3");
+    EXPECT_EQ(f.Label2->text(), "8");
+    EXPECT_EQ(f.SpeedButton1->text(), QString::fromUtf8("打开"));
+    EXPECT_EQ(f.CheckBox1->text(), QString::fromUtf8("拉伸窗口"));
+    EXPECT_FALSE(f.Image1->HasPicture());
+    EXPECT_EQ(f.Image1->size(), QSize(113, 105));
+    EXPECT_EQ(f.minimumSize(), QSize(470, 320));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(GuiTest, ResizingKeepsTheCheckBoxAtTheRightAndTheScrollBoxBelow) {
+    TForm1& f = Start();
+    f.show();
+    for (QSize size : {QSize(1000, 700), QSize(300, 200)}) {
+        f.resize(size);
+        QSize actual = f.size();
+        EXPECT_GE(actual.width(), 470);
+        EXPECT_GE(actual.height(), 320);
+        EXPECT_EQ(f.CheckBox1->geometry().right() + 1, actual.width() - 21);
+        EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, 25, actual.width(), actual.height() - 25));
+    }
+}
+
+TEST_F(GuiTest, AnUnsupportedArgumentShowsTheMessageBeforeTheWindow) {
+    std::string path = WriteBmp("photo.tif", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+    TForm1& f = Start(path);
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, Kind::Simple);
+    EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
+    EXPECT_FALSE(f.Image1->HasPicture());
+    EXPECT_FALSE(f.SpeedButton2->isEnabled());
+    EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+}
+
+TEST_F(GuiTest, AMissingFileWithAnAcceptedEndingEnablesSaveOnly) {
+    TForm1& f = Start(Path("gone.bmp"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(f.SpeedButton2->isEnabled());
+    EXPECT_FALSE(f.Image1->HasPicture());
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0");
+}
+
+TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
+    std::vector<Rgb> pixels;
+    for (int i = 0; i < 15; ++i)
+        pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i), 7});
+    std::string path = WriteBmp("five.bmp", 5, 3, pixels);
+    TForm1& f = Start(path);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - five.bmp  [5×3]"));
+    EXPECT_EQ(f.Image1->size(), QSize(5, 3));
+    const TBitmap& working = f.Image1->Bitmap();
+    ASSERT_EQ(working.Width(), 5);
+    ASSERT_EQ(working.Height(), 3);
+    EXPECT_TRUE(working.SharesPixelsWith(TForm1Probe::SourceBitmap(f)));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y * 5 + x)];
+            EXPECT_EQ(p.r, want.r);
+            EXPECT_EQ(p.g, want.g);
+            EXPECT_EQ(p.b, want.b);
+        }
+    EXPECT_TRUE(f.SpeedButton2->isEnabled());
+    EXPECT_FALSE(f.SpeedButton4->isEnabled());
+}
+
+TEST_F(GuiTest, ADamagedBmpShowsItsErrorAndChangesNothing) {
+    std::string good = WriteBmp("good.bmp", 2, 2, std::vector<Rgb>(4, Rgb{9, 9, 9}));
+    std::string bad = Path("bad.bmp");
+    std::filesystem::copy_file(good, bad);
+    std::filesystem::resize_file(bad, 40);
+    TForm1& f = Start(good);
+    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    QString title = f.windowTitle();
+    f.SpeedButton4->setEnabled(true); // as after a stroke
+    f.UpDown2->setEnabled(false);
+
+    QTest::keyClick(&f, Qt::Key_Left);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, Kind::Error);
+    EXPECT_FALSE(messages[0].text.isEmpty());
+    EXPECT_EQ(f.windowTitle(), title);
+    EXPECT_EQ(PixelAt(f.Image1->Bitmap(), 1, 1).g, 9);
+    EXPECT_TRUE(f.SpeedButton4->isEnabled());
+    EXPECT_FALSE(f.UpDown2->isEnabled());
+}
+
+TEST_F(GuiTest, ErrorTextsGetAFullStopWhenTheyEndAfterIt) {
+    EXPECT_EQ(WithFullStop("Stream write error"), "Stream write error.");
+    EXPECT_EQ(WithFullStop("List index out of bounds (0)"), "List index out of bounds (0)");
+    EXPECT_EQ(WithFullStop("done."), "done.");
+    EXPECT_EQ(WithFullStop("Cannot open file \"a\". No such file"), "Cannot open file \"a\". No such file.");
+}
+
+TEST_F(GuiTest, TheExitButtonClosesTheWindow) {
+    TForm1& f = Start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.SpeedButton3->click();
+    EXPECT_FALSE(f.isVisible());
+}
