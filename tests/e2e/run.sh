@@ -1,3 +1,38 @@
 #!/usr/bin/env bash
-# End-to-end checks under Xvfb with openbox: filled in with the window.
-exit 0
+# End-to-end checks: the real quilto under Xvfb with openbox, driven with
+# xdotool, its screen read back with ImageMagick.
+#   tests/e2e/run.sh BUILD_DIR
+set -euo pipefail
+BUILD=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  [[ -n "${KEEP_E2E:-}" ]] || rm -rf "$WORK"; [[ -n "${KEEP_E2E:-}" ]] && echo "kept $WORK"
+}
+trap cleanup EXIT
+
+for n in $(seq 90 130); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { DISPLAY_NUMBER=$n; break; }
+done
+export DISPLAY=:$DISPLAY_NUMBER
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+sleep 1
+
+failures=0
+for check in "$HERE"/check_*.sh; do
+  name=$(basename "$check" .sh)
+  mkdir -p "$WORK/$name"
+  if BUILD="$BUILD" WORK="$WORK/$name" HERE="$HERE" bash "$check"; then
+    echo "e2e $name: passed"
+  else
+    echo "e2e $name: FAILED"
+    failures=$((failures + 1))
+  fi
+done
+exit $((failures > 0))

@@ -1,0 +1,57 @@
+"""Pictures for the end-to-end checks, and finding them on a screenshot."""
+import struct
+import subprocess
+import sys
+
+
+def pattern(w, h):
+    return [[((x * 4) % 256, (y * 5) % 256, (x * y) % 256) for x in range(w)] for y in range(h)]
+
+
+def write_bmp(path, w, h):
+    rows = b""
+    for row in reversed(pattern(w, h)):
+        line = b"".join(bytes((b, g, r)) for r, g, b in row)
+        rows += line + b"\0" * ((4 - len(line) % 4) % 4)
+    header = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    header += struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 0, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + rows)
+
+
+def read_bmp_size(path):
+    with open(path, "rb") as f:
+        data = f.read(26)
+    return struct.unpack("<ii", data[18:26])
+
+
+def screen_pixels(path):
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    w, h = map(int, size.stdout.split())
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return w, h, raw
+
+
+def find(screen, bmp, x, y):
+    """The picture must appear exactly, within a few pixels of (x, y) (the scroll box's border)."""
+    pw, ph = read_bmp_size(bmp)
+    want = pattern(pw, ph)
+    sw, _, raw = screen_pixels(screen)
+
+    def at(px, py):
+        i = (py * sw + px) * 3
+        return tuple(raw[i:i + 3])
+
+    for border in range(0, 5):
+        ox, oy = x + border, y + border
+        if all(at(ox + i, oy + j) == want[j][i] for j in range(ph) for i in range(pw)):
+            print(f"picture found with a border of {border} px")
+            return 0
+    return 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "bmp":
+        write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "find":
+        sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
