@@ -2,12 +2,42 @@
 
 #include "TPictureDecoder.h"
 
-// The JPEG decoder object.
+// The JPEG decoder object, decoding with libjpeg (libjpeg-turbo).
+//
+// LoadFromMemory reads the header; AssignTo decodes the pixels at full size
+// with the library's defaults. Three-component files come out as the
+// library's RGB, one-component files gray (R = G = B). Four-component files
+// (CMYK, or YCCK which the library turns into CMYK) are converted to RGB
+// here: with an Adobe marker the samples are taken as stored inverted, the
+// way Adobe applications write them, otherwise as plain CMYK. Files with any
+// other number of components are refused.
+//
+// The library's warnings are not reported: a file that ends early decodes at
+// full size, the library filling what is missing. The fourth byte of every
+// pixel is 0.
+//
+// Errors (PictureError):
+//   "JPEG error #<n>", n being libjpeg's message code (42: no bytes at all,
+//     53: not a JPEG file, 51: no picture in the file);
+//   at load: a picture of more than TBitmap::MaxPixels pixels, or a
+//     progressive (or multi-scan) file whose coefficient buffer would pass
+//     MaxWorkingMemory;
+//   when handing over: a file with more scans than MaxScans(pixels) allows.
 class TJPEGImage : public TPictureDecoder {
-public:
+  public:
+    // Most memory libjpeg may use for its own buffers (the whole-picture
+    // coefficient buffer of a progressive file, mostly).
+    static constexpr long MaxWorkingMemory = 512L << 20;
+
+    // Most scans a file of that many pixels may have: every scan goes over
+    // the whole picture, so a small file of many scans could otherwise keep
+    // the decoder busy for minutes. 1000 for pictures up to 2^24 pixels,
+    // fewer for larger ones, never fewer than 64 (real files have about 10).
+    static int MaxScans(std::int64_t pixels);
+
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 
-private:
+  private:
     std::vector<std::uint8_t> data;
 };

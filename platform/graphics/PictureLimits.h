@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PictureError.h"
+#include "TBitmap.h"
+
+#include <cstdint>
+#include <string>
+
+// Checks the decoders run on what a file's header claims, before any memory
+// is allocated for the picture.
+
+// Throws PictureError when a width x height picture (or frame) would have
+// more than TBitmap::MaxPixels pixels. Both sides must be at most 2^32.
+inline void RequirePictureSize(std::int64_t width, std::int64_t height) {
+    if (width != 0 && height > TBitmap::MaxPixels / width)
+        throw PictureError("The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels (at most " + std::to_string(TBitmap::MaxPixels) + ")");
+}

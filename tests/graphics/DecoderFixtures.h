@@ -1,0 +1,73 @@
+#pragma once
+
+// Small picture files for the decoder tests, written in memory by the very
+// libraries the decoders read with, plus helpers to look at the result.
+
+#include <PictureFormats.h>
+#include <TBitmap.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A JPEG file of width x height with components (1 gray, 3 RGB, 4 CMYK as
+// Adobe stores it, inverted) samples per pixel, rows from the top.
+struct JpegSpec {
+    int width = 0;
+    int height = 0;
+    int components = 3;
+    Bytes samples;
+    bool progressive = false;
+    int quality = 95;
+};
+Bytes MakeJpeg(const JpegSpec& spec);
+
+// A PNG file; rows hold the samples packed as the PNG format stores them
+// (bit depths below 8 packed from the high bits, 16-bit samples big-endian).
+struct PngSpec {
+    int width = 0;
+    int height = 0;
+    int colorType = 0; // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<Bytes> rows;
+    Bytes palette;      // r, g, b triples, for palette files
+    Bytes transparency; // a tRNS chunk's bytes as stored, when not empty
+};
+Bytes MakePng(const PngSpec& spec);
+
+// A GIF file. Tables hold r, g, b triples (a power of two of them); an empty
+// table is left out of the file. Frames hold one colour index per pixel, rows
+// from the top; interlaced frames are written in the interlaced row order.
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    Bytes table;
+    Bytes indices;
+    int transparentIndex = -1; // written in a graphic control extension
+};
+struct GifSpec {
+    int width = 0;
+    int height = 0;
+    Bytes globalTable;
+    std::vector<GifFrame> frames;
+};
+Bytes MakeGif(const GifSpec& spec);
+
+// Writes the PNG chunk CRC of the chunk whose length field starts at offset.
+void FixPngCrc(Bytes& png, std::size_t offset);
+// Offset of the first occurrence of marker in bytes, or npos.
+std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from = 0);
+
+// Decodes bytes as the window does for that kind of file.
+TBitmap Decode(PictureKind kind, const Bytes& bytes);
+// The message of the PictureError that decoding throws, or "" when none.
+std::string DecodeError(PictureKind kind, const Bytes& bytes);
+
+// The pixel at (x, y) as 0xXXRRGGBB (XX the fourth byte).
+std::uint32_t Pixel(const TBitmap& picture, int x, int y);
