@@ -5,6 +5,8 @@
 
 #include <AtomicFile.h>
 
+#include <stdexcept>
+
 const char* SaveExtension(SaveType type) {
     switch (type) {
     case SaveType::Jpeg:
@@ -20,6 +22,8 @@ const char* SaveExtension(SaveType type) {
 }
 
 void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality) {
+    if (type != SaveType::Jpeg && type != SaveType::Bmp && type != SaveType::Png && type != SaveType::Gif)
+        throw std::invalid_argument("SavePictureFile: no such save type");
     AtomicFile file(target);
     switch (type) {
     case SaveType::Jpeg:

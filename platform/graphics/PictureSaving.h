@@ -41,5 +41,7 @@ void EncodeGif(const TBitmap& picture, ByteSink& out);
 // Writes picture to target in the given type, whole or not at all: a
 // temporary file beside the target is renamed over it only once complete.
 // Throws FileError ("Cannot create file ...", "Stream write error") or
-// PictureError ("JPEG error #%d", ...); the target is then as it was.
+// PictureError ("JPEG error #%d", ...); the target is then as it was, and
+// no temporary file is left. A type outside the four throws
+// std::invalid_argument before anything is created.
 void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality);

@@ -1,1 +1,177 @@
+#include "EncoderTestSupport.h"
+
+#include <PictureError.h>
+#include <PictureSaving.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Encoder {
+    const char* name;
+    SaveType type;
+    std::function<void(const TBitmap&, ByteSink&)> encode;
+};
+
+const Encoder Encoders[] = {
+    {"JPEG", SaveType::Jpeg, [](const TBitmap& p, ByteSink& out) { EncodeJpeg(p, 80, out); }},
+    {"PNG", SaveType::Png, [](const TBitmap& p, ByteSink& out) { EncodePng(p, out); }},
+    {"GIF", SaveType::Gif, [](const TBitmap& p, ByteSink& out) { EncodeGif(p, out); }},
+};
+
+Bytes ReadWhole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class SavePicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "quilto-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+TEST(Encoders, LeaveThePictureAsItWasAndShared) {
+    const TBitmap original = NoisyPicture(40, 30, 21);
+    const Bytes before(original.ConstBits(), original.ConstBits() + original.RowBytes() * 30);
+    for (const Encoder& encoder : Encoders) {
+        TBitmap working = original;
+        MemorySink sink;
+        encoder.encode(working, sink);
+        EXPECT_TRUE(working.SharesPixelsWith(original)) << encoder.name;
+        EXPECT_EQ(Bytes(working.ConstBits(), working.ConstBits() + working.RowBytes() * 30), before) << encoder.name;
+    }
+}
+
+TEST(Encoders, RefuseAPictureWithoutPixels) {
+    for (const Encoder& encoder : Encoders)
+        for (const TBitmap& empty : {TBitmap(), TBitmap(0, 5), TBitmap(5, 0)}) {
+            MemorySink sink;
+            try {
+                encoder.encode(empty, sink);
+                ADD_FAILURE() << encoder.name << " wrote an empty picture";
+            } catch (const PictureError& e) {
+                EXPECT_STREQ(e.what(), EmptyPictureMessage) << encoder.name;
+            }
+            EXPECT_TRUE(sink.bytes.empty()) << encoder.name;
+        }
+}
+
+TEST_F(SavePicture, ReplacesTheTargetWithTheEncodedBytes) {
+    const TBitmap picture = SmoothPicture(50, 20);
+    for (const Encoder& encoder : Encoders) {
+        const fs::path target = folder / (std::string("picture") + SaveExtension(encoder.type));
+        WriteWhole(target, "an older file that is longer than nothing");
+        SavePictureFile(picture, target.string(), encoder.type, 80);
+        MemorySink expected;
+        encoder.encode(picture, expected);
+        EXPECT_EQ(ReadWhole(target), expected.bytes) << encoder.name;
+        fs::remove(target);
+        EXPECT_TRUE(FolderEntries(folder).empty()) << encoder.name << ": a file besides the target";
+    }
+}
+
+// A failed save leaves the target as it was, and no temporary file.
+void ExpectTargetUntouched(const fs::path& folder, const fs::path& target, const std::string& old) {
+    EXPECT_EQ(ReadWhole(target), Bytes(old.begin(), old.end()));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{target.filename().string()});
+}
+
+// The child process saves with a file-size limit and reports by exit code:
+// 0 for the message "Stream write error", 1 for a save that succeeded.
+int SaveWithFileSizeLimit(const TBitmap& picture, const fs::path& target, SaveType type, rlim_t limit) {
+    pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        try {
+            SavePictureFile(picture, target.string(), type, 80);
+        } catch (const FileError& e) {
+            _exit(std::string(e.what()) == "Stream write error" ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SavePicture, AFullDiskIsReportedAndKeepsTheOldFile) {
+    const TBitmap picture = NoisyPicture(200, 200, 5);
+    const std::string old = "the file as it was before the save";
+    for (const Encoder& encoder : Encoders) {
+        MemorySink whole;
+        encoder.encode(picture, whole);
+        const rlim_t size = whole.bytes.size();
+        for (rlim_t limit : {rlim_t{0}, rlim_t{3000}, size / 2, size - 1}) {
+            const fs::path target = folder / (std::string("full") + SaveExtension(encoder.type));
+            WriteWhole(target, old);
+            EXPECT_EQ(SaveWithFileSizeLimit(picture, target, encoder.type, limit), 0)
+                << encoder.name << " limit " << limit;
+            ExpectTargetUntouched(folder, target, old);
+            fs::remove(target);
+        }
+    }
+}
+
+TEST_F(SavePicture, AnEmptyPictureKeepsTheOldFile) {
+    const std::string old = "kept";
+    for (const Encoder& encoder : Encoders) {
+        const fs::path target = folder / (std::string("empty") + SaveExtension(encoder.type));
+        WriteWhole(target, old);
+        EXPECT_THROW(SavePictureFile(TBitmap(), target.string(), encoder.type, 80), PictureError) << encoder.name;
+        ExpectTargetUntouched(folder, target, old);
+        fs::remove(target);
+    }
+}
+
+TEST_F(SavePicture, AMissingFolderCannotBeCreated) {
+    const fs::path target = folder / "missing" / "picture.png";
+    try {
+        SavePictureFile(SmoothPicture(4, 4), target.string(), SaveType::Png, 80);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + target.string() + "\". No such file or directory");
+    }
+    EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
+TEST_F(SavePicture, AnUnknownTypeWritesNothing) {
+    const fs::path target = folder / "picture.xyz";
+    EXPECT_THROW(SavePictureFile(SmoothPicture(4, 4), target.string(), static_cast<SaveType>(5), 80),
+                 std::invalid_argument);
+    EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
+} // namespace
