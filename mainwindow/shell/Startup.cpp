@@ -2,7 +2,11 @@
 
 #include <TApplication.h>
 
+#include <QBitmap>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,6 +23,14 @@ void GiveBackground(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+// A tool-bar glyph with the colour of its bottom-left pixel drawn transparent.
+QIcon Glyph(const QString& resource) {
+    QPixmap pixmap(resource);
+    QImage image = pixmap.toImage();
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 // What the form cannot say itself: the spinners' ranges, the colours, the
@@ -30,6 +42,10 @@ void TForm1::ApplyLayout() {
     UpDown2->SetMin(2);
     UpDown2->SetMax(32);
     UpDown2->SetPosition(8);
+    SpeedButton1->setIcon(Glyph(":/open.xpm"));
+    SpeedButton2->setIcon(Glyph(":/save.xpm"));
+    SpeedButton4->setIcon(Glyph(":/undo.xpm"));
+    SpeedButton3->setIcon(Glyph(":/exit.xpm"));
     GiveBackground(Label1, MedGray);
     GiveBackground(Label2, MedGray);
     GiveBackground(ScrollBox1->viewport(), ScrollBoxGrey);
