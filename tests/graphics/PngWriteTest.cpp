@@ -72,6 +72,30 @@ Bytes SubFilteredRows(const TBitmap& picture) {
     return rows;
 }
 
+// The IDAT data between IHDR and IEND: every chunk full but the last.
+Bytes ImageData(const std::vector<Chunk>& chunks) {
+    Bytes stream;
+    for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
+        if (i + 2 < chunks.size()) {
+            EXPECT_EQ(chunks[i].data.size(), 65535u) << "chunk " << i;
+        } else {
+            EXPECT_GT(chunks[i].data.size(), 0u);
+            EXPECT_LE(chunks[i].data.size(), 65535u);
+        }
+        stream.insert(stream.end(), chunks[i].data.begin(), chunks[i].data.end());
+    }
+    return stream;
+}
+
+Bytes ZlibLevel7(const Bytes& data) {
+    Bytes out(compressBound(data.size()));
+    uLongf size = out.size();
+    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 7), Z_OK);
+    out.resize(size);
+    return out;
+}
+
 struct Size {
     int width, height;
 };
@@ -83,7 +107,6 @@ TEST(PngWriter, WritesTheDescribedFile) {
         const TBitmap picture = NoisyPicture(size.width, size.height, 11);
         std::vector<Chunk> chunks = ParseChunks(EncodePngBytes(picture));
         ASSERT_GE(chunks.size(), 3u);
-
         EXPECT_EQ(chunks.front().type, "IHDR");
         const Bytes& ihdr = chunks.front().data;
         ASSERT_EQ(ihdr.size(), 13u);
@@ -93,30 +116,15 @@ TEST(PngWriter, WritesTheDescribedFile) {
         EXPECT_EQ(chunks.back().type, "IEND");
         EXPECT_TRUE(chunks.back().data.empty());
 
-        Bytes stream;
-        for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
-            EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
-            if (i + 2 < chunks.size()) {
-                EXPECT_EQ(chunks[i].data.size(), 65535u) << "chunk " << i;
-            }
-            stream.insert(stream.end(), chunks[i].data.begin(), chunks[i].data.end());
-        }
-        EXPECT_GT(chunks[chunks.size() - 2].data.size(), 0u);
-        EXPECT_LE(chunks[chunks.size() - 2].data.size(), 65535u);
-
+        const Bytes stream = ImageData(chunks);
         // zlib header: deflate, 32 KiB window, level flag 3 (levels 7 to 9).
         ASSERT_GE(stream.size(), 2u);
         EXPECT_EQ(stream[0], 0x78);
         EXPECT_EQ(stream[1], 0xDA);
         const Bytes rows = SubFilteredRows(picture);
         EXPECT_EQ(Inflate(stream, rows.size()), rows);
-
         // Exactly the stream of zlib's level 7 with the default window and memory.
-        Bytes reference(compressBound(rows.size()));
-        uLongf referenceSize = reference.size();
-        ASSERT_EQ(compress2(reference.data(), &referenceSize, rows.data(), rows.size(), 7), Z_OK);
-        reference.resize(referenceSize);
-        EXPECT_EQ(stream, reference);
+        EXPECT_EQ(stream, ZlibLevel7(rows));
     }
     // The big picture needs several chunks.
     EXPECT_GE(ParseChunks(EncodePngBytes(NoisyPicture(300, 250, 11))).size(), 6u);
