@@ -23,6 +23,7 @@ void GuiTest::TearDown() {
 }
 
 TForm1& GuiTest::Start(const std::string& firstArgument) {
+    form.reset();
     std::vector<std::string> args{App().ExeName()};
     if (!firstArgument.empty())
         args.push_back(firstArgument);
