@@ -1,12 +1,134 @@
 #include "PngCodec.h"
 
 #include "PictureError.h"
+#include "PictureLimits.h"
 
-void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    data = std::move(bytes);
-    throw PictureError("PNG pictures cannot be opened by this version");
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <png.h>
+
+namespace {
+
+struct Input {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+// One libpng read, destroyed with its owner. The functions that call setjmp
+// keep only plain data in their own frames, so a longjmp out of the library
+// never skips a destructor.
+struct Session {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Input input{};
+    char message[256]{};
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* s = static_cast<Session*>(png_get_error_ptr(png));
+    std::snprintf(s->message, sizeof s->message, "%s", message);
+    png_longjmp(png, 1);
 }
 
-void TPNGObject::AssignTo(TBitmap&) {
-    throw PictureError("PNG pictures cannot be opened by this version");
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadInput(png_structp png, png_bytep out, png_size_t length) {
+    auto* in = static_cast<Input*>(png_get_io_ptr(png));
+    if (length > in->size - in->pos)
+        png_error(png, "the file ends too early");
+    std::memcpy(out, in->data + in->pos, length);
+    in->pos += length;
+}
+
+// Reads up to the first IDAT chunk. False when libpng raised an error.
+bool ReadInfoInLibrary(Session& s) {
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_set_read_fn(s.png, &s.input, ReadInput);
+    png_set_user_limits(s.png, TPNGObject::MaxSide, TPNGObject::MaxSide);
+    png_set_chunk_cache_max(s.png, 128);
+    png_set_chunk_malloc_max(s.png, 8u << 20);
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(s.png, s.info);
+    return true;
+}
+
+// Sets libpng to hand over rows of blue, green, red, 0 and reads every row
+// (all passes of an interlaced file) into rows. False when libpng raised an
+// error.
+bool ReadImageInLibrary(Session& s, png_bytep* rows, std::size_t rowBytes) {
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    const int colorType = png_get_color_type(s.png, s.info);
+    png_set_strip_16(s.png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(s.png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_expand_gray_1_2_4_to_8(s.png);
+        png_set_gray_to_rgb(s.png);
+    }
+    png_set_strip_alpha(s.png);
+    png_set_bgr(s.png);
+    png_set_filler(s.png, 0, PNG_FILLER_AFTER);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != rowBytes)
+        png_error(s.png, "unexpected row layout");
+    png_read_image(s.png, rows);
+    return true;
+}
+
+PictureError Failure(const Session& s) {
+    return PictureError(std::string("PNG error: ") + s.message);
+}
+
+// Refuses a header whose pixels cannot fit in the file: deflate packs at most
+// 1032 bytes into one, and the pixels take at least width * height * bits
+// per pixel / 8 bytes before compression.
+void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPixel, std::size_t fileSize) {
+    const std::uint64_t rawBytes = std::uint64_t{width} * height * static_cast<std::uint64_t>(bitsPerPixel) / 8;
+    if (rawBytes / 1032 > fileSize)
+        throw PictureError("The PNG file is too short for a picture of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels");
+}
+
+} // namespace
+
+void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
+    Session s;
+    s.input = Input{bytes.data(), bytes.size(), 0};
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+    if (s.png)
+        s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info)
+        throw PictureError("PNG error: out of memory");
+    if (!ReadInfoInLibrary(s))
+        throw Failure(s);
+
+    const std::uint32_t width = png_get_image_width(s.png, s.info);
+    const std::uint32_t height = png_get_image_height(s.png, s.info);
+    RequirePictureSize(width, height);
+    RequireEnoughData(width, height, png_get_bit_depth(s.png, s.info) * png_get_channels(s.png, s.info), bytes.size());
+
+    TBitmap decoded(static_cast<int>(width), static_cast<int>(height));
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = decoded.ScanLine(static_cast<int>(y));
+    if (!ReadImageInLibrary(s, rows.data(), decoded.RowBytes()))
+        throw Failure(s);
+    picture = decoded;
+}
+
+void TPNGObject::AssignTo(TBitmap& target) {
+    target.Assign(picture);
 }

@@ -2,12 +2,31 @@
 
 #include "TPictureDecoder.h"
 
-// The PNG decoder object.
+// The PNG decoder object, reading with libpng. LoadFromMemory decodes the
+// whole file; AssignTo hands the picture over and cannot fail.
+//
+// Every standard colour type and bit depth, interlaced or not. Samples become
+// 8 bits per channel: 16-bit samples keep their high byte, 1-, 2- and 4-bit
+// gray levels are spread over 0..255, palette entries give their colours
+// (indices past the palette give black). Transparency takes no part: an alpha
+// channel and a tRNS chunk are dropped, so every pixel keeps the colour
+// stored for it. No gamma or colour profile is applied; chunks other than
+// IHDR, PLTE, tRNS, IDAT and IEND are skipped unread (their CRCs still
+// checked). Nothing after the last row of pixels is read. The fourth byte of
+// every pixel is 0.
+//
+// Errors (PictureError): "PNG error: <libpng's message>" for a damaged file
+// ("PNG error: IHDR: CRC error", "PNG error: Not a PNG file", "PNG error: the
+// file ends too early"); a picture of more than TBitmap::MaxPixels pixels or a
+// side longer than MaxSide; a file too short to hold the pixels its header
+// claims (deflate packs at most 1032 bytes into one).
 class TPNGObject : public TPictureDecoder {
-public:
+  public:
+    static constexpr unsigned MaxSide = 1u << 24;
+
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 
-private:
-    std::vector<std::uint8_t> data;
+  private:
+    TBitmap picture;
 };

@@ -125,6 +125,8 @@ Bytes MakePng(const PngSpec& spec) {
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
+    if (spec.gamma != 0)
+        png_set_gAMA(png, info, spec.gamma);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
     for (const Bytes& row : spec.rows)

@@ -35,6 +35,7 @@ struct PngSpec {
     std::vector<Bytes> rows;
     Bytes palette;      // r, g, b triples, for palette files
     Bytes transparency; // a tRNS chunk's bytes as stored, when not empty
+    double gamma = 0;   // written as a gAMA chunk when not 0
 };
 Bytes MakePng(const PngSpec& spec);
 
