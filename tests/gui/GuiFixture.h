@@ -28,6 +28,9 @@ struct TForm1Probe {
     static int SavedHeight(TForm1& f) { return f.SavedHeight; }
     static int FrameWidth(TForm1& f) { return f.FrameWidth; }
     static int FrameHeight(TForm1& f) { return f.FrameHeight; }
+    static int SavedTop(TForm1& f) { return f.SavedTop; }
+    static int SavedLeft(TForm1& f) { return f.SavedLeft; }
+    static bool CentreAtFirstShow(TForm1& f) { return f.CentreAtFirstShow; }
 };
 
 // A pixel as the tests write it: red, green, blue.
