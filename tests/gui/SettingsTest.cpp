@@ -1,0 +1,145 @@
+#include "GuiFixture.h"
+
+#include <QCheckBox>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+class SettingsTest : public GuiTest {
+protected:
+    std::string Ini() const { return Path("quilto.ini"); }
+    void WriteIni(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
+};
+
+TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheEightLines) {
+    TForm1& f = Start();
+    EXPECT_EQ(f.frameGeometry(), QRect(204, 84, 800, 600));
+    EXPECT_TRUE(TForm1Probe::CentreAtFirstShow(f));
+    EXPECT_EQ(f.UpDown1->Position(), 3);
+    EXPECT_EQ(f.UpDown2->Position(), 8);
+    EXPECT_FALSE(f.CheckBox1->isChecked());
+    EXPECT_EQ(TForm1Probe::JpegQuality(f), 80);
+    f.close();
+    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+                            "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\n");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {
+    struct Case {
+        const char* file;
+        QRect geometry;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"[FormPosition]\nSelfTop=0\nSelfLeft=50\nSelfWidth=900\nSelfHeight=700\n", QRect(50, 84, 900, 700), false},
+        {"[FormPosition]\nSelfWidth=900\n", QRect(204, 84, 900, 600), true},
+        {"[formposition]\nselftop=-20\nSELFLEFT=-30\nSelfWidth=500\nSelfHeight=400\n", QRect(-30, -20, 500, 400),
+         false},
+        {"[FormPosition]\nSelfWidth=100\nSelfHeight=100\n", QRect(204, 84, 470, 320), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteIni(c.file);
+        TForm1& f = Start();
+        EXPECT_EQ(f.frameGeometry(), c.geometry);
+        EXPECT_EQ(TForm1Probe::CentreAtFirstShow(f), c.centred);
+    }
+}
+
+TEST_F(SettingsTest, OptionValuesReadByTheProfileRules) {
+    struct Case {
+        const char* option;
+        bool fit;
+        int brush, cell, quality;
+    };
+    const Case cases[] = {
+        {"Auto View=5\nJpeg CompressionQuality=0x50\n", true, 3, 8, 80},
+        {"Auto View=true\nBrush=12\nCell=32\nJpeg CompressionQuality=$64\n", false, 12, 32, 100},
+        {"Brush=0\nCell=1\nJpeg CompressionQuality=-1\n", false, 1, 2, -1},
+        {"Brush=99\nCell=100\nJpeg CompressionQuality=300\n", false, 12, 32, 300},
+        {"Brush=x\nCell=65538\nJpeg CompressionQuality=\n", false, 3, 2, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        WriteIni(std::string("[Option]\n") + c.option);
+        TForm1& f = Start();
+        EXPECT_EQ(f.CheckBox1->isChecked(), c.fit);
+        EXPECT_EQ(f.UpDown1->Position(), c.brush);
+        EXPECT_EQ(f.UpDown2->Position(), c.cell);
+        EXPECT_EQ(f.Label1->text(), QString::number(c.brush));
+        EXPECT_EQ(f.Label2->text(), QString::number(c.cell));
+        EXPECT_EQ(TForm1Probe::JpegQuality(f), c.quality);
+    }
+}
+
+TEST_F(SettingsTest, TheCloseChangesOnlyTheWrittenValues) {
+    const std::string before = "; settings of Quilto\r\n[Other]\r\nSelfTop=1\r\n\r\n[FormPosition]\r\n"
+                               "  SelfTop =  5\r\nSelfLeft=6\r\n; 注释\r\n[Option]\r\nJpeg CompressionQuality=75\r\n"
+                               "Extra=keep me";
+    WriteIni(before);
+    TForm1& f = Start();
+    f.move(10, 20);
+    f.close();
+    EXPECT_EQ(Slurp(Ini()), "; settings of Quilto\r\n[Other]\r\nSelfTop=1\r\n\r\n[FormPosition]\r\n"
+                            "SelfTop=20\r\nSelfLeft=10\r\nSelfWidth=800\r\nSelfHeight=600\r\n; 注释\r\n[Option]\r\n"
+                            "Jpeg CompressionQuality=75\r\nExtra=keep me\r\nAuto View=0\r\nBrush=3\r\nCell=8");
+}
+
+TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
+    WriteIni("[FormPosition]\nSelfTop=30\nSelfLeft=40\nSelfWidth=600\nSelfHeight=500\n[Option]\nAuto View=1\n");
+    TForm1& f = Start();
+    f.move(100, 100);
+    f.UpDown1->SetPosition(5);
+    f.close();
+    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=30\nSelfLeft=40\nSelfWidth=600\nSelfHeight=500\n[Option]\n"
+                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\n");
+}
+
+TEST_F(SettingsTest, AMaximisedCloseStoresTheMaximisedRectangle) {
+    TForm1& f = Start();
+    f.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QRect maximised = f.frameGeometry();
+    ASSERT_NE(maximised.size(), QSize(800, 600));
+    f.close();
+    std::string written = Slurp(Ini());
+    for (auto [key, value] : {std::pair{"SelfTop=", maximised.top()}, std::pair{"SelfLeft=", maximised.left()},
+                              std::pair{"SelfWidth=", maximised.width()}, std::pair{"SelfHeight=", maximised.height()}})
+        EXPECT_NE(written.find(key + std::to_string(value) + "\n"), std::string::npos) << key;
+    TForm1& again = Start();
+    EXPECT_EQ(again.frameGeometry().size(), maximised.size());
+    EXPECT_FALSE(again.isMaximized());
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsLeftAsItWasWithoutAMessage) {
+    std::filesystem::create_directory(Ini());
+    Start().close();
+    EXPECT_TRUE(std::filesystem::is_directory(Ini()));
+    EXPECT_TRUE(messages.empty());
+    std::filesystem::remove(Ini());
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    WriteIni("[Option]\nBrush=7\n");
+    std::filesystem::permissions(Ini(), std::filesystem::perms::owner_read);
+    Start().close();
+    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(Ini(), std::filesystem::perms::owner_all);
+    Start().close();
+    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(messages.empty());
+}
