@@ -17,7 +17,7 @@ std::string Slurp(const std::string& path) {
 } // namespace
 
 class SettingsTest : public GuiTest {
-protected:
+  protected:
     std::string Ini() const { return Path("quilto.ini"); }
     void WriteIni(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
 };

@@ -1,0 +1,156 @@
+#include "GuiFixture.h"
+
+#include <PictureSaving.h>
+#include <TBitmap.h>
+
+#include <QToolButton>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using Kind = TApplication::MessageKind;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// The dialog answers with a name and a type; every run is recorded.
+class SavingTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        std::vector<Rgb> pixels;
+        for (int i = 0; i < 24; ++i)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), 100, static_cast<std::uint8_t>(255 - i)});
+        photo = WriteBmp("photo.bmp", 6, 4, pixels);
+        TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& dialog) {
+            suggested.push_back(dialog.FileName);
+            filters.push_back(dialog.Filter);
+            shownIndex.push_back(dialog.FilterIndex);
+            if (answerName.empty())
+                return false;
+            dialog.FileName = QString::fromStdString(answerName);
+            dialog.FilterIndex = answerIndex;
+            return true;
+        };
+    }
+    void Save(const std::string& name, int index) {
+        answerName = name;
+        answerIndex = index;
+        form->SpeedButton2->click();
+    }
+    // The bytes the window must write for its working picture in a type.
+    std::string Expected(SaveType type, int quality = 80) {
+        fs::path reference = dir / "reference";
+        SavePictureFile(form->Image1->Bitmap(), reference.string(), type, quality);
+        std::string bytes = Slurp(reference);
+        fs::remove(reference);
+        return bytes;
+    }
+
+    std::string photo;
+    std::string answerName;
+    int answerIndex = 1;
+    std::vector<QString> suggested, filters;
+    std::vector<int> shownIndex;
+};
+
+TEST_F(SavingTest, TheTypeListChoosesTheEncoderAndTheExtension) {
+    Start(photo);
+    struct Case {
+        const char* typed;
+        int index;
+        const char* written;
+        SaveType type;
+    };
+    fs::create_directory(dir / "my.pics");
+    const Case cases[] = {
+        {"m_photo", 1, "m_photo.jpg", SaveType::Jpeg},
+        {"m_photo.png", 1, "m_photo.jpg", SaveType::Jpeg},
+        {"m_photo.", 2, "m_photo.bmp", SaveType::Bmp},
+        {"m_photo.tar.gz", 3, "m_photo.tar.png", SaveType::Png},
+        {"my.pics/m_photo", 4, "my.pics/m_photo.gif", SaveType::Gif},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Save(Path(c.typed), c.index);
+        ASSERT_TRUE(fs::exists(dir / c.written));
+        EXPECT_EQ(Slurp(dir / c.written), Expected(c.type));
+        EXPECT_FALSE(fs::exists(dir / c.typed) && std::string(c.typed) != c.written);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(filters[0], "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG (*.png)|*.png|GIF (*.gif)|*.gif");
+}
+
+TEST_F(SavingTest, TheFilterIndexOfTheLastConfirmedSaveIsKept) {
+    Start(photo);
+    Save(Path("a"), 3);
+    Save("", 0); // cancelled
+    Save(Path("b"), 2);
+    EXPECT_EQ(shownIndex, (std::vector<int>{1, 3, 3}));
+    EXPECT_TRUE(fs::exists(dir / "a.png"));
+    EXPECT_TRUE(fs::exists(dir / "b.bmp"));
+}
+
+TEST_F(SavingTest, TheSuggestionNamesThePictureShown) {
+    SavePictureFile(TBitmap(2, 2), Path("d.jpeg"), SaveType::Jpeg, 80);
+    SavePictureFile(TBitmap(2, 2), Path("照片.png"), SaveType::Png, 80);
+    TForm1& f = Start(photo);
+    Save("", 0);
+    TOpenPictureDialog::ExecuteSeam = [this](TOpenPictureDialog& d) {
+        d.FileName = QString::fromStdString(Path("d.jpeg"));
+        return true;
+    };
+    f.SpeedButton1->click();
+    Save("", 0);
+    Start(Path("照片.png"));
+    Save("", 0);
+    Start(Path("missing.bmp"));
+    Save("", 0);
+    EXPECT_EQ(suggested, (std::vector<QString>{"m_photo", "m_d", QString::fromUtf8("m_照片"), "m_"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SavingTest, SavingChangesNothingInTheWindow) {
+    TForm1& f = Start(photo);
+    QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(f.Image1, QPoint(2, 2));
+    QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(2, 2));
+    TBitmap before = f.Image1->Bitmap();
+    QString title = f.windowTitle();
+    std::vector<std::string> list = TForm1Probe::FileList(f);
+    Save(Path("out"), 4);
+    Save(Path("out"), 3);
+    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(before)) << "the working picture is never changed by saving";
+    EXPECT_EQ(Slurp(dir / "out.png"), Expected(SaveType::Png)) << "the PNG keeps the full colours after the GIF";
+    EXPECT_EQ(f.windowTitle(), title);
+    EXPECT_EQ(TForm1Probe::FileList(f), list);
+    EXPECT_FALSE(f.UpDown2->isEnabled());
+    EXPECT_TRUE(f.SpeedButton4->isEnabled());
+}
+
+TEST_F(SavingTest, TheStoredJpegQualityIsUsedAndAnExistingFileReplaced) {
+    std::ofstream(Path("quilto.ini")) << "[Option]\nJpeg CompressionQuality=300\n";
+    Start(photo);
+    std::ofstream(Path("out.jpg")) << "old";
+    Save(Path("out.jpg"), 1);
+    EXPECT_EQ(Slurp(dir / "out.jpg"), Expected(SaveType::Jpeg, 44));
+}
+
+TEST_F(SavingTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
+    Start(photo);
+    Save(Path("none/out"), 2);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, Kind::Error);
+    EXPECT_TRUE(messages[0].text.startsWith(QString::fromStdString("Cannot create file \"" + Path("none/out.bmp"))))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.endsWith('.'));
+}
