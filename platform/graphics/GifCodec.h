@@ -2,12 +2,30 @@
 
 #include "TPictureDecoder.h"
 
-// The GIF decoder object.
+// The GIF decoder object, reading with giflib record by record.
+// LoadFromMemory decodes the first image (frame) and stops there; AssignTo
+// hands the picture over and cannot fail.
+//
+// The frame's colours come from its local colour table, else from the global
+// one; a frame with neither is refused. A pixel whose index lies past the end
+// of its table takes the table's first colour. Extension blocks are skipped,
+// so a transparent index shows the colour its table gives it. Interlaced
+// frames are put back in row order. When the frame has the logical screen's
+// width and height it is the picture; otherwise the picture has the screen's
+// size, is white, and holds the frame at its position, cut at the screen's
+// edges. A file whose records end (trailer) before any frame gives an empty
+// picture. The fourth byte of every pixel is 0.
+//
+// Errors (PictureError): "GIF error: <giflib's message>" for a damaged file
+// ("GIF error: the file ends too early" when it is cut short, up to the end
+// of the frame's data); a screen or frame of more than TBitmap::MaxPixels
+// pixels, or a frame larger than its remaining bytes could possibly encode
+// (LZW gives at most 4096 pixels for a code of at least 1 bit).
 class TGIFImage : public TPictureDecoder {
-public:
+  public:
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 
-private:
-    std::vector<std::uint8_t> data;
+  private:
+    TBitmap picture;
 };
