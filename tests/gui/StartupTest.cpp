@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QToolButton>
 
 using Kind = TApplication::MessageKind;
@@ -117,4 +118,20 @@ TEST_F(GuiTest, TheExitButtonClosesTheWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.SpeedButton3->click();
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(GuiTest, TheHookSeesEachKeyPressOnceBeforeItIsDispatched) {
+    TForm1& f = Start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    std::vector<int> seen;
+    App().SetMessageHook([&](QKeyEvent& key) { seen.push_back(key.key()); });
+    QTest::keyClick(f.CheckBox1, Qt::Key_A); // ignored there, so it travels up to the window
+    QTest::keyClick(f.ScrollBox1, Qt::Key_Down);
+    EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Down}));
+
+    QWidget ownLoop; // as the file dialogs and the error box
+    ownLoop.setProperty(TApplication::OwnLoopProperty, true);
+    QTest::keyClick(&ownLoop, Qt::Key_Escape);
+    EXPECT_EQ(seen.size(), 2u);
 }
