@@ -1,6 +1,7 @@
 #include "GuiFixture.h"
 
 #include <fstream>
+#include <sstream>
 
 void GuiTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -79,4 +80,11 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
     const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
     return Rgb{p[2], p[1], p[0]};
+}
+
+std::string GuiTest::Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }

@@ -53,6 +53,8 @@ class GuiTest : public ::testing::Test {
     // Writes a bottom-up 24-bit BMP of width x height with the given pixels
     // (rows from the top); returns its path.
     std::string WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels);
+    // Every byte of a file.
+    static std::string Slurp(const std::filesystem::path& path);
     // Red, green, blue of pixel (x, y) of a 32-bit picture.
     static Rgb PixelAt(const TBitmap& picture, int x, int y);
 

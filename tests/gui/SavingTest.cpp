@@ -6,21 +6,9 @@
 #include <QToolButton>
 
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using Kind = TApplication::MessageKind;
-
-namespace {
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
 
 // The dialog answers with a name and a type; every run is recorded.
 class SavingTest : public GuiTest {

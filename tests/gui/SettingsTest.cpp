@@ -3,18 +3,6 @@
 #include <QCheckBox>
 
 #include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
 
 class SettingsTest : public GuiTest {
   protected:
