@@ -1,13 +1,445 @@
 #include "BmpCodec.h"
 
+#include "ByteSink.h"
 #include "PictureError.h"
 
-TBitmap DecodeBmp(const std::uint8_t*, std::size_t size) {
-    if (size == 0)
-        return TBitmap();
-    throw PictureError("Bitmap reading is not built yet");
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+const char* const NotBitmap = "Bitmap image is not valid";
+const char* const Unsupported = "Bitmap image is not valid (unsupported bit depth or compression)";
+const char* const HeaderCutShort = "The bitmap file is damaged (header cut short)";
+const char* const BadOffset = "The bitmap file is damaged (pixel data offset outside the file)";
+const char* const NoColourTable = "The bitmap file is damaged (colour table missing)";
+const char* const PixelsCutShort = "The bitmap file is damaged (pixel data cut short)";
+const char* const IndexBeyondTable = "The bitmap file is damaged (colour index beyond the colour table)";
+const char* const RunPastPicture = "The bitmap file is damaged (compressed data runs past the picture)";
+const char* const RunCutShort = "The bitmap file is damaged (compressed data cut short)";
+const char* const TooLarge = "The picture is too large (more than 268435456 pixels)";
+
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+constexpr std::uint32_t BiBitfields = 3;
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t CoreHeaderSize = 12;
+constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::size_t MasksSize = 12;
+
+[[noreturn]] void Fail(const char* message) {
+    throw PictureError(message);
 }
 
-void EncodeBmp(const TBitmap&, ByteSink&) {
-    throw PictureError("Bitmap writing is not built yet");
+std::uint32_t Le16(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+void PutLe16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+    PutLe16(p, v);
+    PutLe16(p + 2, v >> 16);
+}
+
+// Blue, green, red, fourth byte: one pixel as the picture stores it.
+using Colour = std::array<std::uint8_t, 4>;
+
+// The header fields the decoder needs, in one form for both header kinds.
+struct Header {
+    std::int64_t width = 0;
+    std::int64_t height = 0; // negative: rows stored from the top
+    std::uint32_t planes = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = BiRgb;
+    std::uint32_t coloursUsed = 0;
+    std::size_t entrySize = 4;            // bytes per colour-table entry
+    std::size_t tableStart = 0;           // file offset of the colour table
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue
+    bool hasMasks = false;
+};
+
+Header ReadCoreHeader(const std::uint8_t* data) {
+    const std::uint8_t* h = data + FileHeaderSize;
+    Header hd;
+    hd.width = Le16(h + 4);
+    hd.height = Le16(h + 6);
+    hd.planes = Le16(h + 8);
+    hd.bits = Le16(h + 10);
+    hd.entrySize = 3;
+    hd.tableStart = FileHeaderSize + CoreHeaderSize;
+    return hd;
+}
+
+Header ReadInfoHeader(const std::uint8_t* data, std::size_t headerSize) {
+    const std::uint8_t* h = data + FileHeaderSize;
+    Header hd;
+    hd.width = static_cast<std::int32_t>(Le32(h + 4));
+    hd.height = static_cast<std::int32_t>(Le32(h + 8));
+    hd.planes = Le16(h + 12);
+    hd.bits = Le16(h + 14);
+    hd.compression = Le32(h + 16);
+    hd.coloursUsed = Le32(h + 32);
+    hd.tableStart = FileHeaderSize + headerSize;
+    return hd;
+}
+
+// The red, green and blue masks of a BI_BITFIELDS file: in an information
+// header of 52 bytes or more, otherwise in the 12 bytes after the header.
+void ReadMasks(const std::uint8_t* data, std::size_t size, std::size_t headerSize, Header& hd) {
+    const std::uint8_t* masks = data + FileHeaderSize + InfoHeaderSize;
+    if (headerSize < InfoHeaderSize + MasksSize) {
+        if (size - hd.tableStart < MasksSize)
+            Fail(HeaderCutShort);
+        masks = data + hd.tableStart;
+        hd.tableStart += MasksSize;
+    }
+    hd.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
+    hd.hasMasks = true;
+    for (const std::uint32_t mask : hd.masks)
+        if (hd.bits == 16 && mask > 0xFFFF)
+            Fail(NotBitmap);
+}
+
+bool DepthFitsCompression(const Header& hd) {
+    switch (hd.compression) {
+    case BiRgb:
+        return hd.bits == 1 || hd.bits == 4 || hd.bits == 8 || hd.bits == 16 || hd.bits == 24 || hd.bits == 32;
+    case BiRle8:
+        return hd.bits == 8;
+    case BiRle4:
+        return hd.bits == 4;
+    case BiBitfields:
+        return hd.bits == 16 || hd.bits == 32;
+    default:
+        return false;
+    }
+}
+
+void CheckHeader(const Header& hd) {
+    if (hd.width <= 0 || hd.height == 0 || hd.planes != 1)
+        Fail(NotBitmap);
+    if (!DepthFitsCompression(hd))
+        Fail(Unsupported);
+    const bool rle = hd.compression == BiRle8 || hd.compression == BiRle4;
+    if (rle && hd.height < 0)
+        Fail(NotBitmap);
+    // Both sides are below 2^32, so the product fits in 64 bits.
+    if (hd.width * (hd.height < 0 ? -hd.height : hd.height) > TBitmap::MaxPixels)
+        Fail(TooLarge);
+}
+
+Header ReadHeaders(const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M')
+        Fail(NotBitmap);
+    if (size < FileHeaderSize + 4)
+        Fail(HeaderCutShort);
+    const std::uint32_t headerSize = Le32(data + FileHeaderSize);
+    if (headerSize != CoreHeaderSize && headerSize < InfoHeaderSize)
+        Fail(NotBitmap);
+    if (headerSize > size - FileHeaderSize)
+        Fail(HeaderCutShort);
+    Header hd = headerSize == CoreHeaderSize ? ReadCoreHeader(data) : ReadInfoHeader(data, headerSize);
+    CheckHeader(hd);
+    if (hd.compression == BiBitfields)
+        ReadMasks(data, size, headerSize, hd);
+    return hd;
+}
+
+// The colour table, as far as the file holds it before the pixels begin.
+std::vector<Colour> ReadColourTable(const std::uint8_t* data, std::size_t pixelOffset, const Header& hd) {
+    if (hd.bits > 8)
+        return {};
+    std::size_t count = std::size_t{1} << hd.bits;
+    if (hd.coloursUsed != 0 && hd.coloursUsed < count)
+        count = hd.coloursUsed;
+    count = std::min(count, (pixelOffset - hd.tableStart) / hd.entrySize);
+    if (count == 0)
+        Fail(NoColourTable);
+    std::vector<Colour> table(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = data + hd.tableStart + i * hd.entrySize;
+        table[i] = {entry[0], entry[1], entry[2], 0};
+    }
+    return table;
+}
+
+// One masked colour channel, scaled to 8 bits by rounding v * 255 / max.
+class MaskChannel {
+  public:
+    explicit MaskChannel(std::uint32_t channelMask) : mask(channelMask) {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        max = mask >> shift;
+        if ((max & (max + 1)) != 0)
+            Fail(NotBitmap); // the bits of a mask must be contiguous
+        if (max <= 255)
+            for (std::uint32_t v = 0; v <= max; ++v)
+                table[v] = static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+    }
+
+    std::uint8_t operator()(std::uint32_t pixel) const {
+        const std::uint32_t v = (pixel & mask) >> shift;
+        if (max <= 255)
+            return table[v];
+        return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max / 2) / max);
+    }
+
+  private:
+    std::uint32_t mask;
+    int shift = 0;
+    std::uint32_t max = 0;
+    std::array<std::uint8_t, 256> table{};
+};
+
+struct Masks {
+    MaskChannel red, green, blue;
+};
+
+// Everything a row of uncompressed pixels needs to become 32 bits.
+struct RowFormat {
+    int width;
+    std::uint32_t bits;
+    const std::vector<Colour>* table;
+    const Masks* masks; // nullptr: the depth's fixed layout
+};
+
+template <unsigned Bits> void TableRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) {
+    constexpr unsigned perByte = 8 / Bits;
+    constexpr unsigned valueMask = (1u << Bits) - 1;
+    const Colour* table = f.table->data();
+    const std::size_t count = f.table->size();
+    for (int x = 0; x < f.width; ++x) {
+        const unsigned shift = 8 - Bits * (x % perByte + 1);
+        const unsigned index = (src[x / perByte] >> shift) & valueMask;
+        if (index >= count)
+            Fail(IndexBeyondTable);
+        std::memcpy(dst + 4 * x, table[index].data(), 4);
+    }
+}
+
+template <unsigned Bytes> void MaskedRow(const std::uint8_t* src, std::uint8_t* dst, const Masks& m, int width) {
+    for (int x = 0; x < width; ++x, src += Bytes, dst += 4) {
+        const std::uint32_t pixel = Bytes == 2 ? Le16(src) : Le32(src);
+        dst[0] = m.blue(pixel);
+        dst[1] = m.green(pixel);
+        dst[2] = m.red(pixel);
+        dst[3] = 0;
+    }
+}
+
+void TrueColourRow(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0;
+    }
+}
+
+void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) {
+    switch (f.bits) {
+    case 1:
+        return TableRow<1>(src, dst, f);
+    case 4:
+        return TableRow<4>(src, dst, f);
+    case 8:
+        return TableRow<8>(src, dst, f);
+    case 16:
+        return MaskedRow<2>(src, dst, *f.masks, f.width);
+    case 24:
+        return TrueColourRow(src, dst, f.width);
+    default:
+        if (f.masks)
+            return MaskedRow<4>(src, dst, *f.masks, f.width);
+        std::memcpy(dst, src, 4 * static_cast<std::size_t>(f.width));
+    }
+}
+
+TBitmap DecodeRows(const std::uint8_t* pixels, std::size_t available, const Header& hd, const RowFormat& f) {
+    const std::size_t rows = static_cast<std::size_t>(hd.height < 0 ? -hd.height : hd.height);
+    // width * bits stays below 2^33 after the pixel limit; rows are padded to 4 bytes.
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(f.width) * f.bits + 31) / 32 * 4;
+    if (rowBytes > available / rows)
+        Fail(PixelsCutShort);
+    const auto stride = static_cast<std::size_t>(rowBytes);
+    TBitmap picture(f.width, static_cast<int>(rows));
+    std::uint8_t* bits = picture.ScanLine(0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t y = hd.height < 0 ? r : rows - 1 - r;
+        ConvertRow(pixels + r * stride, bits + y * picture.RowBytes(), f);
+    }
+    return picture;
+}
+
+// Writes RLE pixels into the picture, counting rows from the bottom, and
+// refuses every pixel or move that would leave the picture.
+class RleCanvas {
+  public:
+    RleCanvas(TBitmap& target, const std::vector<Colour>& colourTable)
+        : picture(target), table(colourTable), bits(target.ScanLine(0)) {
+        if (table[0] == Colour{})
+            return;
+        const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * picture.Height();
+        for (std::size_t i = 0; i < pixels; ++i)
+            std::memcpy(bits + 4 * i, table[0].data(), 4);
+    }
+
+    void Put(unsigned index) {
+        if (y >= picture.Height() || x >= picture.Width())
+            Fail(RunPastPicture);
+        if (index >= table.size())
+            Fail(IndexBeyondTable);
+        const std::size_t row = static_cast<std::size_t>(picture.Height() - 1 - y);
+        std::memcpy(bits + row * picture.RowBytes() + 4 * static_cast<std::size_t>(x), table[index].data(), 4);
+        ++x;
+    }
+
+    void EndLine() {
+        if (y >= picture.Height())
+            Fail(RunPastPicture);
+        x = 0;
+        ++y;
+    }
+
+    void Move(unsigned dx, unsigned dy) {
+        if (dx > static_cast<unsigned>(picture.Width() - x) || dy > static_cast<unsigned>(picture.Height() - y))
+            Fail(RunPastPicture);
+        x += static_cast<int>(dx);
+        y += static_cast<int>(dy);
+    }
+
+  private:
+    TBitmap& picture;
+    const std::vector<Colour>& table;
+    std::uint8_t* bits;
+    int x = 0;
+    int y = 0; // rows from the bottom, as RLE data counts them
+};
+
+// Pixel i of pixels packed as in RLE4 or RLE8: a byte, or a nibble with the
+// high one first.
+unsigned RlePixel(const std::uint8_t* packed, unsigned i, bool rle4) {
+    if (!rle4)
+        return packed[i];
+    return i % 2 == 0 ? packed[i / 2] >> 4 : packed[i / 2] & 0x0F;
+}
+
+void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCanvas& canvas) {
+    for (;;) {
+        if (end - p < 2)
+            Fail(RunCutShort);
+        const unsigned count = p[0];
+        const unsigned code = p[1];
+        p += 2;
+        if (count > 0) {
+            // An encoded run repeats one byte: in RLE4 its two nibbles alternate.
+            const unsigned even = rle4 ? code >> 4 : code;
+            const unsigned odd = rle4 ? code & 0x0F : code;
+            for (unsigned i = 0; i < count; ++i)
+                canvas.Put(i % 2 == 0 ? even : odd);
+        } else if (code == 0) {
+            canvas.EndLine();
+        } else if (code == 1) {
+            return;
+        } else if (code == 2) {
+            if (end - p < 2)
+                Fail(RunCutShort);
+            canvas.Move(p[0], p[1]);
+            p += 2;
+        } else {
+            const unsigned bytes = rle4 ? (code + 1) / 2 : code;
+            const unsigned padded = bytes + bytes % 2; // absolute runs keep 16-bit alignment
+            if (static_cast<std::size_t>(end - p) < padded)
+                Fail(RunCutShort);
+            for (unsigned i = 0; i < code; ++i)
+                canvas.Put(RlePixel(p, i, rle4));
+            p += padded;
+        }
+    }
+}
+
+TBitmap DecodePixels(const std::uint8_t* data, std::size_t size, std::size_t pixelOffset, const Header& hd) {
+    const std::vector<Colour> table = ReadColourTable(data, pixelOffset, hd);
+    if (hd.compression == BiRle8 || hd.compression == BiRle4) {
+        TBitmap picture(static_cast<int>(hd.width), static_cast<int>(hd.height));
+        RleCanvas canvas(picture, table);
+        DecodeRle(data + pixelOffset, data + size, hd.compression == BiRle4, canvas);
+        return picture;
+    }
+    const std::array<std::uint32_t, 3> defaultMasks = {0x7C00, 0x03E0, 0x001F}; // 5-5-5
+    const std::array<std::uint32_t, 3>& m = hd.hasMasks ? hd.masks : defaultMasks;
+    const Masks masks{MaskChannel(m[0]), MaskChannel(m[1]), MaskChannel(m[2])};
+    const bool masked = hd.hasMasks || hd.bits == 16;
+    const RowFormat format{static_cast<int>(hd.width), hd.bits, &table, masked ? &masks : nullptr};
+    return DecodeRows(data + pixelOffset, size - pixelOffset, hd, format);
+}
+
+constexpr std::size_t WriteBlockBytes = std::size_t{1} << 18;
+
+void WriteRowsBottomUp(const TBitmap& picture, ByteSink& out) {
+    if (picture.Empty())
+        return;
+    const std::size_t rowBytes = picture.RowBytes();
+    if (rowBytes >= WriteBlockBytes) {
+        for (int y = picture.Height() - 1; y >= 0; --y)
+            out.Write(picture.ConstScanLine(y), rowBytes);
+        return;
+    }
+    const int rowsPerBlock = static_cast<int>(WriteBlockBytes / rowBytes);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(rowsPerBlock, picture.Height())) * rowBytes);
+    for (int y = picture.Height(); y > 0;) {
+        const int n = std::min(rowsPerBlock, y);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(block.data() + static_cast<std::size_t>(i) * rowBytes, picture.ConstScanLine(y - 1 - i),
+                        rowBytes);
+        out.Write(block.data(), static_cast<std::size_t>(n) * rowBytes);
+        y -= n;
+    }
+}
+
+} // namespace
+
+TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return TBitmap();
+    const Header hd = ReadHeaders(data, size);
+    const std::uint32_t pixelOffset = Le32(data + 10);
+    if (pixelOffset < hd.tableStart || pixelOffset > size)
+        Fail(BadOffset);
+    return DecodePixels(data, size, pixelOffset, hd);
+}
+
+void EncodeBmp(const TBitmap& picture, ByteSink& out) {
+    const std::uint64_t width = static_cast<std::uint64_t>(picture.Width());
+    const std::uint64_t height = static_cast<std::uint64_t>(picture.Height());
+    if (width != 0 && height > static_cast<std::uint64_t>(TBitmap::MaxPixels) / width)
+        Fail(TooLarge);
+    // At most 2^28 pixels: the image and file sizes stay below 2^31.
+    const auto imageBytes = static_cast<std::uint32_t>(4 * width * height);
+    std::array<std::uint8_t, FileHeaderSize + InfoHeaderSize> header{};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(&header[2], static_cast<std::uint32_t>(header.size()) + imageBytes);
+    PutLe32(&header[10], static_cast<std::uint32_t>(header.size()));
+    std::uint8_t* info = &header[FileHeaderSize];
+    PutLe32(info, InfoHeaderSize);
+    PutLe32(info + 4, static_cast<std::uint32_t>(width));
+    PutLe32(info + 8, static_cast<std::uint32_t>(height));
+    PutLe16(info + 12, 1);
+    PutLe16(info + 14, 32);
+    PutLe32(info + 20, imageBytes);
+    out.Write(header.data(), header.size());
+    WriteRowsBottomUp(picture, out);
 }

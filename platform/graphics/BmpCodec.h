@@ -8,18 +8,46 @@
 
 class ByteSink;
 
-// Reads a Windows bitmap file held in memory: "BM" files with the 12-byte
-// core header or the 40-byte (or longer) information header; 1, 4, 8, 16, 24
-// and 32 bits per pixel; colour masks for 16 and 32 bits; RLE4 and RLE8;
-// rows stored bottom-up or top-down. Colours are exact; a 32-bit file without
-// masks keeps its fourth bytes, every other file gets 0 there. No bytes at
-// all give an empty picture. Throws PictureError for anything damaged; never
-// reads outside data.
+// Reads a Windows bitmap file held in memory into a picture of 32 bits per
+// pixel (bytes blue, green, red, fourth byte; rows from the top).
+//
+// Accepted: "BM" files with the 12-byte core header (3-byte colour-table
+// entries) or an information header of 40 bytes or more (4-byte entries;
+// 52, 56, 108 and 124 bytes carry the colour masks in the header, a 40-byte
+// header has them in the 12 bytes after it); 1, 4 and 8 bits with a colour
+// table; 16 bits (5-5-5 without masks); 24 bits; 32 bits; colour masks for
+// 16 and 32 bits; RLE8 and RLE4; rows stored bottom-up (positive height) or
+// top-down (negative height, uncompressed files only).
+//
+// Colours are exact. A masked channel of n bits with value v becomes
+// (v * 255 + m / 2) / m, m = 2^n - 1: v rounded to the nearest 8-bit value,
+// so an 8-bit channel keeps its value and a 5-bit one becomes
+// (v * 255 + 15) / 31. A 32-bit file without masks keeps its four bytes as
+// stored; every other file gets a fourth byte of 0. Pixels that an RLE file
+// leaves unwritten (skipped by a delta, an early end of line or end of
+// bitmap) take colour-table entry 0.
+//
+// The colour table ends where the pixels begin: a file that holds fewer
+// entries than it claims gets the entries it holds, and a pixel whose index
+// lies beyond them is an error. Uncompressed pixel data must hold every row
+// in full, padding included; RLE data must end with its end-of-bitmap code.
+//
+// No bytes at all give an empty picture. Anything else that cannot be read
+// throws PictureError with a message for the user: not a bitmap, damaged
+// (cut short, offsets or runs outside the file or the picture, colour index
+// beyond the table), or more than TBitmap::MaxPixels pixels. Sizes are
+// checked against the file before the picture is allocated. Never reads
+// outside [data, data + size).
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
     return DecodeBmp(bytes.data(), bytes.size());
 }
 
-// Writes the picture as a 32-bit BI_RGB bitmap file, rows from the bottom up,
-// the fourth bytes as the picture holds them.
+// Writes the picture as a 32-bit BI_RGB bitmap file: the 14-byte file header
+// ("BM", file size 54 + 4 * W * H, offset 54), the 40-byte information header
+// (W, positive H, 1 plane, 32 bits, compression 0, image size 4 * W * H,
+// everything else 0), then the rows from the bottom up, each pixel's four
+// bytes as the picture holds them. An empty picture gives the headers with
+// its width and height and no pixels. The pixels go to out in blocks of many
+// rows (or one row per call for very wide pictures). Throws what out throws.
 void EncodeBmp(const TBitmap& picture, ByteSink& out);

@@ -1,1 +1,457 @@
+#include <BmpCodec.h>
+#include <ByteSink.h>
+#include <PictureError.h>
+#include <TBitmap.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    Put16(b, at, v);
+    Put16(b, at + 2, v >> 16);
+}
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// What a test bitmap file holds; MakeBmp lays it out.
+struct BmpSpec {
+    std::uint32_t headerSize = 40; // 12, 40, 56, 108, 124
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint32_t bits = 24;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> masks{};   // red, green, blue (and alpha in a V5 header)
+    std::vector<std::uint32_t> colours{}; // 0x00RRGGBB each
+    std::uint32_t coloursUsed = 0;
+    Bytes pixels{}; // exactly as stored, padding included
+};
+
+Bytes MakeBmp(const BmpSpec& s) {
+    const bool core = s.headerSize == 12;
+    const bool masksAfter = !s.masks.empty() && s.headerSize < 52;
+    const std::size_t entry = core ? 3 : 4;
+    const std::size_t offset = 14 + s.headerSize + (masksAfter ? 12 : 0) + entry * s.colours.size();
+    Bytes b(offset);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, static_cast<std::uint32_t>(offset + s.pixels.size()));
+    Put32(b, 10, static_cast<std::uint32_t>(offset));
+    Put32(b, 14, s.headerSize);
+    if (core) {
+        Put16(b, 18, static_cast<std::uint32_t>(s.width));
+        Put16(b, 20, static_cast<std::uint32_t>(s.height));
+        Put16(b, 22, 1);
+        Put16(b, 24, s.bits);
+    } else {
+        Put32(b, 18, static_cast<std::uint32_t>(s.width));
+        Put32(b, 22, static_cast<std::uint32_t>(s.height));
+        Put16(b, 26, 1);
+        Put16(b, 28, s.bits);
+        Put32(b, 30, s.compression);
+        Put32(b, 34, static_cast<std::uint32_t>(s.pixels.size()));
+        Put32(b, 46, s.coloursUsed);
+    }
+    const std::size_t masksAt = masksAfter ? 14 + s.headerSize : 54;
+    for (std::size_t i = 0; i < s.masks.size(); ++i)
+        Put32(b, masksAt + 4 * i, s.masks[i]);
+    for (std::size_t i = 0; i < s.colours.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k) // blue, green, red; a fourth byte stays 0
+            b[offset - entry * (s.colours.size() - i) + k] = static_cast<std::uint8_t>(s.colours[i] >> 8 * k);
+    b.insert(b.end(), s.pixels.begin(), s.pixels.end());
+    return b;
+}
+
+// The picture's pixels from the top row down, each read as 0xXXRRGGBB with
+// the fourth byte XX in the top bits.
+std::vector<std::uint32_t> Pixels(const TBitmap& picture) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            out.push_back(Get32(picture.ConstScanLine(y) + 4 * x));
+    return out;
+}
+
+struct Variant {
+    std::string name;
+    BmpSpec spec;
+    std::vector<std::uint32_t> pixels; // of a picture of the file's width and height
+    // ImageMagick reads the file alike: false for a colour table shorter than
+    // it claims (ImageMagick reads the claimed entries) and for channels that
+    // ImageMagick scales by another rule.
+    bool crossCheck = true;
+};
+
+std::ostream& operator<<(std::ostream& os, const Variant& v) {
+    return os << v.name;
+}
+
+const std::vector<std::uint32_t> Table6 = {0x0A0B0C, 0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF};
+
+// Table6 followed by black up to the depth's full table.
+std::vector<std::uint32_t> FullTable(std::uint32_t bits) {
+    std::vector<std::uint32_t> table = Table6;
+    table.resize(std::size_t{1} << bits);
+    return table;
+}
+
+std::vector<Variant> PalettedVariants() {
+    const std::uint32_t a = 0x112233, b = 0xA0B0C0;
+    std::vector<std::uint32_t> core16;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        core16.push_back(i * 0x0F0D0B);
+    const auto& t = Table6;
+    return {
+        {"OneBitAcrossTwoBytes",
+         {.width = 10, .height = 2, .bits = 1, .colours = {a, b}, .pixels = {0x81, 0x80, 0, 0, 0x7E, 0x40, 0, 0}},
+         {a, b, b, b, b, b, b, a, a, b, b, a, a, a, a, a, a, b, b, a}},
+        {"FourBitWithThreeColoursUsed",
+         {.width = 3,
+          .height = 2,
+          .bits = 4,
+          .colours = {t[0], t[1], t[2]},
+          .coloursUsed = 3,
+          .pixels = {0x21, 0x00, 0, 0, 0x00, 0x20, 0, 0}},
+         {t[0], t[0], t[2], t[2], t[1], t[0]}},
+        {"EightBitTableShorterThanClaimed",
+         {.width = 2, .height = 2, .bits = 8, .colours = {t[0], t[1], t[2], t[3]}, .pixels = {3, 0, 0, 0, 1, 2, 0, 0}},
+         {t[1], t[2], t[3], t[0]},
+         false},
+        {"CoreHeaderThreeByteEntries",
+         {.headerSize = 12,
+          .width = 3,
+          .height = 2,
+          .bits = 4,
+          .colours = core16,
+          .pixels = {0xF1, 0x80, 0, 0, 0x23, 0x40, 0, 0}},
+         {core16[2], core16[3], core16[4], core16[15], core16[1], core16[8]}},
+    };
+}
+
+std::vector<Variant> DirectColourVariants() {
+    const Bytes rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    const std::vector<std::uint32_t> bottomUp = {0x0C0B0A, 0x0F0E0D, 0x121110, 0x030201, 0x060504, 0x090807};
+    const std::vector<std::uint32_t> topDown = {0x030201, 0x060504, 0x090807, 0x0C0B0A, 0x0F0E0D, 0x121110};
+    const std::vector<std::uint32_t> m565 = {0xF800, 0x07E0, 0x001F};
+    const Bytes px565 = {0x01, 0xFC, 0xE0, 0x07};
+    const std::vector<std::uint32_t> out565 = {0xFF8208, 0x00FF00};
+    return {
+        // 5-bit channels: 3 -> 25, 16 -> 132, 31 -> 255; the top bit is not part of the pixel.
+        {"Rgb555WithoutMasks",
+         {.width = 2, .height = 1, .bits = 16, .pixels = {0xFF, 0xFF, 0x1F, 0x0E}},
+         {0xFFFFFF, 0x1984FF},
+         false},
+        {"Rgb565MasksAfterInfoHeader",
+         {.width = 2, .height = 1, .bits = 16, .compression = 3, .masks = m565, .pixels = px565},
+         out565},
+        {"Rgb565MasksInV4Header",
+         {.headerSize = 108, .width = 2, .height = 1, .bits = 16, .compression = 3, .masks = m565, .pixels = px565},
+         out565},
+        {"TwentyFourBitBottomUp", {.width = 3, .height = 2, .pixels = rgb}, bottomUp},
+        {"TwentyFourBitTopDown", {.width = 3, .height = -2, .pixels = rgb}, topDown},
+        {"ThirtyTwoBitKeepsFourthBytes",
+         {.width = 2, .height = 1, .bits = 32, .pixels = {1, 2, 3, 0x80, 4, 5, 6, 0xFF}},
+         {0x80030201, 0xFF060504}},
+        {"ThirtyTwoBitMasksInV5Header",
+         {.headerSize = 124,
+          .width = 1,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+          .pixels = {0x11, 0x22, 0x33, 0x44}},
+         {0x112233}},
+        // 10-bit channels: 1023 -> 255, 512 -> 128, 1 -> 0.
+        {"ThirtyTwoBitTenBitMasks",
+         {.width = 1,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .pixels = {0x01, 0x00, 0xF8, 0x3F}},
+         {0xFF8000},
+         false},
+    };
+}
+
+std::vector<Variant> RleVariants() {
+    const auto& t = Table6;
+    return {
+        // Rows from the bottom: a run and an early end of line; an odd absolute
+        // run with its pad byte, end of line; a delta up a row, a pixel, end.
+        {"Rle8RunsDeltaAndGaps",
+         {.width = 4,
+          .height = 3,
+          .bits = 8,
+          .compression = 1,
+          .colours = FullTable(8),
+          .pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 1, 4, 0, 1}},
+         {t[0], t[0], t[0], t[4], t[1], t[2], t[3], t[0], t[5], t[5], t[5], t[0]}},
+        // Alternating nibbles, a delta across a gap, end of line at the right
+        // edge, then an absolute run of five nibbles padded to four bytes.
+        {"Rle4NibblesDeltaAndAbsoluteRun",
+         {.width = 5,
+          .height = 2,
+          .bits = 4,
+          .compression = 2,
+          .colours = FullTable(4),
+          .pixels = {2, 0x12, 0, 2, 2, 0, 1, 0x30, 0, 0, 0, 5, 0x34, 0x51, 0x20, 0, 0, 1}},
+         {t[3], t[4], t[5], t[1], t[2], t[1], t[2], t[0], t[0], t[3]}},
+    };
+}
+
+std::vector<Variant> AllVariants() {
+    std::vector<Variant> all = PalettedVariants();
+    for (auto* more : {DirectColourVariants, RleVariants})
+        for (Variant& v : more())
+            all.push_back(std::move(v));
+    return all;
+}
+
+class BmpVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(BmpVariant, DecodesToKnownPixels) {
+    const Variant& v = GetParam();
+    const TBitmap picture = DecodeBmp(MakeBmp(v.spec));
+    ASSERT_EQ(picture.Width(), v.spec.width);
+    ASSERT_EQ(picture.Height(), std::abs(v.spec.height));
+    EXPECT_EQ(Pixels(picture), v.pixels);
+}
+
+TEST_P(BmpVariant, EveryShorterPrefixIsRefused) {
+    const Bytes file = MakeBmp(GetParam().spec);
+    for (std::size_t n = 1; n < file.size(); ++n)
+        EXPECT_THROW(DecodeBmp(file.data(), n), PictureError) << "first " << n << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmp, BmpVariant, testing::ValuesIn(AllVariants()),
+                         [](const auto& param) { return param.param.name; });
+
+TEST(BmpDecode, NoBytesGiveAnEmptyPicture) {
+    const TBitmap picture = DecodeBmp(nullptr, 0);
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(picture.Width(), 0);
+    EXPECT_EQ(picture.Height(), 0);
+}
+
+// A valid file changed in one place, and a part of the message it must give.
+struct Damage {
+    const char* name;
+    Bytes file;
+    const char* message;
+};
+
+Bytes Patched(Bytes file, std::size_t at, std::uint32_t value, int width = 4) {
+    (width == 2 ? Put16 : Put32)(file, at, value);
+    return file;
+}
+
+Bytes Rle8(Bytes data) {
+    return MakeBmp({.width = 4, .height = 3, .bits = 8, .compression = 1, .colours = Table6, .pixels = data});
+}
+
+std::vector<Damage> DamagedFiles() {
+    const Bytes rgb = MakeBmp({.width = 1, .height = 1, .pixels = {1, 2, 3, 0}});
+    const Bytes pal = MakeBmp({.width = 1, .height = 1, .bits = 8, .colours = {1, 2, 3, 4}, .pixels = {3, 0, 0, 0}});
+    const Bytes masked = MakeBmp({.width = 1,
+                                  .height = 1,
+                                  .bits = 16,
+                                  .compression = 3,
+                                  .masks = {0xF800, 0x07E0, 0x001F},
+                                  .pixels = {0, 0, 0, 0}});
+    return {
+        {"NotBM", Patched(rgb, 0, 'B' | 'A' << 8, 2), "not valid"},
+        {"OneByte", {'B'}, "not valid"},
+        {"HeaderSizeTooSmall", Patched(rgb, 14, 20), "not valid"},
+        {"HeaderSizeHuge", Patched(rgb, 14, 0xFFFFFFFF), "header cut short"},
+        {"OffsetHuge", Patched(rgb, 10, 0xFFFFFFFF), "offset"},
+        {"OffsetPastTheEnd", Patched(rgb, 10, static_cast<std::uint32_t>(rgb.size() + 1)), "offset"},
+        {"OffsetInsideHeader", Patched(rgb, 10, 20), "offset"},
+        {"WidthZero", Patched(rgb, 18, 0), "not valid"},
+        {"WidthNegative", Patched(rgb, 18, static_cast<std::uint32_t>(-3)), "not valid"},
+        {"HeightZero", Patched(rgb, 22, 0), "not valid"},
+        {"TwoPlanes", Patched(rgb, 26, 2, 2), "not valid"},
+        {"SevenBits", Patched(rgb, 28, 7, 2), "unsupported"},
+        {"JpegCompression", Patched(rgb, 30, 4), "unsupported"},
+        {"BitfieldsAt24Bits", Patched(rgb, 30, 3), "unsupported"},
+        {"Rle8At4Bits", Patched(Rle8({0, 1}), 28, 4, 2), "unsupported"},
+        {"Rle8TopDown", Patched(Rle8({0, 1}), 22, static_cast<std::uint32_t>(-3)), "not valid"},
+        {"MaskNotContiguous", Patched(masked, 54, 0xF0F0), "not valid"},
+        {"MaskBeyond16Bits", Patched(masked, 54, 0x1F0000), "not valid"},
+        {"SidesOf2To31", Patched(Patched(rgb, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), "too large"},
+        {"ProductWrapsTo0In32Bits", Patched(Patched(rgb, 18, 65536), 22, 65536), "too large"},
+        {"HeightMostNegative", Patched(rgb, 22, 0x80000000), "too large"},
+        {"LimitSizeInTinyFile", Patched(Patched(rgb, 18, 16384), 22, 16384), "pixel data cut short"},
+        {"WideRowInTinyFile", Patched(Patched(rgb, 18, 1 << 28), 28, 32, 2), "pixel data cut short"},
+        {"IndexBeyondShortTable", Patched(pal, pal.size() - 4, 4), "colour index"},
+        {"IndexBeyondColoursUsed", Patched(pal, 46, 3), "colour index"},
+        {"NoColourTable", Patched(pal, 10, 54), "colour table missing"},
+        {"Rle8IndexBeyondTable", Rle8({1, 6, 0, 1}), "colour index"},
+        {"Rle8RunPastRightEdge", Rle8({5, 1, 0, 1}), "runs past"},
+        {"Rle8AbsoluteRunPastRightEdge", Rle8({2, 1, 0, 3, 1, 1, 1, 0, 0, 1}), "runs past"},
+        {"Rle8DeltaPastRightEdge", Rle8({0, 2, 5, 0, 0, 1}), "runs past"},
+        {"Rle8DeltaPastTop", Rle8({0, 2, 0, 4, 0, 1}), "runs past"},
+        {"Rle8PixelAboveTopRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}), "runs past"},
+        {"Rle8EndOfLineAboveTopRow", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), "runs past"},
+        {"Rle8NoEndOfBitmap", Rle8({1, 1, 0, 0}), "compressed data cut short"},
+        {"Rle8AbsoluteRunCutShort", Rle8({0, 4, 1, 2}), "compressed data cut short"},
+        {"Rle8DeltaCutShort", Rle8({0, 2, 1}), "compressed data cut short"},
+    };
+}
+
+TEST(BmpDecode, DamagedFilesRaisePictureError) {
+    for (const Damage& d : DamagedFiles()) {
+        SCOPED_TRACE(d.name);
+        try {
+            DecodeBmp(d.file);
+            ADD_FAILURE() << "no error";
+        } catch (const PictureError& e) {
+            std::string message = e.what();
+            for (char& c : message)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_NE(message.find(d.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+class CollectingSink : public ByteSink {
+  public:
+    void Write(const void* data, std::size_t size) override {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        ++writes;
+    }
+    Bytes bytes;
+    int writes = 0;
+};
+
+TBitmap Patterned(int width, int height) {
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < 4 * width; ++i)
+            picture.ScanLine(y)[i] = static_cast<std::uint8_t>(y * 31 + i * 7 + 1);
+    return picture;
+}
+
+TEST(BmpEncode, WritesTheHeadersAndRowsFromTheBottomUp) {
+    const TBitmap picture = Patterned(3, 2);
+    CollectingSink sink;
+    EncodeBmp(picture, sink);
+    const Bytes& b = sink.bytes;
+    ASSERT_EQ(b.size(), 54u + 24u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    const std::pair<std::size_t, std::uint32_t> fields[] = {
+        {2, 78}, {6, 0},   {10, 54}, {14, 40}, {18, 3}, {22, 2}, {26, 1 | 32 << 16},
+        {30, 0}, {34, 24}, {38, 0},  {42, 0},  {46, 0}, {50, 0},
+    };
+    for (const auto& [at, value] : fields)
+        EXPECT_EQ(Get32(&b[at]), value) << "header field at byte " << at;
+    EXPECT_EQ(Bytes(b.begin() + 54, b.begin() + 66), Bytes(picture.ConstScanLine(1), picture.ConstScanLine(1) + 12));
+    EXPECT_EQ(Bytes(b.begin() + 66, b.end()), Bytes(picture.ConstScanLine(0), picture.ConstScanLine(0) + 12));
+}
+
+TEST(BmpEncode, RoundTripKeepsEveryByteAndWritesInBlocks) {
+    for (const auto& [w, h] : {std::pair{301, 257}, std::pair{7, 2000}, std::pair{70000, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const TBitmap picture = Patterned(w, h);
+        CollectingSink sink;
+        EncodeBmp(picture, sink);
+        EXPECT_LE(sink.writes, 4);
+        const TBitmap back = DecodeBmp(sink.bytes);
+        ASSERT_EQ(back.Width(), w);
+        ASSERT_EQ(back.Height(), h);
+        EXPECT_TRUE(std::equal(back.ConstBits(), back.ConstBits() + 4 * w * h, picture.ConstBits()));
+    }
+}
+
+TEST(BmpEncode, EmptyPictureGivesHeadersOnly) {
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 4}}) {
+        CollectingSink sink;
+        EncodeBmp(TBitmap(w, h), sink);
+        ASSERT_EQ(sink.bytes.size(), 54u);
+        EXPECT_EQ(Get32(&sink.bytes[2]), 54u);
+        EXPECT_EQ(Get32(&sink.bytes[18]), static_cast<std::uint32_t>(w));
+        EXPECT_EQ(Get32(&sink.bytes[22]), static_cast<std::uint32_t>(h));
+        EXPECT_EQ(Get32(&sink.bytes[34]), 0u);
+    }
+}
+
+// The RGB samples of a binary PPM as written by ImageMagick (maxval 255).
+Bytes ReadPpmSamples(const std::filesystem::path& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    Bytes samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (magic != "P6" || maxval != 255)
+        samples.clear();
+    return samples;
+}
+
+// A folder of this test's own, removed with everything in it at the end.
+struct TempDir {
+    TempDir() { std::filesystem::create_directories(path); }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("bmp_tests_" + std::to_string(::getpid()));
+};
+
+// The pixels ImageMagick reads from the file, as 0x00RRGGBB from the top row.
+std::vector<std::uint32_t> ConvertedPixels(const Bytes& file, const TempDir& dir, int& width, int& height) {
+    const auto bmp = dir.path / "in.bmp", ppm = dir.path / "out.ppm";
+    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    const std::string command = "convert '" + bmp.string() + "' -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    const Bytes samples = ReadPpmSamples(ppm, width, height);
+    std::vector<std::uint32_t> pixels;
+    for (std::size_t i = 0; i + 2 < samples.size(); i += 3)
+        pixels.push_back(static_cast<std::uint32_t>(samples[i] << 16 | samples[i + 1] << 8 | samples[i + 2]));
+    return pixels;
+}
+
+TEST(BmpDecode, AgreesWithImageMagick) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick convert is not installed";
+    const TempDir dir;
+    for (const Variant& v : AllVariants()) {
+        if (!v.crossCheck)
+            continue;
+        SCOPED_TRACE(v.name);
+        int width = 0, height = 0;
+        const Bytes file = MakeBmp(v.spec);
+        const std::vector<std::uint32_t> theirs = ConvertedPixels(file, dir, width, height);
+        std::vector<std::uint32_t> ours = Pixels(DecodeBmp(file));
+        for (std::uint32_t& pixel : ours)
+            pixel &= 0xFFFFFF;
+        EXPECT_EQ(width, v.spec.width);
+        EXPECT_EQ(height, std::abs(v.spec.height));
+        EXPECT_EQ(theirs, ours);
+    }
+}
+
+} // namespace
