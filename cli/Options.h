@@ -1,0 +1,63 @@
+#pragma once
+
+#include <PictureSaving.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The command line of quilto-cli, parsed but not yet acted on.
+
+enum class Command { Help, Info, Convert, Mosaic };
+
+// A wrong command line: the message says what is wrong, command whose usage
+// to show with it.
+class UsageError : public std::runtime_error {
+  public:
+    UsageError(const std::string& message, Command usageOf) : std::runtime_error(message), command(usageOf) {}
+    Command command;
+};
+
+// One step of a mosaic, applied in the order given: a dab of the window's
+// brush at (X, Y), or every cell touched by the rectangle X, Y, W, H.
+struct MosaicStep {
+    bool isRect = false;
+    int X = 0;
+    int Y = 0;
+    int W = 0;
+    int H = 0;
+};
+
+struct Options {
+    Command command = Command::Help;
+    // For Help: the command whose usage to print; Help itself means all.
+    Command helpTopic = Command::Help;
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string outDir;
+    std::optional<SaveType> type;
+    int quality = 80;
+    int cell = 0;
+    int brush = 3;
+    std::vector<MosaicStep> steps;
+    bool quiet = false;
+};
+
+// The limits of the window's spinners.
+inline constexpr int MinCell = 2;
+inline constexpr int MaxCell = 32;
+inline constexpr int MinBrush = 1;
+inline constexpr int MaxBrush = 12;
+
+// Parses args (without the program name). Options take their value as the
+// next argument or after "=" (--cell=8); "--" ends the options. "--help" or
+// "-h" anywhere before "--" asks for the command's usage. Throws UsageError
+// for anything the commands could not run with: a missing or unknown option,
+// a value out of range, a wrong count of pictures or an output that names no
+// type.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// The save type named by the extension of name (".jpg" or ".jpeg", ".bmp",
+// ".png", ".gif", in any case); none for any other extension.
+std::optional<SaveType> SaveTypeForExtension(const std::string& name);

@@ -1,0 +1,47 @@
+#include "Usage.h"
+
+namespace {
+
+const char* const InfoUsage = "quilto-cli info PICTURE...\n"
+                              "  Prints NAME<TAB>WIDTH<TAB>HEIGHT for each picture, decoded as the window loads it.\n";
+
+const char* const ConvertUsage = "quilto-cli convert IN OUT [--quality N]\n"
+                                 "  Decodes IN as the window loads it and writes OUT as the window saves it, the type\n"
+                                 "  chosen by OUT's extension: .jpg or .jpeg, .bmp, .png, .gif (any case).\n"
+                                 "  --quality N   JPEG quality, as the JpegQuality setting (default 80)\n";
+
+const char* const MosaicUsage =
+    "quilto-cli mosaic IN... --cell C [--brush B] (--dab X,Y | --rect X,Y,W,H)...\n"
+    "                  [-o OUT | --out-dir DIR] [--type jpeg|bmp|png|gif] [--quality N] [--quiet]\n"
+    "  Paints the steps in the order given and saves each picture as the window does.\n"
+    "  --cell C        cell size in pixels, 2 to 32 (required)\n"
+    "  --brush B       brush size in cells, 1 to 12 (default 3)\n"
+    "  --dab X,Y       one dab of the brush at pixel X,Y, as one mouse move of a stroke\n"
+    "  --rect X,Y,W,H  every cell that the rectangle touches\n"
+    "  -o OUT          the output of a single picture; its type from --type or OUT's extension\n"
+    "  --out-dir DIR   where m_NAME goes for each picture, with the extension of its type;\n"
+    "                  the type by default that of the picture\n"
+    "  --type T        jpeg, bmp, png or gif\n"
+    "  --quality N     JPEG quality, as the JpegQuality setting (default 80)\n"
+    "  --quiet         no progress line\n";
+
+const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
+
+const char* const ExitStatus =
+    "Exit status: 0 when every picture succeeded, 1 when any failed, 2 for a wrong command line.\n";
+
+} // namespace
+
+std::string UsageText(Command command) {
+    switch (command) {
+    case Command::Info:
+        return InfoUsage;
+    case Command::Convert:
+        return ConvertUsage;
+    case Command::Mosaic:
+        return MosaicUsage;
+    case Command::Help:
+        break;
+    }
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + ExitStatus;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Options.h"
+
+#include <string>
+
+// The usage text of one command, or of every command for Command::Help;
+// ends with a newline.
+std::string UsageText(Command command);

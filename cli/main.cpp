@@ -1,0 +1,30 @@
+// quilto-cli: the window's loading, brush and saving from the command line.
+
+#include "Commands.h"
+#include "Options.h"
+#include "Usage.h"
+
+#include <exception>
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        std::cerr << "quilto-cli: " << error.what() << "\n\n" << UsageText(error.command);
+        return 2;
+    }
+    if (options.command == Command::Help) {
+        std::cout << UsageText(options.helpTopic);
+        return 0;
+    }
+    Console console{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
+    try {
+        return RunCommand(options, console);
+    } catch (const std::exception& error) {
+        std::cerr << "quilto-cli: " << WithFullStop(error.what()) << '\n';
+        return 1;
+    }
+}

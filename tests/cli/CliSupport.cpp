@@ -1,0 +1,148 @@
+#include "CliSupport.h"
+
+#include <PictureFormats.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> all{QUILTO_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+int Wait(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args) {
+    ScratchDir logs;
+    std::string outPath = logs / "out", errPath = logs / "err";
+    std::vector<std::string> all = WithProgram(args);
+    std::vector<char*> argv = Argv(all);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    run.status = Wait(pid);
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+}
+
+CliRun RunCliOnTerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> all = WithProgram(args);
+    std::vector<char*> argv = Argv(all);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // EIO once the child has closed the terminal
+        run.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(master);
+    run.status = Wait(pid);
+    return run;
+}
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quilto-cli-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+std::string WindowText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+std::string LoadError(const std::string& path) {
+    try {
+        TBitmap picture;
+        LoadPictureFile(path, picture);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+bool StartsWith(const Bytes& bytes, const Bytes& head) {
+    return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+}
+
+TBitmap TestPicture(int width, int height, std::uint32_t seed) {
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int base[4] = {x * 200 / width, (x + y) * 100 / (width + height), y * 200 / height, 0x40};
+            for (int k = 0; k < 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                row[4 * x + k] = static_cast<std::uint8_t>(base[k] + (seed >> 26));
+            }
+        }
+    }
+    return picture;
+}

@@ -1,0 +1,188 @@
+#include "CliSupport.h"
+
+#include <FileNameParts.h>
+#include <MosaicBrush.h>
+#include <PictureFormats.h>
+#include <PictureSaving.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
+
+namespace {
+
+// Inside, on every edge, beyond the corner, far outside and next to each
+// other, as the points of a stroke come.
+const std::vector<std::pair<int, int>> Dabs = {{30, 20},  {31, 21},   {0, 0},  {60, 42},
+                                               {-30, 10}, {500, 500}, {59, 5}, {3, 40}};
+
+struct BrushSettings {
+    std::optional<int> brush; // none: the default, 3
+    int cell;
+    std::optional<int> quality; // none: the default, 80
+};
+
+// What the window writes after one stroke of these dabs over the picture in
+// file in: the source picture loaded as the window loads it, the working
+// picture a copy of it, each dab painted with Image1's client rectangle (the
+// picture's once loaded), the working picture saved.
+void SaveAsWindow(const std::string& in, const std::string& out, SaveType type, const BrushSettings& settings) {
+    TBitmap source;
+    ASSERT_TRUE(LoadPictureFile(in, source));
+    TBitmap working;
+    working.Assign(source);
+    const TRect client{0, 0, working.Width(), working.Height()};
+    for (auto [x, y] : Dabs)
+        PaintMosaicCells(working, client, x, y, settings.brush.value_or(3), settings.cell);
+    SavePictureFile(working, out, type, settings.quality.value_or(80));
+}
+
+std::vector<std::string> MosaicArgs(const std::vector<std::string>& inputs, const BrushSettings& settings) {
+    std::vector<std::string> args{"mosaic"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), {"--cell", std::to_string(settings.cell)});
+    if (settings.brush)
+        args.insert(args.end(), {"--brush", std::to_string(*settings.brush)});
+    if (settings.quality)
+        args.insert(args.end(), {"--quality", std::to_string(*settings.quality)});
+    for (auto [x, y] : Dabs)
+        args.insert(args.end(), {"--dab", std::to_string(x) + "," + std::to_string(y)});
+    return args;
+}
+
+// A 61 x 43 test picture written as name, in the type of its extension.
+std::string MakeInput(const ScratchDir& dir, const std::string& name, std::uint32_t seed = 7) {
+    std::string path = dir / name;
+    const std::string upper = AsciiUpperCase(name);
+    SaveType type = upper.ends_with(".JPG")   ? SaveType::Jpeg
+                    : upper.ends_with(".PNG") ? SaveType::Png
+                    : upper.ends_with(".GIF") ? SaveType::Gif
+                                              : SaveType::Bmp;
+    SavePictureFile(TestPicture(61, 43, seed), path, type, 90);
+    return path;
+}
+
+struct OutputType {
+    const char* extension;
+    SaveType type;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutputType& output) {
+    return out << output.extension;
+}
+
+const OutputType OutputTypes[] = {
+    {".jpg", SaveType::Jpeg}, {".bmp", SaveType::Bmp}, {".png", SaveType::Png}, {".gif", SaveType::Gif}};
+
+class SameAsWindow : public testing::TestWithParam<std::tuple<std::string, OutputType>> {};
+
+TEST_P(SameAsWindow, OutputIsByteForByteTheWindowsSave) {
+    auto [inputExtension, output] = GetParam();
+    ScratchDir dir;
+    std::string in = MakeInput(dir, std::string("in") + inputExtension);
+    const BrushSettings settings[] = {{std::nullopt, 8, std::nullopt}, {5, 7, 300}, {1, 2, -1}, {12, 32, 0}};
+    for (const BrushSettings& s : settings) {
+        SCOPED_TRACE("cell " + std::to_string(s.cell));
+        std::string expected = dir / (std::string("window") + output.extension);
+        SaveAsWindow(in, expected, output.type, s);
+        std::vector<std::string> args = MosaicArgs({in}, s);
+        std::string actual = dir / (std::string("cli") + output.extension);
+        args.insert(args.end(), {"-o", actual});
+        CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out + run.err, "");
+        EXPECT_TRUE(ReadBytes(actual) == ReadBytes(expected));
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<SameAsWindow::ParamType>& info) {
+    return std::get<0>(info.param).substr(1) + "To" + (std::get<1>(info.param).extension + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInputAndOutputType, SameAsWindow,
+                         testing::Combine(testing::Values(std::string(".bmp"), std::string(".jpg"), std::string(".png"),
+                                                          std::string(".gif")),
+                                          testing::ValuesIn(OutputTypes)),
+                         CaseName);
+
+TEST(MosaicBatch, DamagedPictureIsReportedAndTheOthersAreWritten) {
+    ScratchDir dir, outDir;
+    std::vector<std::string> inputs = {MakeInput(dir, "first.bmp", 1), MakeInput(dir, "broken.png", 2),
+                                       MakeInput(dir, "second.jpg", 3), MakeInput(dir, "third.GIF", 4)};
+    Bytes png = ReadBytes(inputs[1]);
+    png.resize(png.size() / 2);
+    WriteBytes(inputs[1], png);
+    const std::string decoderMessage = LoadError(inputs[1]);
+    ASSERT_FALSE(decoderMessage.empty());
+    const BrushSettings settings{4, 6, 55};
+    std::vector<std::string> args = MosaicArgs(inputs, settings);
+    args.insert(args.end(), {"--out-dir", outDir.Path()});
+
+    CliRun run = RunCli(args);
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quilto-cli: " + inputs[1] + ": " + WindowText(decoderMessage) + "\n");
+    EXPECT_EQ(run.out, "");
+    const std::pair<std::string, SaveType> written[] = {
+        {"m_first.bmp", SaveType::Bmp}, {"m_second.jpg", SaveType::Jpeg}, {"m_third.gif", SaveType::Gif}};
+    const std::string sources[] = {inputs[0], inputs[2], inputs[3]};
+    for (int i = 0; i < 3; ++i) {
+        SaveAsWindow(sources[i], dir / "expected", written[i].second, settings);
+        EXPECT_TRUE(ReadBytes(outDir / written[i].first) == ReadBytes(dir / "expected")) << written[i].first;
+    }
+    EXPECT_FALSE(Exists(outDir / "m_broken.png"));
+}
+
+TEST(MosaicBatch, TypeOptionChoosesTypeAndExtensionOfEveryOutput) {
+    ScratchDir dir, outDir;
+    std::vector<std::string> args = MosaicArgs({MakeInput(dir, "a.jpg"), MakeInput(dir, "b.name.bmp")}, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", outDir.Path() + "/", "--type", "png"});
+    ASSERT_EQ(RunCli(args).status, 0);
+    for (const char* name : {"m_a.png", "m_b.name.png"})
+        EXPECT_TRUE(StartsWith(ReadBytes(outDir / name), Bytes{0x89, 'P', 'N', 'G'})) << name;
+    EXPECT_FALSE(Exists(outDir / "m_a.jpg"));
+}
+
+TEST(MosaicBatch, NeverWritesOneOutputTwiceNorOverAnotherInput) {
+    ScratchDir dir, other, outDir;
+    std::string first = MakeInput(dir, "x.bmp", 1), twin = MakeInput(other, "x.bmp", 2);
+    std::vector<std::string> args = MosaicArgs({first, twin}, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", outDir.Path()});
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quilto-cli: " + (outDir / "m_x.bmp") +
+                           ": not written: an earlier picture of this run was saved under this name.\n");
+    SaveAsWindow(first, dir / "expected.bmp", SaveType::Bmp, {3, 8, {}});
+    EXPECT_TRUE(ReadBytes(outDir / "m_x.bmp") == ReadBytes(dir / "expected.bmp"));
+
+    // a.bmp would be written to m_a.bmp, which is also an input.
+    std::string a = MakeInput(dir, "a.bmp", 3), ma = MakeInput(dir, "m_a.bmp", 4);
+    Bytes before = ReadBytes(ma);
+    args = MosaicArgs({a, ma}, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", dir.Path()});
+    run = RunCli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(ma + ": not written: it is another picture of this run."), std::string::npos) << run.err;
+    EXPECT_TRUE(ReadBytes(ma) == before);
+    EXPECT_TRUE(Exists(dir / "m_m_a.bmp"));
+}
+
+TEST(MosaicBatch, ShowsProgressOnATerminalOnly) {
+    ScratchDir dir;
+    std::vector<std::string> args = MosaicArgs({MakeInput(dir, "a.bmp"), MakeInput(dir, "b.bmp")}, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", dir.Path()});
+
+    CliRun terminal = RunCliOnTerminal(args);
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_NE(terminal.out.find("\r[1/2] " + (dir / "a.bmp")), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("\r[2/2] " + (dir / "b.bmp")), std::string::npos) << terminal.out;
+
+    args.push_back("--quiet");
+    EXPECT_EQ(RunCliOnTerminal(args).out, "");
+    args.pop_back();
+    CliRun redirected = RunCli(args);
+    EXPECT_EQ(redirected.out + redirected.err, "");
+}
+
+} // namespace
