@@ -78,13 +78,30 @@ bool RunDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& fil
     return true;
 }
 
+// "*.jpg" becomes "*.[jJ][pP][gG]": file names on Linux keep their case, and
+// a picture named PHOTO.JPG must show under the filter as it does elsewhere.
+QString CaseBlindPattern(const QString& pattern) {
+    QString blind;
+    for (QChar c : pattern) {
+        if (c.toLower() != c.toUpper())
+            blind += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+        else
+            blind += c;
+    }
+    return blind;
+}
+
 } // namespace
 
 QStringList ConvertFilter(const QString& filter) {
     QStringList parts = filter.split('|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            patterns << CaseBlindPattern(pattern);
+        filters << parts[i] + " (" + patterns.join(' ') + ")";
+    }
     return filters;
 }
 

@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// Converts a "description|pattern|description|pattern" filter to Qt name
-// filters, one per pair, the patterns separated by spaces.
+// Converts a "description|pattern;pattern|description|pattern" filter to Qt
+// name filters, one per pair, the patterns separated by spaces and matching
+// letters of either case.
 QStringList ConvertFilter(const QString& filter);
 
 // The picture dialogs: Qt's own file dialog (not the desktop's), with a
