@@ -25,7 +25,8 @@ struct Input {
 int ReadInput(GifFileType* gif, GifByteType* out, int length) {
     auto* in = static_cast<Input*>(gif->UserData);
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), in->size - in->pos);
-    std::memcpy(out, in->data + in->pos, n);
+    if (n > 0)
+        std::memcpy(out, in->data + in->pos, n);
     in->pos += n;
     return static_cast<int>(n);
 }
@@ -83,14 +84,23 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return order;
 }
 
+// A white picture, or an empty one (0 x 0) when either side is 0.
 TBitmap WhitePicture(int width, int height) {
+    if (width == 0 || height == 0)
+        return TBitmap();
     TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x)
-            std::memcpy(row + 4 * x, "\xFF\xFF\xFF\x00", 4);
-    }
+    std::uint8_t* first = picture.ScanLine(0);
+    for (int x = 0; x < width; ++x)
+        std::memcpy(first + 4 * x, "\xFF\xFF\xFF\x00", 4);
+    for (int y = 1; y < height; ++y)
+        std::memcpy(picture.ScanLine(y), first, picture.RowBytes());
     return picture;
+}
+
+// Colours count indices of line into row, 4 bytes a pixel.
+void DrawFrameRow(const GifByteType* line, int count, const Palette& palette, std::uint8_t* row) {
+    for (int x = 0; x < count; ++x)
+        std::memcpy(row + 4 * x, palette[line[x]].data(), 4);
 }
 
 // Refuses a frame that its remaining bytes cannot encode: every LZW code
@@ -113,20 +123,18 @@ TBitmap ReadFirstFrame(GifFileType* gif, const Input& in) {
     RequireEnoughData(std::int64_t{desc.Width} * desc.Height, in.size - in.pos);
 
     const bool whole = desc.Width == gif->SWidth && desc.Height == gif->SHeight;
-    TBitmap picture = whole ? TBitmap(desc.Width, desc.Height) : WhitePicture(gif->SWidth, gif->SHeight);
+    TBitmap picture = WhitePicture(gif->SWidth, gif->SHeight);
+    if (picture.Empty() || desc.Width == 0 || desc.Height == 0)
+        return picture;
     const int left = whole ? 0 : desc.Left;
     const int top = whole ? 0 : desc.Top;
     const int visible = std::clamp(picture.Width() - left, 0, desc.Width);
-    if (desc.Width == 0)
-        return picture;
     std::vector<GifByteType> line(static_cast<std::size_t>(desc.Width));
     for (int y : RowOrder(desc.Height, desc.Interlace)) {
         Check(gif, DGifGetLine(gif, line.data(), desc.Width));
         if (top + y >= picture.Height() || visible == 0)
             continue;
-        std::uint8_t* row = picture.ScanLine(top + y) + 4 * static_cast<std::size_t>(left);
-        for (int x = 0; x < visible; ++x)
-            std::memcpy(row + 4 * x, palette[line[static_cast<std::size_t>(x)]].data(), 4);
+        DrawFrameRow(line.data(), visible, palette, picture.ScanLine(top + y) + 4 * static_cast<std::size_t>(left));
     }
     return picture;
 }

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <jpeglib.h>
@@ -78,23 +79,27 @@ std::uint8_t Product(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
 
-// One decoded row to blue, green, red, 0.
-void ConvertRow(const JSAMPLE* in, std::uint8_t* out, JDIMENSION width, int components, bool invertedCmyk) {
-    for (JDIMENSION x = 0; x < width; ++x, out += 4, in += components) {
-        if (components == 1) {
-            out[0] = out[1] = out[2] = in[0];
-        } else if (components == 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        } else {
-            unsigned flip = invertedCmyk ? 0 : 255;
-            unsigned k = in[3] ^ flip;
-            out[0] = Product(in[2] ^ flip, k);
-            out[1] = Product(in[1] ^ flip, k);
-            out[2] = Product(in[0] ^ flip, k);
+void PutPixel(std::uint8_t* out, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    const std::uint8_t pixel[4] = {blue, green, red, 0};
+    std::memcpy(out, pixel, 4);
+}
+
+// One decoded row to blue, green, red, 0. One loop per layout, without
+// branches inside, each pixel written as one 4-byte store.
+void ConvertRow(const JSAMPLE* in, std::uint8_t* out, std::size_t width, int components, bool invertedCmyk) {
+    if (components == 1) {
+        for (std::size_t x = 0; x < width; ++x)
+            PutPixel(out + 4 * x, in[x], in[x], in[x]);
+    } else if (components == 3) {
+        for (std::size_t x = 0; x < width; ++x)
+            PutPixel(out + 4 * x, in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+    } else {
+        const unsigned flip = invertedCmyk ? 0 : 255;
+        for (std::size_t x = 0; x < width; ++x) {
+            const JSAMPLE* cmyk = in + 4 * x;
+            const unsigned k = cmyk[3] ^ flip;
+            PutPixel(out + 4 * x, Product(cmyk[2] ^ flip, k), Product(cmyk[1] ^ flip, k), Product(cmyk[0] ^ flip, k));
         }
-        out[3] = 0;
     }
 }
 
@@ -108,30 +113,38 @@ bool StartInLibrary(Session& s) {
     return true;
 }
 
-// Decodes every row into pixels (output_height rows of output_width * 4
-// bytes), using row (output_width * output_components samples) in between.
-// False when libjpeg raised an error.
-bool ReadRowsInLibrary(Session& s, std::uint8_t* pixels, JSAMPLE* row) {
-    if (setjmp(s.err.jump))
-        return false;
-    const std::size_t rowBytes = std::size_t{s.cinfo.output_width} * 4;
-    // A file that holds Adobe's marker stores CMYK inverted.
-    const bool inverted = s.cinfo.saw_Adobe_marker;
-    while (s.cinfo.output_scanline < s.cinfo.output_height) {
-        std::uint8_t* out = pixels + rowBytes * s.cinfo.output_scanline;
-        JSAMPROW rows[1] = {row};
-        // The memory source never suspends, so each call yields one row.
-        if (jpeg_read_scanlines(&s.cinfo, rows, 1) != 1)
-            break;
-        ConvertRow(row, out, s.cinfo.output_width, s.cinfo.output_components, inverted);
-    }
-    return true;
-}
-
 PictureError Failure(const Session& s) {
     if (s.err.tooManyScans)
         return PictureError("The JPEG file has too many scans (more than " + std::to_string(s.limit.maxScans) + ")");
     return PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code));
+}
+
+// Reads the next row into row (output_width * output_components samples);
+// rowsRead becomes 1, or 0 if libjpeg had none. False when libjpeg raised an
+// error.
+bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
+    if (setjmp(s.err.jump))
+        return false;
+    JSAMPROW rows[1] = {row};
+    rowsRead = jpeg_read_scanlines(&s.cinfo, rows, 1);
+    return true;
+}
+
+// Decodes every row into picture, which has the output's size.
+void ReadRows(Session& s, TBitmap& picture) {
+    std::vector<JSAMPLE> row(std::size_t{s.cinfo.output_width} * static_cast<std::size_t>(s.cinfo.output_components));
+    // A file that holds Adobe's marker stores CMYK inverted.
+    const bool inverted = s.cinfo.saw_Adobe_marker;
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        const int y = static_cast<int>(s.cinfo.output_scanline);
+        JDIMENSION rowsRead = 0;
+        if (!ReadRowInLibrary(s, row.data(), rowsRead))
+            throw Failure(s);
+        // The memory source never suspends, so this does not happen.
+        if (rowsRead == 0)
+            break;
+        ConvertRow(row.data(), picture.ScanLine(y), s.cinfo.output_width, s.cinfo.output_components, inverted);
+    }
 }
 
 // Bytes of the whole-picture coefficient buffer libjpeg allocates for a
@@ -189,8 +202,6 @@ void TJPEGImage::AssignTo(TBitmap& target) {
     if (!StartInLibrary(s))
         throw Failure(s);
     TBitmap picture(width, height);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(s.cinfo.output_components));
-    if (!ReadRowsInLibrary(s, picture.ScanLine(0), row.data()))
-        throw Failure(s);
+    ReadRows(s, picture);
     target.Assign(picture);
 }

@@ -45,7 +45,8 @@ void ReadInput(png_structp png, png_bytep out, png_size_t length) {
     auto* in = static_cast<Input*>(png_get_io_ptr(png));
     if (length > in->size - in->pos)
         png_error(png, "the file ends too early");
-    std::memcpy(out, in->data + in->pos, length);
+    if (length > 0)
+        std::memcpy(out, in->data + in->pos, length);
     in->pos += length;
 }
 
