@@ -1,0 +1,172 @@
+// Writes the seed corpus of one fuzz target: small valid files of the main
+// variants of its format, made by the writers the decoder tests use (BMP
+// files are laid out here byte by byte).
+// Usage: fuzz_seeds bmp|jpeg|png|gif <folder>
+
+#include "DecoderFixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <png.h>
+
+namespace {
+
+void Put(Bytes& out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+Bytes Pattern(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed * 37 + i * 11 + (i * i) % 7);
+    return bytes;
+}
+
+// A BMP file: the 40-byte information header (or the 12-byte core header),
+// then extra (masks or colour table) and the pixel data as given.
+Bytes Bmp(int width, int height, unsigned bpp, unsigned compression, const Bytes& extra, const Bytes& pixels,
+          bool core = false) {
+    const unsigned headerSize = core ? 12 : 40;
+    const unsigned offset = 14 + headerSize + static_cast<unsigned>(extra.size());
+    Bytes out = {'B', 'M'};
+    Put(out, offset + static_cast<unsigned>(pixels.size()), 4);
+    Put(out, 0, 4);
+    Put(out, offset, 4);
+    Put(out, headerSize, 4);
+    if (core) {
+        Put(out, static_cast<unsigned>(width), 2);
+        Put(out, static_cast<unsigned>(height), 2);
+        Put(out, 1, 2);
+        Put(out, bpp, 2);
+    } else {
+        Put(out, static_cast<unsigned>(width), 4);
+        Put(out, static_cast<unsigned>(height), 4);
+        Put(out, 1, 2);
+        Put(out, bpp, 2);
+        Put(out, compression, 4);
+        Put(out, static_cast<unsigned>(pixels.size()), 4);
+        Put(out, 2835, 4);
+        Put(out, 2835, 4);
+        Put(out, 0, 4);
+        Put(out, 0, 4);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+std::vector<Bytes> BmpSeeds() {
+    Bytes masks565, masks888;
+    for (unsigned m : {0xF800u, 0x07E0u, 0x001Fu})
+        Put(masks565, m, 4);
+    for (unsigned m : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+        Put(masks888, m, 4);
+    return {
+        Bmp(3, 2, 24, 0, {}, Pattern(24, 1)),
+        Bmp(2, -2, 32, 0, {}, Pattern(16, 2)),
+        Bmp(5, 3, 8, 0, Pattern(16, 3), {0, 1, 2, 3, 0, 0, 0, 0, 3, 2, 1, 0, 1, 0, 0, 0, 1, 1, 2, 2, 3, 0, 0, 0}),
+        Bmp(5, 2, 4, 0, Pattern(64, 4), {0x01, 0x23, 0x40, 0, 0xFE, 0xDC, 0xB0, 0}),
+        Bmp(9, 2, 1, 0, Pattern(8, 5), {0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0}),
+        Bmp(4, 2, 8, 1, Pattern(16, 6), {2, 1, 2, 2, 0, 0, 0, 4, 3, 2, 1, 0, 0, 1}),
+        Bmp(4, 2, 4, 2, Pattern(64, 7), {4, 0x12, 0, 0, 4, 0x34, 0, 1}),
+        Bmp(2, 2, 16, 3, masks565, Pattern(8, 8)),
+        Bmp(2, 2, 32, 3, masks888, Pattern(16, 9)),
+        Bmp(3, 2, 8, 0, Pattern(9, 10), {0, 1, 2, 0, 2, 1, 0, 0}, true),
+    };
+}
+
+std::vector<Bytes> JpegSeeds() {
+    Bytes baseline = MakeJpeg({16, 16, 3, Pattern(16 * 16 * 3, 1), false, 75});
+    return {
+        baseline,
+        MakeJpeg({13, 7, 3, Pattern(13 * 7 * 3, 2), true, 90}),
+        MakeJpeg({9, 9, 1, Pattern(81, 3), false, 80}),
+        MakeJpeg({9, 9, 1, Pattern(81, 4), true, 80}),
+        MakeJpeg({8, 8, 4, Pattern(8 * 8 * 4, 5), false, 90}),
+        Bytes(baseline.begin(), baseline.end() - 40),
+    };
+}
+
+PngSpec PngOf(int colorType, int depth, bool interlaced, unsigned seed) {
+    const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                                                  : 1;
+    PngSpec spec{5, 3, colorType, depth, interlaced, {}, {}, {}};
+    const std::size_t rowBytes = (5u * static_cast<unsigned>(channels * depth) + 7) / 8;
+    for (unsigned y = 0; y < 3; ++y)
+        spec.rows.push_back(Pattern(rowBytes, seed + y));
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        spec.palette = Pattern(3u << depth, seed);
+    return spec;
+}
+
+std::vector<Bytes> PngSeeds() {
+    const std::pair<int, int> kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},      {PNG_COLOR_TYPE_GRAY, 4},
+        {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},     {PNG_COLOR_TYPE_RGB, 8},
+        {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 2},
+        {PNG_COLOR_TYPE_PALETTE, 4},     {PNG_COLOR_TYPE_PALETTE, 8},   {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
+    };
+    std::vector<Bytes> seeds;
+    unsigned seed = 0;
+    for (auto [colorType, depth] : kinds) {
+        ++seed;
+        seeds.push_back(MakePng(PngOf(colorType, depth, seed % 3 == 0, seed)));
+    }
+    PngSpec transparent = PngOf(PNG_COLOR_TYPE_PALETTE, 2, false, 40);
+    transparent.transparency = {0, 128};
+    seeds.push_back(MakePng(transparent));
+    PngSpec gamma = PngOf(PNG_COLOR_TYPE_RGB, 8, true, 41);
+    gamma.gamma = 0.45;
+    seeds.push_back(MakePng(gamma));
+    return seeds;
+}
+
+std::vector<Bytes> GifSeeds() {
+    const Bytes table = Pattern(12, 1);
+    auto frame = [](int left, int top, int w, int h, bool interlaced, Bytes local, int transparent) {
+        Bytes indices = Pattern(static_cast<std::size_t>(w * h), static_cast<unsigned>(w + h));
+        for (std::uint8_t& i : indices)
+            i &= local.empty() ? 3 : 1;
+        return GifFrame{left, top, w, h, interlaced, std::move(local), std::move(indices), transparent};
+    };
+    return {
+        MakeGif({4, 4, table, {frame(0, 0, 4, 4, false, {}, -1)}}),
+        MakeGif({5, 3, table, {frame(0, 0, 5, 3, false, Pattern(6, 2), -1)}}),
+        MakeGif({3, 11, table, {frame(0, 0, 3, 11, true, {}, 2)}}),
+        MakeGif({6, 4, table, {frame(0, 0, 6, 4, false, {}, 1), frame(1, 1, 2, 2, false, {}, -1)}}),
+        MakeGif({20, 12, table, {frame(15, 9, 8, 5, false, {}, -1)}}),
+        MakeGif({16, 16, table, {}}),
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds bmp|jpeg|png|gif <folder>\n");
+        return 2;
+    }
+    const std::string format = argv[1];
+    std::vector<Bytes> seeds = format == "bmp"    ? BmpSeeds()
+                               : format == "jpeg" ? JpegSeeds()
+                               : format == "png"  ? PngSeeds()
+                               : format == "gif"  ? GifSeeds()
+                                                  : std::vector<Bytes>{};
+    if (seeds.empty()) {
+        std::fprintf(stderr, "fuzz_seeds: unknown format %s\n", argv[1]);
+        return 2;
+    }
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::ofstream out(std::string(argv[2]) + "/seed-" + std::to_string(i) + "." + format, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+        if (!out)
+            return 1;
+    }
+    return 0;
+}
