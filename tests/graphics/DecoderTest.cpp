@@ -239,15 +239,24 @@ TEST(Decoders, DamagedFileLeavesTheWindowsPictureAsItWas) {
     struct Case {
         const char* name;
         Bytes file;
+        const char* message;
     };
-    const Case cases[] = {{"photo.jpg", SmallPng()}, {"cut.gif", gif}, {"crc.png", png}, {"empty.jpeg", {}}};
+    const Case cases[] = {{"photo.jpg", SmallPng(), "JPEG error #53"},
+                          {"cut.gif", gif, "GIF error: the file ends too early"},
+                          {"crc.png", png, "PNG error: IHDR: CRC error"},
+                          {"empty.jpeg", {}, "JPEG error #42"}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBitmap picture(2, 2);
         picture.ScanLine(1)[0] = 42;
         TBitmap before = picture;
-        EXPECT_THROW(LoadPictureFile(folder.Write(c.name, c.file), picture), PictureError);
+        try {
+            LoadPictureFile(folder.Write(c.name, c.file), picture);
+            ADD_FAILURE() << "no error";
+        } catch (const PictureError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
         EXPECT_TRUE(picture.SharesPixelsWith(before));
         EXPECT_EQ(picture.Width(), 2);
         EXPECT_EQ(picture.Height(), 2);

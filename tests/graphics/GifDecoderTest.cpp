@@ -95,10 +95,21 @@ TEST(GifDecoder, LocalTableWinsAndIndicesPastATableTakeItsFirstColour) {
     EXPECT_EQ(Pixel(picture, 3, 0), 0x010203u);
 }
 
-TEST(GifDecoder, FileWithoutFramesGivesAnEmptyPicture) {
-    TBitmap picture = Decode(PictureKind::Gif, MakeGif({16, 16, kTable, {}}));
-    EXPECT_TRUE(picture.Empty());
-    EXPECT_EQ(picture.Width(), 0);
+TEST(GifDecoder, FileWithoutFramesOrWithoutScreenGivesAnEmptyPicture) {
+    struct Case {
+        const char* name;
+        GifSpec spec;
+    };
+    const Case cases[] = {
+        {"no frame", {16, 16, kTable, {}}},
+        {"screen 0 wide", {0, 5, kTable, {{0, 0, 2, 2, false, {}, Bytes(4, 1)}}}},
+        {"screen 0 high", {5, 0, kTable, {{1, 1, 2, 2, false, {}, Bytes(4, 1)}}}},
+    };
+    for (const Case& c : cases) {
+        TBitmap picture = Decode(PictureKind::Gif, MakeGif(c.spec));
+        EXPECT_EQ(picture.Width(), 0) << c.name;
+        EXPECT_EQ(picture.Height(), 0) << c.name;
+    }
 }
 
 TEST(GifDecoder, RefusesDamagedAndHostileFiles) {
