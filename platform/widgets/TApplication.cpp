@@ -52,10 +52,12 @@ void TApplication::ShowMessage(const QString& text) {
     box.exec();
 }
 
+// A key press reaches the window system's window first and is then forwarded
+// to the focus widget, both times through notify(): the hook takes it at the
+// widget, so that it sees each press once.
 bool TApplication::ReachesHook(QObject* receiver) const {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    QWidget* window = widget ? widget->window() : nullptr;
-    return !(window && window->property(OwnLoopProperty).toBool());
+    return widget && !widget->window()->property(OwnLoopProperty).toBool();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
