@@ -128,10 +128,11 @@ TEST_F(GuiTest, TheHookSeesEachKeyPressOnceBeforeItIsDispatched) {
     App().SetMessageHook([&](QKeyEvent& key) { seen.push_back(key.key()); });
     QTest::keyClick(f.CheckBox1, Qt::Key_A); // ignored there, so it travels up to the window
     QTest::keyClick(f.ScrollBox1, Qt::Key_Down);
-    EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Down}));
+    QTest::keyClick(f.windowHandle(), Qt::Key_B); // as the window system delivers it, through the window
+    EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Down, Qt::Key_B}));
 
     QWidget ownLoop; // as the file dialogs and the error box
     ownLoop.setProperty(TApplication::OwnLoopProperty, true);
     QTest::keyClick(&ownLoop, Qt::Key_Escape);
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), 3u);
 }
