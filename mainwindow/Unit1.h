@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,23 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     TOpenPictureDialog OpenPictureDialog1;
     TSavePictureDialog SavePictureDialog1;
 
+    // What the window reads from the desktop: the work area's size, the
+    // window manager's frame around this window (left, top, right, bottom;
+    // null while the window manager has drawn none) and the thickness of a
+    // scroll bar. An empty member reads the primary screen, the native
+    // window and the style; tests set the desktop they need.
+    struct DesktopHooks {
+        std::function<QSize()> WorkArea;
+        std::function<QMargins()> FrameMargins;
+        std::function<int()> ScrollBarExtent;
+    };
+    static DesktopHooks DesktopSeam;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,10 +65,24 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void ReadSettings();
     struct SettingBinding;
     static const SettingBinding* SettingBindings();
+    // The outer rectangle (Left, Top, Width, Height): the frame's once the
+    // window manager has drawn one, the window's own before.
     QRect OuterRect() const;
+    // Gives the window this outer rectangle, held to the minimum outer size
+    // with the corner kept.
     void SetOuterRect(int Left, int Top, int Width, int Height);
     void ConnectHandlers();
     void SpeedButton3Click();
+    void LayOutControls();
+    QSize WorkArea() const;
+    QMargins FrameMargins() const;
+    int ScrollBarExtent() const;
+    void PlaceOuter(const QRect& outer);
+    void CentreOnDesktop();
+    void PlaceAtFirstShow();
+    void CheckFrame();
+    void WatchFrame(int checksLeft);
+    void InstallWheelFilters();
     void MeasureFrame();
     void FitWindow(int ClientWidth, int ClientHeight);
     void CheckBox1Click();
@@ -78,6 +107,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     TApplication& App;
     bool CentreAtFirstShow = false;
     bool Shown = false;
+    // The window manager's frame has been added to FrameWidth and FrameHeight.
+    bool FrameKnown = false;
+    // The geometry asked for before the frame was known, applied again once
+    // it is: the last fit's client size when the last request was a fit,
+    // the outer rectangle otherwise.
+    QRect PendingOuter;
+    std::optional<QSize> PendingFit;
     // The file name (no folder) of the picture shown; empty before the first load.
     std::string PictureName;
 

@@ -7,9 +7,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QScrollBar>
 
 namespace {
 
@@ -52,10 +49,7 @@ void TForm1::ApplyLayout() {
     Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
     SpeedButton2->setEnabled(false);
     SpeedButton4->setEnabled(false);
-    for (QObject* wheelTaker : {static_cast<QObject*>(ScrollBox1->viewport()), static_cast<QObject*>(Image1),
-                                static_cast<QObject*>(ScrollBox1->verticalScrollBar()),
-                                static_cast<QObject*>(ScrollBox1->horizontalScrollBar())})
-        wheelTaker->installEventFilter(this);
+    InstallWheelFilters();
     move(204, 84);
     ScrollBox1->setFocus();
 }
@@ -98,17 +92,18 @@ void TForm1::showEvent(QShowEvent* event) {
     if (Shown)
         return;
     Shown = true;
-    if (CentreAtFirstShow) {
-        QRect desktop = QGuiApplication::primaryScreen()->geometry();
-        QRect outer = frameGeometry();
-        move(std::max(0, (desktop.width() - outer.width()) / 2), std::max(0, (desktop.height() - outer.height()) / 2));
-    }
+    PlaceAtFirstShow();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutControls();
+    CheckFrame();
 }
 
 // Panel1 spans the top, CheckBox1 keeps 21 pixels to its right edge and
 // ScrollBox1 takes everything below.
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void TForm1::LayOutControls() {
     Panel1->setGeometry(0, 0, width(), Panel1->height());
     CheckBox1->move(Panel1->width() - 21 - CheckBox1->width(), CheckBox1->y());
     ScrollBox1->setGeometry(0, Panel1->height(), width(), height() - Panel1->height());

@@ -28,6 +28,7 @@ struct TForm1Probe {
     static int SavedHeight(TForm1& f) { return f.SavedHeight; }
     static int FrameWidth(TForm1& f) { return f.FrameWidth; }
     static int FrameHeight(TForm1& f) { return f.FrameHeight; }
+    static QRect OuterRect(TForm1& f) { return f.OuterRect(); }
     static int SavedTop(TForm1& f) { return f.SavedTop; }
     static int SavedLeft(TForm1& f) { return f.SavedLeft; }
     static bool CentreAtFirstShow(TForm1& f) { return f.CentreAtFirstShow; }

@@ -1,0 +1,279 @@
+#include "GuiFixture.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+
+static void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
+
+static void PrintTo(const QSize& s, std::ostream* out) {
+    *out << s.width() << " x " << s.height();
+}
+
+// The window on a desktop of the test's choosing: a work area of 1100 x 750
+// and a window-manager frame of 4 pixels at the sides and bottom and 24 at
+// the top, unless a test changes them.
+class FitTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        TForm1::DesktopSeam.WorkArea = [this] { return workArea; };
+        TForm1::DesktopSeam.FrameMargins = [this] { return frame; };
+    }
+    void TearDown() override {
+        GuiTest::TearDown();
+        TForm1::DesktopSeam = {};
+    }
+
+    TForm1& Shown(TForm1& f) {
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        return f;
+    }
+    void WriteIni(const std::string& text) { std::ofstream(Path("quilto.ini"), std::ios::binary) << text; }
+    std::string Picture(int width, int height) {
+        return WriteBmp("p" + std::to_string(width) + "x" + std::to_string(height) + ".bmp", width, height,
+                        std::vector<Rgb>(static_cast<std::size_t>(width * height), Rgb{10, 200, 30}));
+    }
+    // The outer rectangle centred on the work area from the screen's origin.
+    QRect Centred(int width, int height) const {
+        return QRect((workArea.width() - width) / 2, (workArea.height() - height) / 2, width, height);
+    }
+    // The scroll box shows or hides its bars, and so sizes its viewport,
+    // from the event loop.
+    static QSize Viewport(TForm1& f) {
+        QCoreApplication::sendPostedEvents();
+        return f.ScrollBox1->viewport()->size();
+    }
+    static void ExpectBars(TForm1& f, bool horizontal, bool vertical) {
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(f.ScrollBox1->horizontalScrollBar()->isVisible(), horizontal);
+        EXPECT_EQ(f.ScrollBox1->verticalScrollBar()->isVisible(), vertical);
+    }
+
+    QSize workArea{1100, 750};
+    QMargins frame{4, 24, 4, 4};
+};
+
+TEST_F(FitTest, TheFrameIsTheOuterSizeLessTheViewport) {
+    TForm1& f = Shown(Start());
+    EXPECT_EQ(TForm1Probe::OuterRect(f).size(), QSize(800, 600));
+    EXPECT_EQ(TForm1Probe::FrameWidth(f), 800 - Viewport(f).width());
+    EXPECT_EQ(TForm1Probe::FrameHeight(f), 600 - Viewport(f).height());
+    EXPECT_GE(TForm1Probe::FrameHeight(f), 24 + 4 + 25);
+}
+
+TEST_F(FitTest, TurningTheOptionOnFitsTheWindowToThePicture) {
+    const int fw = TForm1Probe::FrameWidth(Start()), fh = TForm1Probe::FrameHeight(*form);
+    const int extent = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int wa = workArea.width(), ha = workArea.height();
+    struct Case {
+        const char* what;
+        QSize picture;
+        QRect outer;
+        QSize viewport; // empty: not checked
+        bool horizontal, vertical;
+    };
+    const Case cases[] = {
+        {"smaller than the work area", {600, 400}, Centred(fw + 600, fh + 400), {600, 400}, false, false},
+        {"wider and taller", {1300, 900}, QRect(0, 0, wa, ha), {}, true, true},
+        {"only wider", {1300, 300}, QRect(0, (ha - fh - 300) / 2, wa, fh + 300 + extent), {wa - fw, 300}, true, false},
+        {"only taller", {600, 900}, QRect((wa - fw - 600) / 2, 0, fw + 600 + extent, ha), {600, ha - fh}, false, true},
+        {"one pixel too wide: (-1) div 2 is 0, so no scroll-bar height is added",
+         {wa - fw + 1, 300},
+         QRect(0, (ha - fh - 300) / 2, wa, fh + 300),
+         {},
+         true,
+         true},
+        {"10 x 10: the minimum size at the corner of the fitted size",
+         {10, 10},
+         QRect((wa - fw - 10) / 2, (ha - fh - 10) / 2, 470, 320),
+         {470 - fw, 320 - fh},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1& f = Shown(Start(Picture(c.picture.width(), c.picture.height())));
+        f.CheckBox1->setChecked(true);
+        EXPECT_EQ(TForm1Probe::OuterRect(f), c.outer);
+        if (!c.viewport.isEmpty()) {
+            EXPECT_EQ(Viewport(f), c.viewport);
+        }
+        ExpectBars(f, c.horizontal, c.vertical);
+    }
+}
+
+TEST_F(FitTest, TheScrollBarThicknessComesFromTheDesktop) {
+    TForm1::DesktopSeam.ScrollBarExtent = [] { return 30; };
+    TForm1& f = Shown(Start(Picture(600, 900)));
+    f.CheckBox1->setChecked(true);
+    EXPECT_EQ(TForm1Probe::OuterRect(f).width(), TForm1Probe::FrameWidth(f) + 600 + 30);
+}
+
+TEST_F(FitTest, EachLoadFitsWhileTheOptionIsOn) {
+    WriteIni("[FormPosition]\nSelfWidth=900\nSelfHeight=700\n[Option]\nAuto View=1\n");
+    Picture(700, 300);
+    TForm1& f = Start(Picture(500, 400));
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    Shown(f);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 500, fh + 400));
+    EXPECT_EQ(Viewport(f), QSize(500, 400));
+    QTest::keyClick(&f, Qt::Key_Left);
+    ASSERT_EQ(f.Image1->size(), QSize(700, 300));
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 700, fh + 300));
+    EXPECT_EQ(Viewport(f), QSize(700, 300));
+    ExpectBars(f, false, false);
+}
+
+TEST_F(FitTest, TurningTheOptionOffRestoresTheSizeReadAtStartCentred) {
+    struct Case {
+        const char* ini;
+        std::function<QRect(int fw, int fh)> outer;
+    };
+    const Case cases[] = {
+        {"", [this](int fw, int fh) { return Centred(fw + 792, fh + 548); }},
+        {"[FormPosition]\nSelfTop=10\nSelfLeft=20\nSelfWidth=900\nSelfHeight=700\n",
+         [this](int, int) { return Centred(900, 700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        WriteIni(c.ini);
+        TForm1& f = Shown(Start(Picture(300, 200)));
+        f.CheckBox1->setChecked(true);
+        f.CheckBox1->setChecked(false);
+        const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+        EXPECT_EQ(TForm1Probe::OuterRect(f), c.outer(fw, fh));
+        EXPECT_EQ(Viewport(f), c.outer(fw, fh).size() - QSize(fw, fh));
+    }
+}
+
+TEST_F(FitTest, WithoutAPictureObjectTheOptionDoesNothingAndAnEmptyOneFitsToNothing) {
+    TForm1& f = Shown(Start());
+    const QRect before = TForm1Probe::OuterRect(f);
+    f.CheckBox1->setChecked(true);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), before);
+    f.CheckBox1->setChecked(false);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), before);
+
+    QTest::mouseMove(f.Image1, QPoint(3, 3));
+    ASSERT_TRUE(f.Image1->HasPicture());
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    f.CheckBox1->setChecked(true);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), QRect(Centred(fw, fh).topLeft(), QSize(470, 320)));
+    f.CheckBox1->setChecked(false);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 792, fh + 548));
+    EXPECT_EQ(Viewport(f), QSize(792, 548));
+}
+
+TEST_F(FitTest, TheMinimumSizeIsAnOuterOne) {
+    TForm1& f = Shown(Start());
+    EXPECT_EQ(f.minimumSize(), QSize(470 - 8, 320 - 28));
+    f.resize(100, 100);
+    EXPECT_EQ(TForm1Probe::OuterRect(f).size(), QSize(470, 320));
+}
+
+// The window manager's frame turns up only after the window is mapped; the
+// first move event after that brings it.
+TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowStillGivesTheExactFit) {
+    frame = QMargins();
+    WriteIni("[Option]\nAuto View=1\n");
+    TForm1& f = Start(Picture(600, 400));
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    Shown(f);
+    frame = QMargins(3, 22, 5, 6);
+    QMoveEvent moved(f.pos(), f.pos());
+    QApplication::sendEvent(&f, &moved);
+    EXPECT_EQ(TForm1Probe::FrameWidth(f), fw + 8);
+    EXPECT_EQ(TForm1Probe::FrameHeight(f), fh + 28);
+    EXPECT_EQ(Viewport(f), QSize(600, 400));
+    ExpectBars(f, false, false);
+    // No saved size: the first show centres the window on the whole screen.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize outer(fw + 8 + 600, fh + 28 + 400);
+    EXPECT_EQ(TForm1Probe::OuterRect(f),
+              QRect(std::max(0, (screen.width() - outer.width()) / 2),
+                    std::max(0, (screen.height() - outer.height()) / 2), outer.width(), outer.height()));
+    EXPECT_EQ(f.minimumSize(), QSize(470 - 8, 320 - 28));
+}
+
+TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowKeepsTheSavedRectangle) {
+    frame = QMargins();
+    WriteIni("[FormPosition]\nSelfTop=40\nSelfLeft=50\nSelfWidth=900\nSelfHeight=700\n");
+    TForm1& f = Shown(Start());
+    frame = QMargins(4, 24, 4, 4);
+    QMoveEvent moved(f.pos(), f.pos());
+    QApplication::sendEvent(&f, &moved);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), QRect(50, 40, 900, 700));
+    EXPECT_EQ(TForm1Probe::FrameWidth(f), 900 - Viewport(f).width());
+    EXPECT_EQ(TForm1Probe::FrameHeight(f), 700 - Viewport(f).height());
+}
+
+namespace {
+
+void Wheel(QWidget* target, QPoint angle) {
+    QPointF at(2, 2);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(FitTest, EveryWheelTurnScrollsByAFifthOfItsDeltaVerticallyOnly) {
+    TForm1& f = Shown(Start(Picture(1000, 1400)));
+    QScrollBar* vertical = f.ScrollBox1->verticalScrollBar();
+    QScrollBar* horizontal = f.ScrollBox1->horizontalScrollBar();
+    ASSERT_GT(vertical->maximum(), 200);
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"Image1", f.Image1},
+        {"viewport", f.ScrollBox1->viewport()},
+        {"vertical bar", vertical},
+        {"horizontal bar", horizontal},
+        {"ScrollBox1", f.ScrollBox1},
+        {"tool bar", f.Panel1},
+        {"Open button", f.SpeedButton1},
+        {"check box", f.CheckBox1},
+        {"window", &f},
+    };
+    // Delta, then the position expected after it, from 100.
+    const std::pair<int, int> turns[] = {{-120, 124}, {120, 100}, {4, 100},  {-4, 100},
+                                         {-7, 101},   {7, 100},   {121, 76}, {0, 76}};
+    for (auto [name, target] : targets) {
+        SCOPED_TRACE(name);
+        vertical->setValue(100);
+        horizontal->setValue(30);
+        for (auto [delta, position] : turns) {
+            Wheel(target, QPoint(0, delta));
+            EXPECT_EQ(vertical->value(), position) << delta;
+        }
+        Wheel(target, QPoint(120, 0));
+        EXPECT_EQ(vertical->value(), 76) << "a sideways turn";
+        EXPECT_EQ(horizontal->value(), 30);
+    }
+    vertical->setValue(10);
+    Wheel(f.Image1, QPoint(0, 120));
+    EXPECT_EQ(vertical->value(), 0);
+    Wheel(f.Image1, QPoint(0, 120));
+    EXPECT_EQ(vertical->value(), 0);
+    vertical->setValue(vertical->maximum());
+    Wheel(f.Image1, QPoint(0, -120));
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+}
+
+TEST_F(FitTest, AWheelTurnOverAPictureThatFitsLeavesThePosition) {
+    TForm1& f = Shown(Start(Picture(50, 40)));
+    Wheel(f.Image1, QPoint(0, -120));
+    EXPECT_EQ(f.ScrollBox1->verticalScrollBar()->value(), 0);
+}
