@@ -23,7 +23,8 @@ TEST_F(GuiTest, StartsWithoutAPictureAndTheLayoutsStates) {
     EXPECT_EQ(f.CheckBox1->text(), QString::fromUtf8("拉伸窗口"));
     EXPECT_FALSE(f.Image1->HasPicture());
     EXPECT_EQ(f.Image1->size(), QSize(113, 105));
-    EXPECT_EQ(f.minimumSize(), QSize(470, 320));
+    QRect outer = TForm1Probe::OuterRect(f);
+    EXPECT_EQ(f.minimumSize(), QSize(470, 320) - (outer.size() - f.size())) << "the minimum is the outer one";
     EXPECT_TRUE(messages.empty());
 }
 
@@ -33,8 +34,9 @@ TEST_F(GuiTest, ResizingKeepsTheCheckBoxAtTheRightAndTheScrollBoxBelow) {
     for (QSize size : {QSize(1000, 700), QSize(300, 200)}) {
         f.resize(size);
         QSize actual = f.size();
-        EXPECT_GE(actual.width(), 470);
-        EXPECT_GE(actual.height(), 320);
+        QSize outer = TForm1Probe::OuterRect(f).size();
+        EXPECT_GE(outer.width(), 470);
+        EXPECT_GE(outer.height(), 320);
         EXPECT_EQ(f.CheckBox1->geometry().right() + 1, actual.width() - 21);
         EXPECT_EQ(f.ScrollBox1->geometry(), QRect(0, 25, actual.width(), actual.height() - 25));
     }
