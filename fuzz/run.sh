@@ -45,7 +45,7 @@ for format in bmp jpeg png gif; do
   failed=1
   echo "fuzz $format: FAILED; log in $BUILD/fuzz-$format.log" >&2
   tail -n 40 "$BUILD/fuzz-$format.log" >&2
-  for input in "$BUILD/artifacts/$format"/*; do
+  for input in "$BUILD/artifacts/$format"/{crash,leak,timeout,oom}-*; do
     [[ -f $input ]] || continue
     name="$format-$(basename "$input").${ENDING[$format]}"
     cp "$input" "$CRASHERS/$name"

@@ -1,6 +1,7 @@
 #include "MosaicBrush.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,22 +32,65 @@ struct ChannelSums {
     Int64 red = 0;
 };
 
-// Adds the blue, green and red bytes of the n pixels at p. Plain byte loops
-// over pieces short enough for 32-bit sums, which the compiler vectorises.
-void AddRow(const std::uint8_t* p, int n, ChannelSums& sums) {
-    constexpr int Piece = 4096;
-    for (int start = 0; start < n; start += Piece) {
-        const int end = std::min(n, start + Piece);
-        std::uint32_t blue = 0, green = 0, red = 0;
-        for (int k = start; k < end; ++k) {
-            blue += p[4 * k];
-            green += p[4 * k + 1];
-            red += p[4 * k + 2];
-        }
-        sums.blue += blue;
-        sums.green += green;
-        sums.red += red;
+// Pixels are summed two at a time as 64-bit words: masking keeps blue, red,
+// blue, red (or green and the fourth byte, twice) in four 16-bit fields, and
+// a field holds the sum of 256 bytes without carrying into the next. The
+// compiler vectorises these loops; the words are read little-endian.
+static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
+constexpr std::uint64_t LowBytes = 0x00FF00FF00FF00FF;
+constexpr int MaxPairs = 256;
+
+struct FieldSums {
+    std::uint64_t blueRed = 0;
+    std::uint64_t green = 0;
+};
+
+// Adds the pixel pairs at p to the field sums.
+void AddPairs(const std::uint8_t* p, int pairs, FieldSums& fields) {
+    std::uint64_t blueRed = 0, green = 0;
+    for (int q = 0; q < pairs; ++q) {
+        std::uint64_t word;
+        std::memcpy(&word, p + 8 * q, 8);
+        blueRed += word & LowBytes;
+        green += (word >> 8) & LowBytes;
     }
+    fields.blueRed += blueRed;
+    fields.green += green;
+}
+
+void AddFields(const FieldSums& fields, ChannelSums& sums) {
+    for (int shift = 0; shift < 64; shift += 32) {
+        sums.blue += (fields.blueRed >> shift) & 0xFFFF;
+        sums.red += (fields.blueRed >> (shift + 16)) & 0xFFFF;
+        sums.green += (fields.green >> shift) & 0xFFFF;
+    }
+}
+
+// The blue, green and red sums of the width x height pixels from first, its
+// rows stride bytes apart. Each pass adds at most MaxPairs pairs to a field:
+// several whole rows when rows are short, a piece of one row otherwise.
+ChannelSums SumArea(const std::uint8_t* first, std::size_t stride, int width, int height) {
+    ChannelSums sums;
+    const int pairs = width / 2;
+    const int rowsPerPass = pairs == 0 ? height : std::max(1, MaxPairs / pairs);
+    for (int top = 0; top < height; top += rowsPerPass) {
+        const int bottom = std::min(height, top + rowsPerPass);
+        for (int x = 0; x < pairs; x += MaxPairs) {
+            FieldSums fields;
+            for (int y = top; y < bottom; ++y)
+                AddPairs(first + stride * y + 8 * static_cast<std::size_t>(x), std::min(MaxPairs, pairs - x), fields);
+            AddFields(fields, sums);
+        }
+    }
+    if (width % 2 != 0) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* last = first + stride * y + 4 * static_cast<std::size_t>(width - 1);
+            sums.blue += last[0];
+            sums.green += last[1];
+            sums.red += last[2];
+        }
+    }
+    return sums;
 }
 
 // Writes the same four bytes to each of the n pixels at p.
@@ -70,20 +114,45 @@ TRect CellArea(const TBitmap& picture, const TRect& clip, Int64 x0, Int64 y0, in
     return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
 
+// A hint that the n bytes at p, all inside the picture, are read soon.
+void Prefetch(const std::uint8_t* p, std::size_t n) {
+#if defined(__GNUC__)
+    for (std::size_t k = 0; k < n; k += 64)
+        __builtin_prefetch(p + k);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// On x86-64 the pixel loops are compiled twice, for AVX2 and for the
+// baseline, and the loader picks the one that the processor runs: AVX2 moves
+// twice the bytes per instruction.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#define PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define PIXEL_LOOPS
+#endif
+
 // Gives every pixel of a non-empty area the area's average colour, fourth
-// byte 0: a read pass, then a write pass, both row by row from the top.
-void PaintArea(TBitmap& picture, const TRect& area) {
+// byte 0: a read pass, then a write pass, both row by row from the top. The
+// ahead bytes right of each row belong to the next cell: fetching them
+// early hides the latency of rows that lie a whole picture row apart.
+PIXEL_LOOPS void PaintArea(TBitmap& picture, const TRect& area, std::size_t ahead) {
     const int width = area.Right - area.Left;
-    const std::size_t offset = 4 * static_cast<std::size_t>(area.Left);
-    ChannelSums sums;
-    for (int y = area.Top; y < area.Bottom; ++y)
-        AddRow(picture.ScanLine(y) + offset, width, sums);
-    const Int64 count = Int64{width} * (area.Bottom - area.Top);
+    const int height = area.Bottom - area.Top;
+    const std::size_t stride = picture.RowBytes();
+    // Rows follow each other without gaps, so one ScanLine gives them all.
+    std::uint8_t* first = picture.ScanLine(area.Top) + 4 * static_cast<std::size_t>(area.Left);
+    for (int y = 0; y < height; ++y)
+        Prefetch(first + stride * y + 4 * static_cast<std::size_t>(width), ahead);
+    const ChannelSums sums = SumArea(first, stride, width, height);
+    const Int64 count = Int64{width} * height;
     const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(sums.blue / count),
                                    static_cast<std::uint8_t>(sums.green / count),
                                    static_cast<std::uint8_t>(sums.red / count), 0};
-    for (int y = area.Top; y < area.Bottom; ++y)
-        FillRow(picture.ScanLine(y) + offset, width, pixel);
+    for (int y = 0; y < height; ++y)
+        FillRow(first + stride * y, width, pixel);
 }
 
 TRect Union(const TRect& a, const TRect& b) {
@@ -99,7 +168,9 @@ void PaintCell(TBitmap& picture, const TRect& clip, Int64 column, Int64 row, int
     const TRect area = CellArea(picture, clip, column * cell, row * cell, cell);
     if (area.IsEmpty())
         return;
-    PaintArea(picture, area);
+    constexpr int MaxAhead = 256;
+    const int ahead = std::min({4 * Int64{cell}, 4 * Int64{picture.Width() - area.Right}, Int64{MaxAhead}});
+    PaintArea(picture, area, static_cast<std::size_t>(ahead));
     painted = Union(painted, area);
 }
 

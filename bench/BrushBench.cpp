@@ -1,0 +1,141 @@
+// The mosaic brush against memcpy of the same bytes, on a 6000 x 4000
+// picture. Each Dab benchmark has a Memcpy partner; compare.py divides them.
+#include "MosaicBrush.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int PictureWidth = 6000;
+constexpr int PictureHeight = 4000;
+const TRect WholePicture{0, 0, PictureWidth, PictureHeight};
+
+// A picture of noise, made once: every cell has its own average.
+const TBitmap& Photo() {
+    static const TBitmap photo = [] {
+        TBitmap picture(PictureWidth, PictureHeight);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < PictureHeight; ++y) {
+            std::uint8_t* row = picture.ScanLine(y);
+            for (std::size_t k = 0; k < picture.RowBytes(); ++k) {
+                state = state * 1664525u + 1013904223u;
+                row[k] = static_cast<std::uint8_t>(state >> 24);
+            }
+        }
+        return picture;
+    }();
+    return photo;
+}
+
+struct Dab {
+    int x, y, brush, cell;
+};
+constexpr Dab Largest{3000, 2000, 12, 32};
+constexpr Dab Defaults{3000, 2000, 3, 8};
+
+void DabBench(benchmark::State& state, const Dab& dab) {
+    TBitmap picture = Photo();
+    picture.ScanLine(0);
+    TRect painted;
+    for (auto _ : state) {
+        painted = PaintMosaicCells(picture, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
+        benchmark::DoNotOptimize(picture.ConstBits());
+        benchmark::ClobberMemory();
+    }
+    const auto pixels = static_cast<std::int64_t>(painted.Right - painted.Left) * (painted.Bottom - painted.Top);
+    state.counters["pixels"] = static_cast<double>(pixels);
+    state.SetBytesProcessed(state.iterations() * pixels * 4);
+}
+
+// memcpy of the dab's rows, each from the left to the right of its
+// rectangle, into the same place of a second picture.
+void RectCopyBench(benchmark::State& state, const Dab& dab) {
+    TBitmap probe = Photo();
+    const TRect rect = PaintMosaicCells(probe, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
+    const std::size_t rowBytes = Photo().RowBytes();
+    const std::size_t offset = 4 * static_cast<std::size_t>(rect.Left);
+    const std::size_t bytes = 4 * static_cast<std::size_t>(rect.Right - rect.Left);
+    const std::uint8_t* source = Photo().ConstBits();
+    TBitmap target(PictureWidth, PictureHeight);
+    std::uint8_t* destination = target.ScanLine(0);
+    for (auto _ : state) {
+        for (int y = rect.Top; y < rect.Bottom; ++y)
+            std::memcpy(destination + rowBytes * y + offset, source + rowBytes * y + offset, bytes);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes) * (rect.Bottom - rect.Top));
+}
+
+void BM_DabLargest(benchmark::State& state) {
+    DabBench(state, Largest);
+}
+void BM_MemcpyLargestRect(benchmark::State& state) {
+    RectCopyBench(state, Largest);
+}
+void BM_DabDefaults(benchmark::State& state) {
+    DabBench(state, Defaults);
+}
+void BM_MemcpyDefaultsRect(benchmark::State& state) {
+    RectCopyBench(state, Defaults);
+}
+
+// The first dab on a fresh copy of the source picture pays for the copy of
+// every pixel (copy on write). Making and dropping the copy is not timed.
+void BM_FirstDabAfterCopy(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBitmap picture = Photo();
+            state.ResumeTiming();
+            PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
+            benchmark::DoNotOptimize(picture.ConstBits());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Photo().RowBytes()) * PictureHeight);
+}
+
+// The least a copy of the whole picture can cost: a new buffer, its pages
+// touched for the first time by the copy. Freeing it is not timed.
+void BM_MemcpyWholePicture(benchmark::State& state) {
+    const std::size_t bytes = Photo().RowBytes() * PictureHeight;
+    for (auto _ : state) {
+        auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        std::memcpy(copy.get(), Photo().ConstBits(), bytes);
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// The same copy into a buffer whose pages are already mapped, for scale.
+void BM_MemcpyWholePictureWarm(benchmark::State& state) {
+    const std::size_t bytes = Photo().RowBytes() * PictureHeight;
+    TBitmap target(PictureWidth, PictureHeight);
+    std::uint8_t* destination = target.ScanLine(0);
+    for (auto _ : state) {
+        std::memcpy(destination, Photo().ConstBits(), bytes);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+} // namespace
+
+BENCHMARK(BM_DabLargest);
+BENCHMARK(BM_MemcpyLargestRect);
+BENCHMARK(BM_DabDefaults);
+BENCHMARK(BM_MemcpyDefaultsRect);
+BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyWholePictureWarm)->UseRealTime()->Unit(benchmark::kMillisecond);

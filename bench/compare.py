@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs quilto_bench and prints each measured operation beside its reference.
+
+Usage: bench/compare.py BUILD/bench/quilto_bench [benchmark options]
+
+The repetitions run interleaved in random order, so a change in the
+machine's load falls on both sides of a ratio; each side is the fastest of
+its repetitions, the run least disturbed by other work.
+"""
+import json
+import subprocess
+import sys
+
+# (operation, reference, target ratio or None)
+PAIRS = [
+    ("BM_DabLargest", "BM_MemcpyLargestRect", 3.0),
+    ("BM_DabDefaults", "BM_MemcpyDefaultsRect", None),
+    ("BM_FirstDabAfterCopy", "BM_MemcpyWholePicture", 1.2),
+    ("BM_FirstDabAfterCopy", "BM_MemcpyWholePictureWarm", None),
+]
+
+
+def fastest(benchmarks):
+    times = {}
+    for b in benchmarks:
+        if b.get("run_type") != "iteration":
+            continue
+        name = b["run_name"]
+        seconds = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        times[name] = min(times.get(name, seconds), seconds)
+    return times
+
+
+def base_name(run_name):
+    return run_name.split("/")[0]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    command = [sys.argv[1], "--benchmark_format=json", "--benchmark_repetitions=10",
+               "--benchmark_enable_random_interleaving=true"] + sys.argv[2:]
+    report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+    times = {base_name(name): t for name, t in fastest(report["benchmarks"]).items()}
+    print(f"{'operation':<24} {'time':>12}  {'reference':<28} {'time':>12}  {'ratio':>6}  target")
+    for operation, reference, target in PAIRS:
+        if operation not in times or reference not in times:
+            continue
+        ratio = times[operation] / times[reference]
+        verdict = "" if target is None else f"<= {target:g}" + ("" if ratio <= target else "  MISSED")
+        print(f"{operation:<24} {times[operation] * 1e6:>9.1f} us  {reference:<28} "
+              f"{times[reference] * 1e6:>9.1f} us  {ratio:>6.2f}  {verdict}")
+
+
+if __name__ == "__main__":
+    main()
