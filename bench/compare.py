@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs quilto_bench and prints each measured operation beside its reference.
 
-Usage: bench/compare.py BUILD/bench/quilto_bench [benchmark options]
+Usage: bench/compare.py BENCHMARK... [-- benchmark options]
+e.g.   bench/compare.py build/bench/quilto_bench build/bench/quilto_frame_bench
 
 The repetitions run interleaved in random order, so a change in the
 machine's load falls on both sides of a ratio; each side is the fastest of
@@ -17,6 +18,8 @@ PAIRS = [
     ("BM_DabDefaults", "BM_MemcpyDefaultsRect", None),
     ("BM_FirstDabAfterCopy", "BM_MemcpyWholePicture", 1.2),
     ("BM_FirstDabAfterCopy", "BM_MemcpyWholePictureWarm", None),
+    ("BM_StrokeFrame", "BM_ViewRepaint", 1.2),
+    ("BM_DabAndViewRepaint", "BM_ViewRepaint", 1.2),
 ]
 
 
@@ -38,10 +41,15 @@ def base_name(run_name):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    command = [sys.argv[1], "--benchmark_format=json", "--benchmark_repetitions=10",
-               "--benchmark_enable_random_interleaving=true"] + sys.argv[2:]
-    report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
-    times = {base_name(name): t for name, t in fastest(report["benchmarks"]).items()}
+    arguments = sys.argv[1:]
+    options = arguments[arguments.index("--") + 1:] if "--" in arguments else []
+    programs = arguments[:arguments.index("--")] if "--" in arguments else arguments
+    times = {}
+    for program in programs:
+        command = [program, "--benchmark_format=json", "--benchmark_repetitions=10",
+                   "--benchmark_enable_random_interleaving=true"] + options
+        report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+        times.update({base_name(name): t for name, t in fastest(report["benchmarks"]).items()})
     print(f"{'operation':<24} {'time':>12}  {'reference':<28} {'time':>12}  {'ratio':>6}  target")
     for operation, reference, target in PAIRS:
         if operation not in times or reference not in times:
