@@ -84,23 +84,22 @@ void PutPixel(std::uint8_t* out, std::uint8_t blue, std::uint8_t green, std::uin
     std::memcpy(out, pixel, 4);
 }
 
-// One decoded row to blue, green, red, 0. One loop per layout, without
-// branches inside, each pixel written as one 4-byte store.
-void ConvertRow(const JSAMPLE* in, std::uint8_t* out, std::size_t width, int components, bool invertedCmyk) {
-    if (components == 1) {
-        for (std::size_t x = 0; x < width; ++x)
-            PutPixel(out + 4 * x, in[x], in[x], in[x]);
-    } else if (components == 3) {
-        for (std::size_t x = 0; x < width; ++x)
-            PutPixel(out + 4 * x, in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-    } else {
-        const unsigned flip = invertedCmyk ? 0 : 255;
-        for (std::size_t x = 0; x < width; ++x) {
-            const JSAMPLE* cmyk = in + 4 * x;
-            const unsigned k = cmyk[3] ^ flip;
-            PutPixel(out + 4 * x, Product(cmyk[2] ^ flip, k), Product(cmyk[1] ^ flip, k), Product(cmyk[0] ^ flip, k));
-        }
+// One decoded CMYK row to blue, green, red, 0, each pixel written as one
+// 4-byte store.
+void ConvertCmykRow(const JSAMPLE* in, std::uint8_t* out, std::size_t width, bool inverted) {
+    const unsigned flip = inverted ? 0 : 255;
+    for (std::size_t x = 0; x < width; ++x) {
+        const JSAMPLE* cmyk = in + 4 * x;
+        const unsigned k = cmyk[3] ^ flip;
+        PutPixel(out + 4 * x, Product(cmyk[2] ^ flip, k), Product(cmyk[1] ^ flip, k), Product(cmyk[0] ^ flip, k));
     }
+}
+
+// libjpeg sets the fourth byte of its blue, green, red, x output to 255; the
+// picture's is 0.
+void ClearFourthBytes(std::uint8_t* row, std::size_t width) {
+    for (std::size_t x = 0; x < width; ++x)
+        row[4 * x + 3] = 0;
 }
 
 // Starts decompression: a multi-scan file is taken in whole here, into
@@ -130,20 +129,27 @@ bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
     return true;
 }
 
-// Decodes every row into picture, which has the output's size.
+// Decodes every row into picture, which has the output's size. Gray and RGB
+// files are decoded by libjpeg straight into the picture's rows as blue,
+// green, red, x; CMYK files through a row of their own samples.
 void ReadRows(Session& s, TBitmap& picture) {
-    std::vector<JSAMPLE> row(std::size_t{s.cinfo.output_width} * static_cast<std::size_t>(s.cinfo.output_components));
+    const std::size_t width = s.cinfo.output_width;
+    const bool cmyk = s.cinfo.out_color_space == JCS_CMYK;
+    std::vector<JSAMPLE> samples(cmyk ? width * 4 : 0);
     // A file that holds Adobe's marker stores CMYK inverted.
     const bool inverted = s.cinfo.saw_Adobe_marker;
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
-        const int y = static_cast<int>(s.cinfo.output_scanline);
+        std::uint8_t* out = picture.ScanLine(static_cast<int>(s.cinfo.output_scanline));
         JDIMENSION rowsRead = 0;
-        if (!ReadRowInLibrary(s, row.data(), rowsRead))
+        if (!ReadRowInLibrary(s, cmyk ? samples.data() : out, rowsRead))
             throw Failure(s);
         // The memory source never suspends, so this does not happen.
         if (rowsRead == 0)
             break;
-        ConvertRow(row.data(), picture.ScanLine(y), s.cinfo.output_width, s.cinfo.output_components, inverted);
+        if (cmyk)
+            ConvertCmykRow(samples.data(), out, width, inverted);
+        else
+            ClearFourthBytes(out, width);
     }
 }
 
@@ -198,6 +204,9 @@ void TJPEGImage::AssignTo(TBitmap& target) {
     s.limit.maxScans = MaxScans(std::int64_t{width} * height);
     s.limit.err = &s.err;
     s.cinfo.progress = &s.limit.pub;
+    // libjpeg's own conversion writes the picture's byte order.
+    if (s.cinfo.out_color_space != JCS_CMYK)
+        s.cinfo.out_color_space = JCS_EXT_BGRX;
 
     if (!StartInLibrary(s))
         throw Failure(s);

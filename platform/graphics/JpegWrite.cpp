@@ -30,7 +30,6 @@ struct JpegWriter {
     int quality = 0;
     ByteSink* sink = nullptr;
     std::vector<std::uint8_t> output;
-    std::vector<std::uint8_t> row;
     int errorCode = 0;
     std::exception_ptr writeError;
 };
@@ -81,23 +80,16 @@ void TerminateOutput(j_compress_ptr cinfo) {
     Flush(cinfo, OutputBufferSize - cinfo->dest->free_in_buffer);
 }
 
-// Row y of the picture as red, green, blue bytes.
-void ConvertRow(const TBitmap& picture, int y, std::uint8_t* rgb) {
-    const std::uint8_t* bgrx = picture.ConstScanLine(y);
-    for (int x = 0; x < picture.Width(); ++x, bgrx += 4, rgb += 3) {
-        rgb[0] = bgrx[2];
-        rgb[1] = bgrx[1];
-        rgb[2] = bgrx[0];
-    }
-}
-
 void SetUp(JpegWriter& writer) {
     jpeg_compress_struct& cinfo = writer.cinfo;
     cinfo.dest = &writer.destination;
     cinfo.image_width = static_cast<JDIMENSION>(writer.picture->Width());
     cinfo.image_height = static_cast<JDIMENSION>(writer.picture->Height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    // libjpeg reads the picture's rows as they are: blue, green, red and a
+    // fourth byte it passes over. Its colour conversion gives the same
+    // samples as from red, green, blue rows.
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     // jpeg_set_quality itself counts 0 as 1 and anything above 100 as 100.
@@ -114,9 +106,10 @@ bool Compress(JpegWriter& writer) {
     jpeg_create_compress(&writer.cinfo);
     SetUp(writer);
     jpeg_start_compress(&writer.cinfo, TRUE);
-    JSAMPROW rows[1] = {writer.row.data()};
     while (writer.cinfo.next_scanline < writer.cinfo.image_height) {
-        ConvertRow(*writer.picture, static_cast<int>(writer.cinfo.next_scanline), writer.row.data());
+        // libjpeg only reads the rows it is given.
+        JSAMPROW rows[1] = {
+            const_cast<JSAMPLE*>(writer.picture->ConstScanLine(static_cast<int>(writer.cinfo.next_scanline)))};
         jpeg_write_scanlines(&writer.cinfo, rows, 1);
     }
     jpeg_finish_compress(&writer.cinfo);
@@ -134,7 +127,6 @@ void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out) {
     writer.quality = jpegQuality & 0xFF;
     writer.sink = &out;
     writer.output.resize(OutputBufferSize);
-    writer.row.resize(static_cast<std::size_t>(picture.Width()) * 3);
     writer.cinfo.err = jpeg_std_error(&writer.errors);
     writer.errors.error_exit = OnError;
     writer.errors.output_message = OnMessage;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // A picture of 32 bits per pixel: rows from the top, pixel x of a row at
 // bytes 4x..4x+3 in the order blue, green, red, fourth byte.
@@ -14,7 +13,7 @@
 // store is shared, so writes through it never reach another bitmap. Reading
 // without that cost goes through ConstScanLine().
 class TBitmap {
-public:
+  public:
     // Largest picture any decoder may hand over: 2^28 pixels.
     static constexpr std::int64_t MaxPixels = std::int64_t{1} << 28;
 
@@ -47,10 +46,11 @@ public:
     // picture as it was when the file cannot be read or is damaged.
     void LoadFromFile(const std::string& path);
 
-private:
+  private:
+    class PixelStore;
     void Detach();
 
     int width = 0;
     int height = 0;
-    std::shared_ptr<std::vector<std::uint8_t>> store;
+    std::shared_ptr<PixelStore> store;
 };
