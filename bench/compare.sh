@@ -103,21 +103,25 @@ best() {
   echo "$best_s $best_kb"
 }
 
-# row NAME TARGET -- OURS... -- THEIRS...: one line of the table.
+# row NAME TARGET THEIR_OUTPUT -- OURS... -- THEIRS...: one line of the table.
+# Ours writes each file durably (flushed to the disk before it replaces the
+# old one); the last column times theirs followed by sync of its output, the
+# same guarantee.
 row() {
-  local name=$1 target=$2
-  shift 3
+  local name=$1 target=$2 output=$3
+  shift 4
   local ours=() theirs=()
   while [[ $1 != -- ]]; do ours+=("$1"); shift; done
   shift
   theirs=("$@")
-  local o t
+  local o t d
   o=$(best "${ours[@]}")
   t=$(best "${theirs[@]}")
-  awk -v name="$name" -v target="$target" -v o="$o" -v t="$t" -v px="$PIXEL_BYTES" 'BEGIN {
-    split(o, a, " "); split(t, b, " ");
-    ratio = b[1] > 0 ? a[1] / b[1] : 0; mb = a[2] * 1024 / 1e6;
-    printf "| %-22s | %7.2f | %7.2f | %5.2f | ≤%-5s | %7.0f | %5.2f |\n", name, a[1], b[1], ratio, target, mb, a[2] * 1024 / px
+  d=$(best sh -c '"$@" && sync "$0"' "$output" "${theirs[@]}")
+  awk -v name="$name" -v target="$target" -v o="$o" -v t="$t" -v d="$d" -v px="$PIXEL_BYTES" 'BEGIN {
+    split(o, a, " "); split(t, b, " "); split(d, c, " ");
+    ratio = b[1] > 0 ? a[1] / b[1] : 0; synced = c[1] > 0 ? a[1] / c[1] : 0;
+    printf "| %-22s | %7.2f | %7.2f | %5.2f | ≤%-5s | %7.0f | %5.2f | %7.2f | %5.2f |\n", name, a[1], b[1], ratio, target, a[2] * 1024 / 1e6, a[2] * 1024 / px, c[1], synced
   }'
 }
 
@@ -134,16 +138,17 @@ make_picture
 
 echo "quilto-cli $(git rev-parse --short HEAD 2>/dev/null || echo '?'), ${WIDTH}x${HEIGHT}, best of $RUNS, $(nproc) cores"
 echo
-echo "| row                    | ours s  | theirs s| ratio | target | ours MB | × px  |"
-echo "|------------------------|---------|---------|-------|--------|---------|-------|"
-row "decode JPEG vs djpeg" 1.1 -- "$CLI" convert x.jpg d1.bmp -- djpeg -bmp -outfile d2.bmp x.jpg
-row "decode PNG vs pngtopnm" 1.1 -- "$CLI" convert x.png d3.bmp -- sh -c 'pngtopnm x.png >d4.pnm'
-row "encode PNG vs IM" 1.0 -- "$CLI" convert x.bmp out.png -- \
+echo "| row                    | ours s  | theirs s| ratio | target | ours MB | × px  | +sync s | ratio |"
+echo "|------------------------|---------|---------|-------|--------|---------|-------|---------|-------|"
+row "decode JPEG vs djpeg" 1.1 d2.bmp -- "$CLI" convert x.jpg d1.bmp -- djpeg -bmp -outfile d2.bmp x.jpg
+row "decode PNG vs pngtopnm" 1.1 d4.pnm -- "$CLI" convert x.png d3.bmp -- sh -c 'pngtopnm x.png >d4.pnm'
+row "encode PNG vs IM" 1.0 out2.png -- "$CLI" convert x.bmp out.png -- \
   "$MAGICK" x.bmp -define png:compression-level=7 -define png:compression-filter=1 out2.png
-row "encode JPEG vs cjpeg" 1.1 -- "$CLI" convert x.bmp out.jpg --quality 80 -- \
+row "encode JPEG vs cjpeg" 1.1 out2.jpg -- "$CLI" convert x.bmp out.jpg --quality 80 -- \
   cjpeg -dct float -quality 80 -baseline -outfile out2.jpg x.ppm
-row "encode GIF vs IM" 1.0 -- "$CLI" convert x.bmp out.gif -- "$MAGICK" x.bmp -dither None -remap cube.gif out2.gif
-row "mosaic vs IM -scale" 1.0 -- "$CLI" mosaic x.bmp --rect 0,0,$WIDTH,$HEIGHT --cell 16 -o m.bmp -- \
+row "encode GIF vs IM" 1.0 out2.gif -- "$CLI" convert x.bmp out.gif -- "$MAGICK" x.bmp -dither None -remap cube.gif out2.gif
+row "mosaic vs IM -scale" 1.0 m2.bmp -- "$CLI" mosaic x.bmp --rect 0,0,$WIDTH,$HEIGHT --cell 16 -o m.bmp -- \
   "$MAGICK" x.bmp -scale 6.25% -scale 1600% m2.bmp
 echo
 echo "ratio = ours / theirs (seconds); × px = our peak memory / the 32-bit pixels ($((PIXEL_BYTES / 1000000)) MB); mosaic target ≤2.5"
+echo "+sync = theirs followed by sync of the file it wrote, the durability ours always pays; ratio = ours / that"
