@@ -64,6 +64,31 @@ bool ReadInfoInLibrary(Session& s) {
     return true;
 }
 
+// Reads the rows of an 8-bit RGB file without interlace as the file stores
+// them, red, green, blue, each into the front of its picture row, and spreads
+// them to blue, green, red, 0 in place from the right, where every write
+// lands at or after the bytes still to be read. One pass instead of libpng's
+// two transforms. False when libpng raised an error.
+bool ReadRgbRowsInLibrary(Session& s, png_bytep* rows, std::uint32_t width, std::uint32_t height) {
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != std::size_t{width} * 3)
+        png_error(s.png, "unexpected row layout");
+    for (std::uint32_t y = 0; y < height; ++y) {
+        png_bytep row = rows[y];
+        png_read_row(s.png, row, nullptr);
+        for (std::uint32_t x = width; x-- > 0;) {
+            const png_byte red = row[3 * x], green = row[3 * x + 1], blue = row[3 * x + 2];
+            row[4 * x] = blue;
+            row[4 * x + 1] = green;
+            row[4 * x + 2] = red;
+            row[4 * x + 3] = 0;
+        }
+    }
+    return true;
+}
+
 // Sets libpng to hand over rows of blue, green, red, 0 and reads every row
 // (all passes of an interlaced file) into rows. False when libpng raised an
 // error.
@@ -125,7 +150,12 @@ void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     std::vector<png_bytep> rows(height);
     for (std::uint32_t y = 0; y < height; ++y)
         rows[y] = decoded.ScanLine(static_cast<int>(y));
-    if (!ReadImageInLibrary(s, rows.data(), decoded.RowBytes()))
+    const bool plainRgb = png_get_color_type(s.png, s.info) == PNG_COLOR_TYPE_RGB &&
+                          png_get_bit_depth(s.png, s.info) == 8 &&
+                          png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_NONE;
+    const bool read = plainRgb ? ReadRgbRowsInLibrary(s, rows.data(), width, height)
+                               : ReadImageInLibrary(s, rows.data(), decoded.RowBytes());
+    if (!read)
         throw Failure(s);
     picture = decoded;
 }
