@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr int PictureWidth = 6000;
@@ -102,16 +104,23 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
 }
 
 // The least a copy of the whole picture can cost: a new buffer, its pages
-// touched for the first time by the copy. Freeing it is not timed.
+// touched for the first time by the copy, taken from the system as a
+// picture's store is (fresh pages, huge pages offered). Freeing it is not
+// timed.
 void BM_MemcpyWholePicture(benchmark::State& state) {
     const std::size_t bytes = Photo().RowBytes() * PictureHeight;
     for (auto _ : state) {
-        auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-        std::memcpy(copy.get(), Photo().ConstBits(), bytes);
-        benchmark::DoNotOptimize(copy.get());
+        void* copy = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (copy == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        madvise(copy, bytes, MADV_HUGEPAGE);
+        std::memcpy(copy, Photo().ConstBits(), bytes);
+        benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        copy.reset();
+        munmap(copy, bytes);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
