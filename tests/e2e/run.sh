@@ -9,7 +9,11 @@ WORK=$(mktemp -d)
 PIDS=()
 cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  [[ -n "${KEEP_E2E:-}" ]] || rm -rf "$WORK"; [[ -n "${KEEP_E2E:-}" ]] && echo "kept $WORK"
+  if [[ -n "${KEEP_E2E:-}" ]]; then
+    echo "kept $WORK"
+  else
+    rm -rf "$WORK"
+  fi
 }
 trap cleanup EXIT
 
