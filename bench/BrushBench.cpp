@@ -1,6 +1,7 @@
 // The mosaic brush against memcpy of the same bytes, on a 6000 x 4000
 // picture. Each Dab benchmark has a Memcpy partner; compare.py divides them.
 #include "MosaicBrush.h"
+#include "NoisePicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,20 +17,9 @@ constexpr int PictureWidth = 6000;
 constexpr int PictureHeight = 4000;
 const TRect WholePicture{0, 0, PictureWidth, PictureHeight};
 
-// A picture of noise, made once: every cell has its own average.
+// The picture of noise, made once.
 const TBitmap& Photo() {
-    static const TBitmap photo = [] {
-        TBitmap picture(PictureWidth, PictureHeight);
-        std::uint32_t state = 12345;
-        for (int y = 0; y < PictureHeight; ++y) {
-            std::uint8_t* row = picture.ScanLine(y);
-            for (std::size_t k = 0; k < picture.RowBytes(); ++k) {
-                state = state * 1664525u + 1013904223u;
-                row[k] = static_cast<std::uint8_t>(state >> 24);
-            }
-        }
-        return picture;
-    }();
+    static const TBitmap photo = NoisePicture(PictureWidth, PictureHeight);
     return photo;
 }
 

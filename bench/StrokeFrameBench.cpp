@@ -2,6 +2,7 @@
 // 6000 x 4000 picture seen through a 1920 x 1080 view, which paints one dab
 // and shows it, against a repaint of the whole view alone; and a dab with a
 // repaint of the whole view against the same. compare.py divides them.
+#include "NoisePicture.h"
 #include "Unit1.h"
 
 #include <PictureSaving.h>
@@ -30,15 +31,7 @@ std::filesystem::path folder;
 
 // A picture of noise, written once as a BMP for the window to open.
 std::string WritePhoto() {
-    TBitmap picture(PictureWidth, PictureHeight);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < PictureHeight; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (std::size_t k = 0; k < picture.RowBytes(); ++k) {
-            state = state * 1664525u + 1013904223u;
-            row[k] = static_cast<std::uint8_t>(state >> 24);
-        }
-    }
+    const TBitmap picture = NoisePicture(PictureWidth, PictureHeight);
     const std::string name = (folder / "photo.bmp").string();
     SavePictureFile(picture, name, SaveType::Bmp, 80);
     return name;
