@@ -9,7 +9,7 @@
 // over the target. Until then, and whenever anything fails, the target keeps
 // what it held, and the temporary file is removed.
 class AtomicFile : public ByteSink {
-public:
+  public:
     // Throws FileError "Cannot create file "<absolute target>". <reason>".
     explicit AtomicFile(const std::string& target);
     ~AtomicFile() override;
@@ -23,7 +23,7 @@ public:
 
     const std::string& TargetPath() const { return target; }
 
-private:
+  private:
     void Discard();
 
     std::string target;

@@ -5,6 +5,6 @@
 
 // The one error type of the picture code: its message is the text the user sees.
 class PictureError : public std::runtime_error {
-public:
+  public:
     explicit PictureError(const std::string& message) : std::runtime_error(message) {}
 };

@@ -10,7 +10,7 @@
 // A decoder object for one picture file: created with default settings,
 // loaded from a file, then asked to hand its picture over.
 class TPictureDecoder {
-public:
+  public:
     virtual ~TPictureDecoder() = default;
 
     // Reads the whole file (PictureError "Cannot open file ..." when it

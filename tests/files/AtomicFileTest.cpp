@@ -20,7 +20,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 class AtomicFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("quilto-atomic-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -30,9 +30,7 @@ protected:
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
-    std::size_t EntryCount() const {
-        return SearchFolder(dir.string() + "/").size() - 2;
-    }
+    std::size_t EntryCount() const { return SearchFolder(dir.string() + "/").size() - 2; }
     fs::path dir;
 };
 

@@ -11,14 +11,10 @@ struct NameCase {
 
 TEST(FileNameParts, SplitsAtTheLastSeparatorAndDot) {
     const NameCase cases[] = {
-        {"/pics/photo.jpg", "/pics/", "photo.jpg", ".jpg"},
-        {"photo.jpg", "", "photo.jpg", ".jpg"},
-        {"/my.pics/photo", "/my.pics/", "photo", ""},
-        {"/pics/photo.tar.gz", "/pics/", "photo.tar.gz", ".gz"},
-        {"/pics/photo.", "/pics/", "photo.", "."},
-        {"/pics/", "/pics/", "", ""},
-        {"/图片/照片.png", "/图片/", "照片.png", ".png"},
-        {"", "", "", ""},
+        {"/pics/photo.jpg", "/pics/", "photo.jpg", ".jpg"}, {"photo.jpg", "", "photo.jpg", ".jpg"},
+        {"/my.pics/photo", "/my.pics/", "photo", ""},       {"/pics/photo.tar.gz", "/pics/", "photo.tar.gz", ".gz"},
+        {"/pics/photo.", "/pics/", "photo.", "."},          {"/pics/", "/pics/", "", ""},
+        {"/图片/照片.png", "/图片/", "照片.png", ".png"},   {"", "", "", ""},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,10 +34,10 @@ TEST(TBitmap, RefusesMoreThanTheLimitBeforeAllocating) {
 
 TEST(PictureFormats, DecoderIsChosenByTheUpperCasedEnding) {
     const std::pair<const char*, PictureKind> cases[] = {
-        {"a.bmp", PictureKind::Bmp},  {"a.BMP", PictureKind::Bmp},   {"abmp", PictureKind::Bmp},
-        {"a.jpg", PictureKind::Jpeg}, {"a.Jpg", PictureKind::Jpeg},  {"a.jpeg", PictureKind::Jpeg},
+        {"a.bmp", PictureKind::Bmp},   {"a.BMP", PictureKind::Bmp},  {"abmp", PictureKind::Bmp},
+        {"a.jpg", PictureKind::Jpeg},  {"a.Jpg", PictureKind::Jpeg}, {"a.jpeg", PictureKind::Jpeg},
         {"a.JPEG", PictureKind::Jpeg}, {"a.png", PictureKind::Png},  {"a.gif", PictureKind::Gif},
-        {"a.tif", PictureKind::None}, {"a.jpe", PictureKind::None},  {"", PictureKind::None},
+        {"a.tif", PictureKind::None},  {"a.jpe", PictureKind::None}, {"", PictureKind::None},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(DecoderKindForName(name), kind) << name;
