@@ -1,6 +1,5 @@
 #include "BmpCodec.h"
 
-#include "ByteSink.h"
 #include "PictureError.h"
 
 #include <algorithm>
@@ -40,16 +39,6 @@ std::uint32_t Le16(const std::uint8_t* p) {
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return Le16(p) | Le16(p + 2) << 16;
-}
-
-void PutLe16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-    PutLe16(p, v);
-    PutLe16(p + 2, v >> 16);
 }
 
 // Blue, green, red, fourth byte: one pixel as the picture stores it.
@@ -386,29 +375,6 @@ TBitmap DecodePixels(const std::uint8_t* data, std::size_t size, std::size_t pix
     return DecodeRows(data + pixelOffset, size - pixelOffset, hd, format);
 }
 
-constexpr std::size_t WriteBlockBytes = std::size_t{1} << 18;
-
-void WriteRowsBottomUp(const TBitmap& picture, ByteSink& out) {
-    if (picture.Empty())
-        return;
-    const std::size_t rowBytes = picture.RowBytes();
-    if (rowBytes >= WriteBlockBytes) {
-        for (int y = picture.Height() - 1; y >= 0; --y)
-            out.Write(picture.ConstScanLine(y), rowBytes);
-        return;
-    }
-    const int rowsPerBlock = static_cast<int>(WriteBlockBytes / rowBytes);
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(rowsPerBlock, picture.Height())) * rowBytes);
-    for (int y = picture.Height(); y > 0;) {
-        const int n = std::min(rowsPerBlock, y);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(block.data() + static_cast<std::size_t>(i) * rowBytes, picture.ConstScanLine(y - 1 - i),
-                        rowBytes);
-        out.Write(block.data(), static_cast<std::size_t>(n) * rowBytes);
-        y -= n;
-    }
-}
-
 } // namespace
 
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
@@ -419,27 +385,4 @@ TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
     if (pixelOffset < hd.tableStart || pixelOffset > size)
         Fail(BadOffset);
     return DecodePixels(data, size, pixelOffset, hd);
-}
-
-void EncodeBmp(const TBitmap& picture, ByteSink& out) {
-    const std::uint64_t width = static_cast<std::uint64_t>(picture.Width());
-    const std::uint64_t height = static_cast<std::uint64_t>(picture.Height());
-    if (width != 0 && height > static_cast<std::uint64_t>(TBitmap::MaxPixels) / width)
-        Fail(TooLarge);
-    // At most 2^28 pixels: the image and file sizes stay below 2^31.
-    const auto imageBytes = static_cast<std::uint32_t>(4 * width * height);
-    std::array<std::uint8_t, FileHeaderSize + InfoHeaderSize> header{};
-    header[0] = 'B';
-    header[1] = 'M';
-    PutLe32(&header[2], static_cast<std::uint32_t>(header.size()) + imageBytes);
-    PutLe32(&header[10], static_cast<std::uint32_t>(header.size()));
-    std::uint8_t* info = &header[FileHeaderSize];
-    PutLe32(info, InfoHeaderSize);
-    PutLe32(info + 4, static_cast<std::uint32_t>(width));
-    PutLe32(info + 8, static_cast<std::uint32_t>(height));
-    PutLe16(info + 12, 1);
-    PutLe16(info + 14, 32);
-    PutLe32(info + 20, imageBytes);
-    out.Write(header.data(), header.size());
-    WriteRowsBottomUp(picture, out);
 }
