@@ -12,14 +12,16 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Keeps every byte written.
+// Keeps every byte written, and counts the writes.
 class MemorySink : public ByteSink {
   public:
     void Write(const void* data, std::size_t size) override {
         const auto* p = static_cast<const std::uint8_t*>(data);
         bytes.insert(bytes.end(), p, p + size);
+        ++writes;
     }
     Bytes bytes;
+    int writes = 0;
 };
 
 // Takes the first limit bytes, then fails the way a full disk does.
