@@ -25,7 +25,11 @@ run_one() {
   shopt -s nullglob nocaseglob
   local saved=("$CRASHERS"/*."${ENDING[$format]}")
   ((${#saved[@]})) && cp "${saved[@]}" "$corpus/"
-  "$BUILD/fuzz/fuzz_$format" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+  # A legitimate picture of the largest size (2^28 pixels, which a JPEG
+  # cut short after 400 bytes may claim and libjpeg then fills) takes about
+  # 6 s under the sanitizers on a free core, twice that with four fuzzers on
+  # two cores; an input that loops without progress takes longer than 60 s.
+  "$BUILD/fuzz/fuzz_$format" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=60 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$BUILD/fuzz-$format.log" 2>&1
 }
 
