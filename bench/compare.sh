@@ -140,6 +140,8 @@ echo "quilto-cli $(git rev-parse --short HEAD 2>/dev/null || echo '?'), ${WIDTH}
 echo
 echo "| row                    | ours s  | theirs s| ratio | target | ours MB | × px  | +sync s | ratio |"
 echo "|------------------------|---------|---------|-------|--------|---------|-------|---------|-------|"
+row "load JPEG vs djpeg" 1.1 d0.ppm -- "$CLI" info x.jpg -- djpeg -ppm -outfile d0.ppm x.jpg
+row "load PNG vs pngtopnm" 1.1 d00.pnm -- "$CLI" info x.png -- sh -c 'pngtopnm x.png >d00.pnm'
 row "decode JPEG vs djpeg" 1.1 d2.bmp -- "$CLI" convert x.jpg d1.bmp -- djpeg -bmp -outfile d2.bmp x.jpg
 row "decode PNG vs pngtopnm" 1.1 d4.pnm -- "$CLI" convert x.png d3.bmp -- sh -c 'pngtopnm x.png >d4.pnm'
 row "encode PNG vs IM" 1.0 out2.png -- "$CLI" convert x.bmp out.png -- \
