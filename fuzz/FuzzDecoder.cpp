@@ -1,7 +1,16 @@
 // One libFuzzer target per decoder (QUILTO_FUZZ_KIND: Bmp, Jpeg, Png or Gif),
 // each decoding the input exactly as the window loads a file of that kind.
+//
+// A few hundred bytes of BMP or JPEG may rightly claim a picture of up to
+// 2^28 pixels (RLE codes skip rows, libjpeg fills what a file cut short
+// lacks), which takes seconds to fill under the sanitizers; mutations of one
+// such input would use up the run. Inputs that claim more than FuzzPixels
+// pixels but no more than TBitmap::MaxPixels therefore stop after the header:
+// the JPEG decoder's load, or nothing for BMP. Their pixel stage runs in the
+// suite's replay of the saved inputs.
 
 #include <BmpCodec.h>
+#include <JpegCodec.h>
 #include <PictureError.h>
 #include <PictureFormats.h>
 #include <TBitmap.h>
@@ -11,16 +20,49 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+constexpr std::int64_t FuzzPixels = std::int64_t{1} << 22;
+
+bool TooCostly(std::int64_t width, std::int64_t height) {
+    const std::int64_t pixels = width * height;
+    return pixels > FuzzPixels && pixels <= TBitmap::MaxPixels;
+}
+
+std::int64_t Le(const std::uint8_t* p, int bytes) {
+    std::int64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// The size a BMP header claims: 16-bit sides in a 12-byte core header,
+// signed 32-bit ones (a negative height is top-down) otherwise.
+bool BmpTooCostly(const std::uint8_t* data, std::size_t size) {
+    if (size < 26)
+        return false;
+    if (Le(data + 14, 4) == 12)
+        return TooCostly(Le(data + 18, 2), Le(data + 20, 2));
+    const auto width = static_cast<std::int32_t>(Le(data + 18, 4));
+    const auto height = static_cast<std::int32_t>(Le(data + 22, 4));
+    return TooCostly(width < 0 ? 0 : width, height < 0 ? -std::int64_t{height} : height);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr PictureKind kind = PictureKind::QUILTO_FUZZ_KIND;
     try {
         TBitmap picture;
         if (kind == PictureKind::Bmp) {
-            picture = DecodeBmp(data, size);
+            if (!BmpTooCostly(data, size))
+                picture = DecodeBmp(data, size);
         } else {
             std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
             decoder->LoadFromMemory(std::vector<std::uint8_t>(data, data + size));
-            decoder->AssignTo(picture);
+            const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
+            if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
+                decoder->AssignTo(picture);
         }
     } catch (const PictureError&) {
     }

@@ -191,17 +191,20 @@ int TJPEGImage::MaxScans(std::int64_t pixels) {
 
 void TJPEGImage::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     data = std::move(bytes);
+    width = height = 0;
     Session s;
     ReadHeader(s, data);
+    width = static_cast<int>(s.cinfo.output_width);
+    height = static_cast<int>(s.cinfo.output_height);
 }
 
 void TJPEGImage::AssignTo(TBitmap& target) {
     Session s;
     ReadHeader(s, data);
-    const int width = static_cast<int>(s.cinfo.output_width);
-    const int height = static_cast<int>(s.cinfo.output_height);
+    const int outputWidth = static_cast<int>(s.cinfo.output_width);
+    const int outputHeight = static_cast<int>(s.cinfo.output_height);
     s.limit.pub.progress_monitor = CheckScanCount;
-    s.limit.maxScans = MaxScans(std::int64_t{width} * height);
+    s.limit.maxScans = MaxScans(std::int64_t{outputWidth} * outputHeight);
     s.limit.err = &s.err;
     s.cinfo.progress = &s.limit.pub;
     // libjpeg's own conversion writes the picture's byte order.
@@ -210,7 +213,7 @@ void TJPEGImage::AssignTo(TBitmap& target) {
 
     if (!StartInLibrary(s))
         throw Failure(s);
-    TBitmap picture(width, height);
+    TBitmap picture(outputWidth, outputHeight);
     ReadRows(s, picture);
     target.Assign(picture);
 }

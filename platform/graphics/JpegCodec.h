@@ -38,6 +38,12 @@ class TJPEGImage : public TPictureDecoder {
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 
+    // The picture's size as the header gives it; 0 before a successful load.
+    int Width() const { return width; }
+    int Height() const { return height; }
+
   private:
     std::vector<std::uint8_t> data;
+    int width = 0;
+    int height = 0;
 };

@@ -198,6 +198,9 @@ TEST(JpegDecoder, RefusesAProgressiveFileOfTooManyScansWhenHandingOver) {
 
     TJPEGImage decoder;
     decoder.LoadFromMemory(hostile);
+    // The load reads the header only: the size is known, the scans not yet counted.
+    EXPECT_EQ(decoder.Width(), 16);
+    EXPECT_EQ(decoder.Height(), 16);
     TBitmap target(3, 1);
     target.ScanLine(0)[5] = 9;
     TBitmap before = target;
