@@ -25,10 +25,9 @@ run_one() {
   shopt -s nullglob nocaseglob
   local saved=("$CRASHERS"/*."${ENDING[$format]}")
   ((${#saved[@]})) && cp "${saved[@]}" "$corpus/"
-  # A legitimate picture of the largest size (2^28 pixels, which a JPEG
-  # cut short after 400 bytes may claim and libjpeg then fills) takes about
-  # 6 s under the sanitizers on a free core, twice that with four fuzzers on
-  # two cores; an input that loops without progress takes longer than 60 s.
+  # The targets leave the pixels of very large pictures to the replay test
+  # (see FuzzDecoder.cpp); 60 s per input leaves room for four fuzzers
+  # sharing two cores, and an input that loops without progress takes longer.
   "$BUILD/fuzz/fuzz_$format" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=60 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$BUILD/fuzz-$format.log" 2>&1
 }
