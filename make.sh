@@ -39,6 +39,7 @@ case "${1:-}" in
   test)
     build
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+    tests/run_unprivileged.sh "$BUILD"
     tests/e2e/run.sh "$BUILD"
     ;;
   build)
