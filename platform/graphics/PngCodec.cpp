@@ -66,9 +66,9 @@ bool ReadInfoInLibrary(Session& s) {
 
 // Reads the rows of an 8-bit RGB file without interlace as the file stores
 // them, red, green, blue, each into the front of its picture row, and spreads
-// them to blue, green, red, 0 in place from the right, where every write
-// lands at or after the bytes still to be read. One pass instead of libpng's
-// two transforms. False when libpng raised an error.
+// them to blue, green, red, 0 in place, from the right so that no write
+// reaches bytes still to be read. One pass instead of libpng's two
+// transforms. False when libpng raised an error.
 bool ReadRgbRowsInLibrary(Session& s, png_bytep* rows, std::uint32_t width, std::uint32_t height) {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
