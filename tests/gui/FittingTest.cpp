@@ -43,7 +43,10 @@ class FitTest : public GuiTest {
     }
     void WriteIni(const std::string& text) { std::ofstream(Path("quilto.ini"), std::ios::binary) << text; }
     std::string Picture(int width, int height) {
-        return WriteBmp("p" + std::to_string(width) + "x" + std::to_string(height) + ".bmp", width, height,
+        // Built with append: "p" + std::to_string(...) trips a false -Wrestrict of g++ 12 at -O3.
+        std::string name = "p";
+        name.append(std::to_string(width)).append("x").append(std::to_string(height)).append(".bmp");
+        return WriteBmp(name, width, height,
                         std::vector<Rgb>(static_cast<std::size_t>(width * height), Rgb{10, 200, 30}));
     }
     // The outer rectangle centred on the work area from the screen's origin.
