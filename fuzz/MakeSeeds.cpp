@@ -90,18 +90,18 @@ std::vector<Bytes> JpegSeeds() {
     };
 }
 
-PngSpec PngOf(int colorType, int depth, bool interlaced, unsigned seed) {
+PngLayout PngOf(int colorType, int depth, bool interlaced, unsigned seed) {
     const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
                          : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                          : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                                                                   : 1;
-    PngSpec spec{5, 3, colorType, depth, interlaced, {}, {}, {}};
+    PngLayout layout{5, 3, colorType, depth, interlaced, {}, {}, {}};
     const std::size_t rowBytes = (5u * static_cast<unsigned>(channels * depth) + 7) / 8;
     for (unsigned y = 0; y < 3; ++y)
-        spec.rows.push_back(Pattern(rowBytes, seed + y));
+        layout.rows.push_back(Pattern(rowBytes, seed + y));
     if (colorType == PNG_COLOR_TYPE_PALETTE)
-        spec.palette = Pattern(3u << depth, seed);
-    return spec;
+        layout.palette = Pattern(3u << depth, seed);
+    return layout;
 }
 
 std::vector<Bytes> PngSeeds() {
@@ -118,10 +118,10 @@ std::vector<Bytes> PngSeeds() {
         ++seed;
         seeds.push_back(MakePng(PngOf(colorType, depth, seed % 3 == 0, seed)));
     }
-    PngSpec transparent = PngOf(PNG_COLOR_TYPE_PALETTE, 2, false, 40);
+    PngLayout transparent = PngOf(PNG_COLOR_TYPE_PALETTE, 2, false, 40);
     transparent.transparency = {0, 128};
     seeds.push_back(MakePng(transparent));
-    PngSpec gamma = PngOf(PNG_COLOR_TYPE_RGB, 8, true, 41);
+    PngLayout gamma = PngOf(PNG_COLOR_TYPE_RGB, 8, true, 41);
     gamma.gamma = 0.45;
     seeds.push_back(MakePng(gamma));
     return seeds;

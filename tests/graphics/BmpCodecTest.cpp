@@ -36,7 +36,7 @@ std::uint32_t Get32(const std::uint8_t* p) {
 }
 
 // What a test bitmap file holds; MakeBmp lays it out.
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40; // 12, 40, 56, 108, 124
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -48,7 +48,7 @@ struct BmpSpec {
     Bytes pixels{}; // exactly as stored, padding included
 };
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     const bool core = s.headerSize == 12;
     const bool masksAfter = !s.masks.empty() && s.headerSize < 52;
     const std::size_t entry = core ? 3 : 4;
@@ -95,7 +95,7 @@ std::vector<std::uint32_t> Pixels(const TBitmap& picture) {
 
 struct Variant {
     std::string name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<std::uint32_t> pixels; // of a picture of the file's width and height
     // ImageMagick reads the file alike: false for a colour table shorter than
     // it claims (ImageMagick reads the claimed entries) and for channels that
@@ -233,14 +233,14 @@ class BmpVariant : public testing::TestWithParam<Variant> {};
 
 TEST_P(BmpVariant, DecodesToKnownPixels) {
     const Variant& v = GetParam();
-    const TBitmap picture = DecodeBmp(MakeBmp(v.spec));
-    ASSERT_EQ(picture.Width(), v.spec.width);
-    ASSERT_EQ(picture.Height(), std::abs(v.spec.height));
+    const TBitmap picture = DecodeBmp(MakeBmp(v.layout));
+    ASSERT_EQ(picture.Width(), v.layout.width);
+    ASSERT_EQ(picture.Height(), std::abs(v.layout.height));
     EXPECT_EQ(Pixels(picture), v.pixels);
 }
 
 TEST_P(BmpVariant, EveryShorterPrefixIsRefused) {
-    const Bytes file = MakeBmp(GetParam().spec);
+    const Bytes file = MakeBmp(GetParam().layout);
     for (std::size_t n = 1; n < file.size(); ++n)
         EXPECT_THROW(DecodeBmp(file.data(), n), PictureError) << "first " << n << " bytes";
 }
@@ -379,13 +379,13 @@ TEST(BmpDecode, AgreesWithImageMagick) {
             continue;
         SCOPED_TRACE(v.name);
         int width = 0, height = 0;
-        const Bytes file = MakeBmp(v.spec);
+        const Bytes file = MakeBmp(v.layout);
         const std::vector<std::uint32_t> theirs = ConvertedPixels(file, dir, width, height);
         std::vector<std::uint32_t> ours = Pixels(DecodeBmp(file));
         for (std::uint32_t& pixel : ours)
             pixel &= 0xFFFFFF;
-        EXPECT_EQ(width, v.spec.width);
-        EXPECT_EQ(height, std::abs(v.spec.height));
+        EXPECT_EQ(width, v.layout.width);
+        EXPECT_EQ(height, std::abs(v.layout.height));
         EXPECT_EQ(theirs, ours);
     }
 }

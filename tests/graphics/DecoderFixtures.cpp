@@ -13,7 +13,7 @@
 #include <png.h>
 #include <zlib.h>
 
-Bytes MakeJpeg(const JpegSpec& spec) {
+Bytes MakeJpeg(const JpegLayout& layout) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -21,18 +21,18 @@ Bytes MakeJpeg(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
+    cinfo.image_width = static_cast<JDIMENSION>(layout.width);
+    cinfo.image_height = static_cast<JDIMENSION>(layout.height);
+    cinfo.input_components = layout.components;
+    cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : layout.components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive)
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.components);
+    const std::size_t stride = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(spec.samples.data() + stride * cinfo.next_scanline);
+        JSAMPROW row = const_cast<JSAMPLE*>(layout.samples.data() + stride * cinfo.next_scanline);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -97,25 +97,25 @@ void PutGifFrame(GifFileType* gif, const GifFrame& frame) {
 
 } // namespace
 
-Bytes MakePng(const PngSpec& spec) {
+Bytes MakePng(const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+                 layout.bitDepth, layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!spec.transparency.empty()) {
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!layout.transparency.empty()) {
+        if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
         } else {
             png_color_16 colour{};
-            const Bytes& t = spec.transparency;
+            const Bytes& t = layout.transparency;
             colour.gray = static_cast<png_uint_16>(t[0] << 8 | t[1]);
             if (t.size() >= 6) {
                 colour.red = colour.gray;
@@ -125,11 +125,11 @@ Bytes MakePng(const PngSpec& spec) {
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
-    if (spec.gamma != 0)
-        png_set_gAMA(png, info, spec.gamma);
+    if (layout.gamma != 0)
+        png_set_gAMA(png, info, layout.gamma);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : layout.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -137,15 +137,15 @@ Bytes MakePng(const PngSpec& spec) {
     return out;
 }
 
-Bytes MakeGif(const GifSpec& spec) {
+Bytes MakeGif(const GifLayout& layout) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendGif, &error);
     if (!gif)
         throw std::runtime_error("giflib cannot open a writer");
-    GifMap global(spec.globalTable);
-    Check(EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global.map), "screen");
-    for (const GifFrame& frame : spec.frames)
+    GifMap global(layout.globalTable);
+    Check(EGifPutScreenDesc(gif, layout.width, layout.height, 8, 0, global.map), "screen");
+    for (const GifFrame& frame : layout.frames)
         PutGifFrame(gif, frame);
     Check(EGifCloseFile(gif, &error), "close");
     return out;

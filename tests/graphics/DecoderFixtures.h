@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A JPEG file of width x height with components (1 gray, 3 RGB, 4 CMYK as
 // Adobe stores it, inverted) samples per pixel, rows from the top.
-struct JpegSpec {
+struct JpegLayout {
     int width = 0;
     int height = 0;
     int components = 3;
@@ -22,11 +22,11 @@ struct JpegSpec {
     bool progressive = false;
     int quality = 95;
 };
-Bytes MakeJpeg(const JpegSpec& spec);
+Bytes MakeJpeg(const JpegLayout& layout);
 
 // A PNG file; rows hold the samples packed as the PNG format stores them
 // (bit depths below 8 packed from the high bits, 16-bit samples big-endian).
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int colorType = 0; // PNG_COLOR_TYPE_*
@@ -37,7 +37,7 @@ struct PngSpec {
     Bytes transparency; // a tRNS chunk's bytes as stored, when not empty
     double gamma = 0;   // written as a gAMA chunk when not 0
 };
-Bytes MakePng(const PngSpec& spec);
+Bytes MakePng(const PngLayout& layout);
 
 // A GIF file. Tables hold r, g, b triples (a power of two of them); an empty
 // table is left out of the file. Frames hold one colour index per pixel, rows
@@ -52,13 +52,13 @@ struct GifFrame {
     Bytes indices;
     int transparentIndex = -1; // written in a graphic control extension
 };
-struct GifSpec {
+struct GifLayout {
     int width = 0;
     int height = 0;
     Bytes globalTable;
     std::vector<GifFrame> frames;
 };
-Bytes MakeGif(const GifSpec& spec);
+Bytes MakeGif(const GifLayout& layout);
 
 // Writes the PNG chunk CRC of the chunk whose length field starts at offset.
 void FixPngCrc(Bytes& png, std::size_t offset);

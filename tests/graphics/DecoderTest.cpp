@@ -81,8 +81,8 @@ void PatchSize(Bytes& jpeg, std::uint8_t sofMarker, int width, int height) {
 }
 
 Bytes SmallPng() {
-    PngSpec spec{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {{1, 2, 3, 4, 5, 6}}, {}, {}};
-    return MakePng(spec);
+    PngLayout layout{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {{1, 2, 3, 4, 5, 6}}, {}, {}};
+    return MakePng(layout);
 }
 
 } // namespace

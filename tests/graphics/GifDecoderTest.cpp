@@ -36,11 +36,11 @@ void PatchFrameSize(Bytes& gif, int entries, int width, int height) {
 } // namespace
 
 TEST(GifDecoder, AnimatedFileGivesItsFirstFrame) {
-    GifSpec spec{6, 4, kTable, {}};
-    spec.frames.push_back({0, 0, 6, 4, false, {}, Indices(6, 4, Diagonal)});
-    spec.frames.push_back({0, 0, 6, 4, false, {}, Bytes(24, 1)});
-    spec.frames.push_back({2, 1, 2, 2, false, {}, Bytes(4, 2)});
-    TBitmap picture = Decode(PictureKind::Gif, MakeGif(spec));
+    GifLayout layout{6, 4, kTable, {}};
+    layout.frames.push_back({0, 0, 6, 4, false, {}, Indices(6, 4, Diagonal)});
+    layout.frames.push_back({0, 0, 6, 4, false, {}, Bytes(24, 1)});
+    layout.frames.push_back({2, 1, 2, 2, false, {}, Bytes(4, 2)});
+    TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     ASSERT_EQ(picture.Width(), 6);
     ASSERT_EQ(picture.Height(), 4);
     const std::uint32_t colours[] = {kRed, kGreen, kBlue, kDark};
@@ -55,8 +55,8 @@ TEST(GifDecoder, SmallerFrameIsDrawnOnAWhiteScreenCutAtItsEdges) {
     };
     for (Case c : {Case{5, 5}, Case{35, 25}, Case{40, 0}}) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
-        GifSpec spec{40, 30, kTable, {{c.left, c.top, 10, 10, false, {}, Indices(10, 10, Diagonal)}}};
-        TBitmap picture = Decode(PictureKind::Gif, MakeGif(spec));
+        GifLayout layout{40, 30, kTable, {{c.left, c.top, 10, 10, false, {}, Indices(10, 10, Diagonal)}}};
+        TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
         ASSERT_EQ(picture.Width(), 40);
         ASSERT_EQ(picture.Height(), 30);
         const std::uint32_t colours[] = {kRed, kGreen, kBlue, kDark};
@@ -70,15 +70,15 @@ TEST(GifDecoder, SmallerFrameIsDrawnOnAWhiteScreenCutAtItsEdges) {
 }
 
 TEST(GifDecoder, TransparentIndexShowsItsTableColour) {
-    GifSpec spec{4, 1, kTable, {{0, 0, 4, 1, false, {}, {0, 1, 2, 3}, 2}}};
-    TBitmap picture = Decode(PictureKind::Gif, MakeGif(spec));
+    GifLayout layout{4, 1, kTable, {{0, 0, 4, 1, false, {}, {0, 1, 2, 3}, 2}}};
+    TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     EXPECT_EQ(Pixel(picture, 2, 0), kBlue);
     EXPECT_EQ(Pixel(picture, 3, 0), kDark);
 }
 
 TEST(GifDecoder, InterlacedFrameComesOutInRowOrder) {
-    GifSpec spec{3, 11, kTable, {{0, 0, 3, 11, true, {}, Indices(3, 11, [](int, int y) { return y % 4; })}}};
-    TBitmap picture = Decode(PictureKind::Gif, MakeGif(spec));
+    GifLayout layout{3, 11, kTable, {{0, 0, 3, 11, true, {}, Indices(3, 11, [](int, int y) { return y % 4; })}}};
+    TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     const std::uint32_t colours[] = {kRed, kGreen, kBlue, kDark};
     ASSERT_EQ(picture.Height(), 11);
     for (int y = 0; y < 11; ++y)
@@ -87,8 +87,8 @@ TEST(GifDecoder, InterlacedFrameComesOutInRowOrder) {
 
 TEST(GifDecoder, LocalTableWinsAndIndicesPastATableTakeItsFirstColour) {
     const Bytes local = {1, 2, 3, 4, 5, 6};
-    GifSpec spec{4, 1, kTable, {{0, 0, 4, 1, false, local, {0, 1, 2, 3}}}};
-    TBitmap picture = Decode(PictureKind::Gif, MakeGif(spec));
+    GifLayout layout{4, 1, kTable, {{0, 0, 4, 1, false, local, {0, 1, 2, 3}}}};
+    TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     EXPECT_EQ(Pixel(picture, 0, 0), 0x010203u);
     EXPECT_EQ(Pixel(picture, 1, 0), 0x040506u);
     EXPECT_EQ(Pixel(picture, 2, 0), 0x010203u);
@@ -98,7 +98,7 @@ TEST(GifDecoder, LocalTableWinsAndIndicesPastATableTakeItsFirstColour) {
 TEST(GifDecoder, FileWithoutFramesOrWithoutScreenGivesAnEmptyPicture) {
     struct Case {
         const char* name;
-        GifSpec spec;
+        GifLayout layout;
     };
     const Case cases[] = {
         {"no frame", {16, 16, kTable, {}}},
@@ -106,7 +106,7 @@ TEST(GifDecoder, FileWithoutFramesOrWithoutScreenGivesAnEmptyPicture) {
         {"screen 0 high", {5, 0, kTable, {{1, 1, 2, 2, false, {}, Bytes(4, 1)}}}},
     };
     for (const Case& c : cases) {
-        TBitmap picture = Decode(PictureKind::Gif, MakeGif(c.spec));
+        TBitmap picture = Decode(PictureKind::Gif, MakeGif(c.layout));
         EXPECT_EQ(picture.Width(), 0) << c.name;
         EXPECT_EQ(picture.Height(), 0) << c.name;
     }

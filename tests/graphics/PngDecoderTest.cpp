@@ -49,19 +49,19 @@ Bytes PackRow(const std::vector<unsigned>& samples, int depth) {
 // A 9 x 7 file (odd sides, so every Adam7 pass is partial) of varied samples,
 // and the 0x00RRGGBB pixels it must decode to.
 struct Generated {
-    PngSpec spec;
+    PngLayout layout;
     std::vector<std::uint32_t> expected;
 };
 
 Generated Generate(int colorType, int depth, bool interlaced) {
     Generated g;
-    g.spec = PngSpec{9, 7, colorType, depth, interlaced, {}, {}, {}};
+    g.layout = PngLayout{9, 7, colorType, depth, interlaced, {}, {}, {}};
     const unsigned maxSample = (1u << depth) - 1;
     const unsigned entries = colorType == PNG_COLOR_TYPE_PALETTE ? maxSample + 1 : 0;
     for (unsigned i = 0; i < entries; ++i)
-        g.spec.palette.insert(g.spec.palette.end(),
-                              {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
-                               static_cast<std::uint8_t>(i * 73 + 5)});
+        g.layout.palette.insert(g.layout.palette.end(),
+                                {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
+                                 static_cast<std::uint8_t>(i * 73 + 5)});
     const int channels = Channels(colorType);
     for (unsigned y = 0; y < 7; ++y) {
         std::vector<unsigned> samples;
@@ -72,13 +72,13 @@ Generated Generate(int colorType, int depth, bool interlaced) {
                 samples.push_back(v);
                 c[ch] = static_cast<std::uint8_t>(depth == 16 ? v >> 8 : v * 255 / maxSample);
                 if (entries)
-                    std::copy_n(&g.spec.palette[v * 3], 3, c);
+                    std::copy_n(&g.layout.palette[v * 3], 3, c);
             }
             if (channels <= 2 && !entries)
                 c[1] = c[2] = c[0];
             g.expected.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
         }
-        g.spec.rows.push_back(PackRow(samples, depth));
+        g.layout.rows.push_back(PackRow(samples, depth));
     }
     return g;
 }
@@ -122,7 +122,7 @@ TEST(PngDecoder, EveryColourTypeAndDepthGivesItsColours) {
             SCOPED_TRACE(testing::Message()
                          << "colour type " << colorType << ", depth " << depth << (interlaced ? ", interlaced" : ""));
             Generated g = Generate(colorType, depth, interlaced);
-            ExpectPixels(Decode(PictureKind::Png, MakePng(g.spec)), g);
+            ExpectPixels(Decode(PictureKind::Png, MakePng(g.layout)), g);
         }
 }
 
@@ -136,7 +136,7 @@ TEST(PngDecoder, SixteenBitSamplesKeepTheirHighByte) {
 TEST(PngDecoder, TransparencyTakesNoPart) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::uint32_t expected[2];
     };
     const Case cases[] = {
@@ -154,15 +154,15 @@ TEST(PngDecoder, TransparencyTakesNoPart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TBitmap picture = Decode(PictureKind::Png, MakePng(c.spec));
+        TBitmap picture = Decode(PictureKind::Png, MakePng(c.layout));
         EXPECT_EQ(Pixel(picture, 0, 0), c.expected[0]);
         EXPECT_EQ(Pixel(picture, 1, 0), c.expected[1]);
     }
 }
 
 TEST(PngDecoder, GammaChunkIsNotApplied) {
-    PngSpec spec{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {{100, 150, 200, 1, 128, 254}}, {}, {}, 1.0 / 2.2};
-    TBitmap picture = Decode(PictureKind::Png, MakePng(spec));
+    PngLayout layout{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {{100, 150, 200, 1, 128, 254}}, {}, {}, 1.0 / 2.2};
+    TBitmap picture = Decode(PictureKind::Png, MakePng(layout));
     EXPECT_EQ(Pixel(picture, 0, 0), 0x6496C8u);
     EXPECT_EQ(Pixel(picture, 1, 0), 0x0180FEu);
 }
