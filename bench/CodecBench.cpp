@@ -169,15 +169,20 @@ void BM_PlainLibpngEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(PlainPngEncode().data());
 }
 
-// The window's load of a JPEG file already in memory: header, then pixels.
-void BM_LoadJpeg(benchmark::State& state) {
+// The window's load of a file already in memory: the decoder's load, then
+// the picture handed over.
+template <class Decoder> void LoadBench(benchmark::State& state, const std::vector<std::uint8_t>& file) {
     for (auto _ : state) {
-        TJPEGImage decoder;
-        decoder.LoadFromMemory(JpegFile());
+        Decoder decoder;
+        decoder.LoadFromMemory(file);
         TBitmap picture;
         decoder.AssignTo(picture);
         benchmark::DoNotOptimize(picture.ConstBits());
     }
+}
+
+void BM_LoadJpeg(benchmark::State& state) {
+    LoadBench<TJPEGImage>(state, JpegFile());
 }
 
 // libjpeg decoding the same bytes to RGB rows, as djpeg does, into a new
@@ -203,13 +208,7 @@ void BM_PlainLibjpegDecode(benchmark::State& state) {
 }
 
 void BM_LoadPng(benchmark::State& state) {
-    for (auto _ : state) {
-        TPNGObject decoder;
-        decoder.LoadFromMemory(PngFile());
-        TBitmap picture;
-        decoder.AssignTo(picture);
-        benchmark::DoNotOptimize(picture.ConstBits());
-    }
+    LoadBench<TPNGObject>(state, PngFile());
 }
 
 // libpng's own reader (its simplified interface) decoding the same bytes to

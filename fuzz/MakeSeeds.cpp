@@ -105,16 +105,9 @@ PngLayout PngOf(int colorType, int depth, bool interlaced, unsigned seed) {
 }
 
 std::vector<Bytes> PngSeeds() {
-    const std::pair<int, int> kinds[] = {
-        {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},      {PNG_COLOR_TYPE_GRAY, 4},
-        {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},     {PNG_COLOR_TYPE_RGB, 8},
-        {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 2},
-        {PNG_COLOR_TYPE_PALETTE, 4},     {PNG_COLOR_TYPE_PALETTE, 8},   {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
-    };
     std::vector<Bytes> seeds;
     unsigned seed = 0;
-    for (auto [colorType, depth] : kinds) {
+    for (auto [colorType, depth] : PngColourKinds()) {
         ++seed;
         seeds.push_back(MakePng(PngOf(colorType, depth, seed % 3 == 0, seed)));
     }

@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "FileContents.h"
+
 #include <PictureFormats.h>
 
 #include <algorithm>
@@ -36,11 +38,6 @@ int Wait(pid_t pid) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 CliRun RunCli(const std::vector<std::string>& args) {
@@ -57,8 +54,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
     }
     CliRun run;
     run.status = Wait(pid);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
     return run;
 }
 

@@ -2,6 +2,8 @@
 #include <FileError.h>
 #include <FolderSearch.h>
 
+#include "FileContents.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,13 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class AtomicFileTest : public ::testing::Test {
   protected:

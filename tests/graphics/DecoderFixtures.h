@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,6 +39,10 @@ struct PngLayout {
     double gamma = 0;   // written as a gAMA chunk when not 0
 };
 Bytes MakePng(const PngLayout& layout);
+
+// Every colour type and bit depth the PNG format allows, as (colour type,
+// depth) pairs.
+const std::vector<std::pair<int, int>>& PngColourKinds();
 
 // A GIF file. Tables hold r, g, b triples (a power of two of them); an empty
 // table is left out of the file. Frames hold one colour index per pixel, rows

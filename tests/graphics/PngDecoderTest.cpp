@@ -110,14 +110,7 @@ Bytes Claiming(std::uint32_t width, std::uint32_t height) {
 } // namespace
 
 TEST(PngDecoder, EveryColourTypeAndDepthGivesItsColours) {
-    const std::pair<int, int> kinds[] = {
-        {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},      {PNG_COLOR_TYPE_GRAY, 4},
-        {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},     {PNG_COLOR_TYPE_RGB, 8},
-        {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 2},
-        {PNG_COLOR_TYPE_PALETTE, 4},     {PNG_COLOR_TYPE_PALETTE, 8},   {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
-    };
-    for (auto [colorType, depth] : kinds)
+    for (auto [colorType, depth] : PngColourKinds())
         for (bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message()
                          << "colour type " << colorType << ", depth " << depth << (interlaced ? ", interlaced" : ""));

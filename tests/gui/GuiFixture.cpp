@@ -81,10 +81,3 @@ Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
     const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
     return Rgb{p[2], p[1], p[0]};
 }
-
-std::string GuiTest::Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}

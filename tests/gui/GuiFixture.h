@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileContents.h"
+
 #include <TApplication.h>
 #include <Unit1.h>
 
@@ -55,7 +57,6 @@ class GuiTest : public ::testing::Test {
     // (rows from the top); returns its path.
     std::string WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels);
     // Every byte of a file.
-    static std::string Slurp(const std::filesystem::path& path);
     // Red, green, blue of pixel (x, y) of a 32-bit picture.
     static Rgb PixelAt(const TBitmap& picture, int x, int y);
 
