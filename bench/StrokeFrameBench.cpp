@@ -38,8 +38,9 @@ std::string WritePhoto() {
 }
 
 // The window with the picture open, its scroll box showing a view of
-// exactly ViewWidth x ViewHeight from the picture's top left corner.
-std::unique_ptr<TForm1> OpenWindow() {
+// exactly ViewWidth x ViewHeight from the picture's top left corner; the
+// benchmark is marked failed when the view cannot have that size.
+std::unique_ptr<TForm1> OpenWindow(benchmark::State& state) {
     static const std::string photo = WritePhoto();
     application->SetArguments({application->ExeName(), photo});
     auto form = std::make_unique<TForm1>(*application);
@@ -53,8 +54,26 @@ std::unique_ptr<TForm1> OpenWindow() {
     form->ScrollBox1->horizontalScrollBar()->setValue(0);
     form->ScrollBox1->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
+    if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
+        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
+                             std::to_string(form->ScrollBox1->viewport()->height()))
+                                .c_str());
     return form;
 }
+
+// The dab positions of a stroke across the view, eight pixels apart, back
+// and forth.
+struct Sweep {
+    int x = 100;
+    int step = 8;
+    int Next() {
+        const int at = x;
+        x += step;
+        if (x < 100 || x > ViewWidth - 100)
+            step = -step;
+        return at;
+    }
+};
 
 void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -62,26 +81,17 @@ void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
 }
 
 // A left-button stroke across the view at the default brush (3 cells of 8
-// pixels), one move per frame, eight pixels apart, back and forth.
+// pixels), one move per frame.
 void BM_StrokeFrame(benchmark::State& state) {
-    auto form = OpenWindow();
-    if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
-        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
-                             std::to_string(form->ScrollBox1->viewport()->height()))
-                                .c_str());
+    auto form = OpenWindow(state);
     QWidget* image = form->Image1;
     Send(image, QEvent::MouseButtonPress, {100, 500}, Qt::LeftButton, Qt::LeftButton);
     // The first dab pays for the copy of the picture; frames come after it.
     Send(image, QEvent::MouseMove, {100, 500}, Qt::NoButton, Qt::LeftButton);
-    int x = 100;
-    int step = 8;
-    for (auto _ : state) {
-        Send(image, QEvent::MouseMove, {x, 500}, Qt::NoButton, Qt::LeftButton);
-        x += step;
-        if (x < 100 || x > ViewWidth - 100)
-            step = -step;
-    }
-    Send(image, QEvent::MouseButtonRelease, {x, 500}, Qt::LeftButton, Qt::NoButton);
+    Sweep sweep;
+    for (auto _ : state)
+        Send(image, QEvent::MouseMove, {sweep.Next(), 500}, Qt::NoButton, Qt::LeftButton);
+    Send(image, QEvent::MouseButtonRelease, {sweep.x, 500}, Qt::LeftButton, Qt::NoButton);
     // The cell from (96, 496) lies under the first dab: it must be one colour.
     TBitmap& painted = form->Image1->Bitmap();
     if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
@@ -90,11 +100,7 @@ void BM_StrokeFrame(benchmark::State& state) {
 
 // The whole view of the working picture painted again, with nothing changed.
 void BM_ViewRepaint(benchmark::State& state) {
-    auto form = OpenWindow();
-    if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
-        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
-                             std::to_string(form->ScrollBox1->viewport()->height()))
-                                .c_str());
+    auto form = OpenWindow(state);
     // The picture shown is the working copy, as during a stroke.
     TImage* image = form->Image1;
     PaintMosaicCells(image->Bitmap(), TRect{0, 0, image->width(), image->height()}, 100, 500, 3, 8);
@@ -105,19 +111,15 @@ void BM_ViewRepaint(benchmark::State& state) {
 // A dab followed by a repaint of the whole view rather than of the dab's
 // rectangle: what a frame would cost if the window painted everything.
 void BM_DabAndViewRepaint(benchmark::State& state) {
-    auto form = OpenWindow();
+    auto form = OpenWindow(state);
     TImage* image = form->Image1;
     const TRect client{0, 0, image->width(), image->height()};
     // The first dab pays for the copy of the picture; frames come after it.
     PaintMosaicCells(image->Bitmap(), client, 100, 500, 3, 8);
-    int x = 100;
-    int step = 8;
+    Sweep sweep;
     for (auto _ : state) {
-        PaintMosaicCells(image->Bitmap(), client, x, 500, 3, 8);
+        PaintMosaicCells(image->Bitmap(), client, sweep.Next(), 500, 3, 8);
         image->repaint();
-        x += step;
-        if (x < 100 || x > ViewWidth - 100)
-            step = -step;
     }
 }
 
