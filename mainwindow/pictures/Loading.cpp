@@ -33,10 +33,10 @@ void TForm1::LoadPicture(const std::string& FileName) {
     Image1->Bitmap().Assign(*SourceBitmap);
     Image1->PictureChanged();
     PictureName = ExtractFileName(FileName);
+    // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
-                       .arg(App.Title, QFile::decodeName(PictureName.c_str()))
-                       .arg(Image1->width())
-                       .arg(Image1->height()));
+                       .arg(App.Title, QFile::decodeName(PictureName.c_str()), QString::number(Image1->width()),
+                            QString::number(Image1->height())));
     if (CheckBox1->isChecked())
         FitWindow(SourceBitmap->Width(), SourceBitmap->Height());
     Label4->setEnabled(true);

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 const char* const SaveFilter = "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG (*.png)|*.png|GIF (*.gif)|*.gif";
@@ -20,9 +23,11 @@ void TForm1::SpeedButton2Click() {
     SavePictureDialog1.Filter = QString::fromUtf8(SaveFilter);
     if (!SavePictureDialog1.Execute(this))
         return;
+    // A type the list does not hold would otherwise end the save with
+    // nothing written and nothing said.
     int index = SavePictureDialog1.FilterIndex;
     if (index < 1 || index > 4)
-        return;
+        throw std::runtime_error("Unknown file type (" + std::to_string(index) + ")");
     auto type = static_cast<SaveType>(index);
     std::string chosen = QFile::encodeName(SavePictureDialog1.FileName).toStdString();
     SavePictureFile(Image1->Bitmap(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);

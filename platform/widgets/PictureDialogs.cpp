@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -16,65 +17,87 @@ std::function<bool(TSavePictureDialog&)> TSavePictureDialog::ExecuteSeam;
 
 namespace {
 
-// The folder the dialogs opened in last, as the desktop's dialogs remember it.
+// The folder of the file last opened or saved through either dialog, as the
+// desktop's dialogs remember it for the run.
 QString lastFolder;
 
 constexpr int PreviewSize = 160;
 
-// Shows a scaled picture of the selected file beside the dialog's file list,
-// decoded by the program's own decoders.
+// Shows a scaled picture of the file at path, decoded by the program's own
+// decoders; nothing for a name that is no picture.
+void ShowPreview(QLabel& preview, const QString& path) {
+    preview.clear();
+    if (!QFileInfo(path).isFile())
+        return;
+    TBitmap picture;
+    try {
+        if (!LoadPictureFile(QFile::encodeName(path).toStdString(), picture) || picture.Empty())
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    QImage view(picture.ConstBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
+                QImage::Format_RGB32);
+    preview.setPixmap(QPixmap::fromImage(
+        view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// A preview pane beside the dialog's file list that follows the selection,
+// starting with the file selected when the dialog opens.
 void AddPreview(QFileDialog& dialog) {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
     if (!grid)
         return;
     auto* preview = new QLabel(&dialog);
+    preview->setObjectName("PicturePreview");
     preview->setFixedSize(PreviewSize, PreviewSize);
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-        preview->clear();
-        TBitmap picture;
-        try {
-            if (!LoadPictureFile(QFile::encodeName(path).toStdString(), picture) || picture.Empty())
-                return;
-        } catch (const std::exception&) {
-            return;
-        }
-        QImage view(picture.ConstBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
-                    QImage::Format_RGB32);
-        preview->setPixmap(QPixmap::fromImage(
-            view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    });
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                     [preview](const QString& path) { ShowPreview(*preview, path); });
+    ShowPreview(*preview, dialog.selectedFiles().value(0));
+}
+
+// The type list's entry (1-based) that the dialog reports as chosen; 0 when
+// it matches none. With the patterns hidden, Qt reports an entry either
+// whole or as it is shown, that is its description alone.
+int ChosenFilterIndex(const QStringList& filters, const QStringList& descriptions, const QString& chosen) {
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (chosen == filters[i] || chosen == descriptions.value(i).trimmed())
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// The dialog opens in the folder used last; the file name is selected when
+// it names no folder of its own or lies in that folder.
+void PlaceDialog(QFileDialog& dialog, const QString& fileName) {
+    if (!lastFolder.isEmpty())
+        dialog.setDirectory(lastFolder);
+    QFileInfo file(fileName);
+    if (!fileName.isEmpty() && (file.isRelative() || file.absolutePath() == lastFolder))
+        dialog.selectFile(fileName);
 }
 
 bool RunDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, QString& fileName,
                int& filterIndex) {
     QFileDialog dialog(parent);
     dialog.setProperty(TApplication::OwnLoopProperty, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                      QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptSave) {
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setFileMode(QFileDialog::AnyFile);
-    }
-    if (!lastFolder.isEmpty())
-        dialog.setDirectory(lastFolder);
-    QStringList filters = ConvertFilter(filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = ConvertFilter(filter);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
+    PlaceDialog(dialog, fileName);
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().first();
-    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    lastFolder = dialog.directory().absolutePath();
+    filterIndex = ChosenFilterIndex(filters, FilterDescriptions(filter), dialog.selectedNameFilter());
+    lastFolder = QFileInfo(fileName).absolutePath();
     return true;
 }
 
@@ -92,6 +115,14 @@ QString CaseBlindPattern(const QString& pattern) {
 }
 
 } // namespace
+
+QStringList FilterDescriptions(const QString& filter) {
+    QStringList parts = filter.split('|');
+    QStringList descriptions;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        descriptions << parts[i];
+    return descriptions;
+}
 
 QStringList ConvertFilter(const QString& filter) {
     QStringList parts = filter.split('|');

@@ -11,10 +11,15 @@ class QWidget;
 // name filters, one per pair, the patterns separated by spaces and matching
 // letters of either case.
 QStringList ConvertFilter(const QString& filter);
+// The descriptions of such a filter, one per pair.
+QStringList FilterDescriptions(const QString& filter);
 
 // The picture dialogs: Qt's own file dialog (not the desktop's), with a
 // preview pane of the selected picture. Execute() returns true with FileName
-// set when the user confirms, false when cancelled.
+// set when the user confirms, false when cancelled. FilterIndex (1-based) is
+// the type shown first and, after a confirmed run, the type chosen; 0 when
+// the dialog reported a type that is not in Filter. Both dialogs open in the
+// folder of the file last chosen in either of them during the run.
 class TOpenPictureDialog {
   public:
     QString Filter;

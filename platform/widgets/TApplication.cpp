@@ -54,10 +54,16 @@ void TApplication::ShowMessage(const QString& text) {
 
 // A key press reaches the window system's window first and is then forwarded
 // to the focus widget, both times through notify(): the hook takes it at the
-// widget, so that it sees each press once.
+// widget, so that it sees each press once. While a dialog that runs its own
+// loop is open (the file dialogs, the error box), every key belongs to it,
+// also one typed into its popups (a completer, a combo box's list), which
+// are windows of their own: what decides is the modal window running, not
+// the window that receives the key.
 bool TApplication::ReachesHook(QObject* receiver) const {
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    return widget && !widget->window()->property(OwnLoopProperty).toBool();
+    if (!qobject_cast<QWidget*>(receiver))
+        return false;
+    QWidget* modal = activeModalWidget();
+    return !modal || !modal->property(OwnLoopProperty).toBool();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -18,9 +18,10 @@ class QKeyEvent;
 // stop added when the message's last character sorts after "."), and the
 // loop goes on. notify() is also the message hook: every spontaneous key
 // press is handed to the hook once, before it is dispatched; the hook never
-// consumes it. Keys typed into windows that run their own modal loop in the
-// platform this program was designed for (the file dialogs and the error box,
-// marked with OwnLoopProperty) do not reach the hook.
+// consumes it. Keys typed while a window that runs its own modal loop in the
+// platform this program was designed for is open (the file dialogs and the
+// error box, marked with OwnLoopProperty), into it or into its popups, do not
+// reach the hook.
 class TApplication : public QApplication {
     Q_OBJECT
   public:

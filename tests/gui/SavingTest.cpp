@@ -142,3 +142,15 @@ TEST_F(SavingTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.endsWith('.'));
 }
+
+TEST_F(SavingTest, ATypeTheProgramCannotMapIsReportedAndNothingIsWritten) {
+    Start(photo);
+    for (int index : {0, 5}) {
+        messages.clear();
+        Save(Path("out"), index);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, Kind::Error);
+        EXPECT_EQ(messages[0].text, QString("Unknown file type (%1)").arg(index));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "only photo.bmp";
+}

@@ -1,6 +1,11 @@
 #include "GuiFixture.h"
 
+#include <PictureSaving.h>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -133,8 +138,28 @@ TEST_F(GuiTest, TheHookSeesEachKeyPressOnceBeforeItIsDispatched) {
     QTest::keyClick(f.windowHandle(), Qt::Key_B); // as the window system delivers it, through the window
     EXPECT_EQ(seen, (std::vector<int>{Qt::Key_A, Qt::Key_Down, Qt::Key_B}));
 
-    QWidget ownLoop; // as the file dialogs and the error box
+    // While a dialog of its own loop runs (as the file dialogs and the error
+    // box), no key reaches the hook, also not one typed into its popup.
+    QDialog ownLoop;
     ownLoop.setProperty(TApplication::OwnLoopProperty, true);
+    QComboBox types(&ownLoop);
+    types.addItems({"JPEG", "BMP"});
+    ownLoop.open();
+    types.showPopup();
+    ASSERT_TRUE(types.view()->isVisible());
+    QTest::keyClick(types.view(), Qt::Key_Down);
     QTest::keyClick(&ownLoop, Qt::Key_Escape);
     EXPECT_EQ(seen.size(), 3u);
+    // A modal box of the platform's own (the simple message box) lets them through.
+    QDialog simple;
+    simple.open();
+    QTest::keyClick(&simple, Qt::Key_C);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(GuiTest, TheCaptionShowsAnyNameAsItIs) {
+    TBitmap picture(10, 10);
+    SavePictureFile(picture, Path("%1%2.png"), SaveType::Png, 80);
+    TForm1& f = Start(Path("%1%2.png"));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - %1%2.png  [10×10]"));
 }

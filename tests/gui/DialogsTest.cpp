@@ -1,0 +1,298 @@
+#include "GuiFixture.h"
+
+#include <PictureSaving.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+// The real dialogs and message boxes, no seam: each test drives them with
+// key presses from inside their own modal loop.
+class RealDialogTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        App().SetMessageSeam(nullptr);
+        std::vector<Rgb> pixels;
+        for (int i = 0; i < 24; ++i)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), 100, static_cast<std::uint8_t>(255 - i)});
+        photo = WriteBmp("photo.bmp", 6, 4, pixels);
+    }
+
+    // Runs act on the modal window that the next step opens, inside its own
+    // loop; fails the test when none opens.
+    static void OnModal(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal && ++*tries < 300)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (!modal) {
+                ADD_FAILURE() << "no modal window opened";
+                return;
+            }
+            act(modal);
+            // A dialog that the test failed to close would hang the test.
+            QTimer::singleShot(3000, modal, [modal] {
+                if (modal->isVisible()) {
+                    ADD_FAILURE() << "the modal window stayed open";
+                    modal->close();
+                }
+            });
+        });
+        timer->start(10);
+    }
+
+    static QComboBox* Types(QWidget* dialog) { return dialog->findChild<QComboBox*>("fileTypeCombo"); }
+    static QLineEdit* NameField(QWidget* dialog) { return dialog->findChild<QLineEdit*>("fileNameEdit"); }
+
+    // As a person picks a type: with the keys on the type list, from the
+    // type shown to the one wanted (1-based).
+    static void PickType(QWidget* dialog, int index) {
+        QComboBox* types = Types(dialog);
+        ASSERT_NE(types, nullptr);
+        while (types->currentIndex() + 1 < index)
+            QTest::keyClick(types, Qt::Key_Down);
+        while (types->currentIndex() + 1 > index)
+            QTest::keyClick(types, Qt::Key_Up);
+    }
+    // Gives the keyboard focus to a control of an active dialog, as a click would.
+    static void Focus(QWidget* control) {
+        control->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(control->window());
+        control->setFocus();
+    }
+    // Types a name over what the name field holds and presses Enter.
+    static void TypeNameAndAccept(QWidget* dialog, const QString& name) {
+        QLineEdit* field = NameField(dialog);
+        ASSERT_NE(field, nullptr);
+        Focus(field);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, name);
+        if (QCompleter* completer = field->completer())
+            completer->popup()->hide();
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Saves through the real dialog: picks the type, types the name, Enter.
+    void SaveAs(const std::string& typed, int index) {
+        OnModal([typed, index](QWidget* dialog) {
+            PickType(dialog, index);
+            TypeNameAndAccept(dialog, QString::fromStdString(typed));
+        });
+        form->SpeedButton2->click();
+    }
+    // Opens through the real dialog.
+    void OpenAs(const std::string& typed) {
+        OnModal([typed](QWidget* dialog) { TypeNameAndAccept(dialog, QString::fromStdString(typed)); });
+        form->SpeedButton1->click();
+    }
+
+    std::string Expected(SaveType type) {
+        fs::path reference = dir / "reference";
+        SavePictureFile(form->Image1->Bitmap(), reference.string(), type, 80);
+        std::string bytes = Slurp(reference);
+        fs::remove(reference);
+        return bytes;
+    }
+
+    std::string photo;
+};
+
+TEST_F(RealDialogTest, EachTypePickedInTheSaveDialogChoosesEncoderAndExtension) {
+    TForm1& f = Start(photo);
+    QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(f.Image1, QPoint(3, 2));
+    QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(3, 2));
+    struct Case {
+        int index;
+        const char* typed;
+        const char* written;
+        SaveType type;
+    };
+    const Case cases[] = {
+        {3, "as_png.jpg", "as_png.png", SaveType::Png},
+        {1, "as_jpeg.png", "as_jpeg.jpg", SaveType::Jpeg},
+        {4, "as_gif.bmp", "as_gif.gif", SaveType::Gif},
+        {2, "as_bmp.gif", "as_bmp.bmp", SaveType::Bmp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SaveAs(Path(c.typed), c.index);
+        ASSERT_TRUE(fs::exists(dir / c.written));
+        EXPECT_EQ(Slurp(dir / c.written), Expected(c.type));
+        EXPECT_FALSE(fs::exists(dir / c.typed));
+    }
+}
+
+TEST_F(RealDialogTest, TheSaveDialogKeepsTheTypeAndFolderUsedLastAndACancelWritesNothing) {
+    TForm1& f = Start(photo);
+    fs::create_directory(dir / "out");
+    SaveAs(Path("out/first.bmp"), 3);
+    ASSERT_TRUE(fs::exists(dir / "out/first.png"));
+
+    QString shownType, shownFolder, shownName;
+    OnModal([&](QWidget* dialog) {
+        shownType = Types(dialog)->currentText();
+        shownFolder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        shownName = NameField(dialog)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton2->click();
+    EXPECT_EQ(shownType, "PNG (*.png)");
+    EXPECT_EQ(shownFolder, QString::fromStdString((dir / "out").string()));
+    EXPECT_EQ(shownName, "m_photo");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1)
+        << "the cancel wrote nothing";
+}
+
+TEST_F(RealDialogTest, TheOpenDialogKeepsTheTypeAndOpensWhereTheLastFileWasSaved) {
+    TForm1& f = Start(photo);
+    fs::create_directory(dir / "saved");
+    SaveAs(Path("saved/copy"), 3);
+    ASSERT_TRUE(fs::exists(dir / "saved/copy.png"));
+
+    QString openFolder;
+    OnModal([&](QWidget* dialog) {
+        openFolder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        PickType(dialog, 5);
+        TypeNameAndAccept(dialog, QString::fromStdString(photo));
+    });
+    f.SpeedButton1->click();
+    EXPECT_EQ(openFolder, QString::fromStdString((dir / "saved").string()));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
+
+    QString shownType;
+    OnModal([&](QWidget* dialog) {
+        shownType = Types(dialog)->currentText();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton1->click();
+    EXPECT_EQ(shownType, "GIF(*.GIF)");
+}
+
+TEST_F(RealDialogTest, TheOpenDialogPreviewsTheFileSelectedWhenItOpens) {
+    TForm1& f = Start();
+    OpenAs(photo);
+    ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
+    bool previewed = false;
+    OnModal([&](QWidget* dialog) {
+        auto* preview = dialog->findChild<QLabel*>("PicturePreview");
+        previewed = preview && !preview->pixmap().isNull();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton1->click();
+    EXPECT_TRUE(previewed);
+}
+
+// Keys typed into any window of a file dialog, its popups included, belong
+// to the dialog: the folder keys behind it stay still.
+TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
+    WriteBmp("second.bmp", 3, 3, std::vector<Rgb>(9, Rgb{1, 2, 3}));
+    fs::create_directory(dir / "sub1");
+    fs::create_directory(dir / "sub2");
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    const int index = TForm1Probe::FileIndex(f);
+    bool completerShown = false, listShown = false;
+    OnModal([&](QWidget* dialog) {
+        QLineEdit* field = NameField(dialog);
+        Focus(field);
+        // The folder's names are read in the background: typed slowly, as a
+        // person does, the completer has them when the next letter comes.
+        QWidget* popup = field->completer()->popup();
+        QTest::keyClicks(field, QString::fromStdString(dir.string() + "/su"));
+        for (int i = 0; i < 50 && !popup->isVisible(); ++i) {
+            QTest::qWait(50);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClick(field, Qt::Key_U);
+        }
+        completerShown = popup->isVisible();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Escape);
+
+        QComboBox* types = Types(dialog);
+        types->showPopup();
+        QWidget* list = types->view();
+        listShown = list->isVisible();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton2->click();
+    EXPECT_TRUE(completerShown);
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(TForm1Probe::FileIndex(f), index) << "a key in a popup stepped the folder";
+    EXPECT_TRUE(f.isVisible()) << "Escape in a popup closed the window";
+}
+
+TEST_F(RealDialogTest, ADamagedFileShowsTheErrorBoxAndEscapeThereLeavesTheWindowOpen) {
+    std::ofstream(Path("broken.png"), std::ios::binary) << "not a png";
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title, text;
+    OnModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::keyClick(&f, Qt::Key_Left); // from one entry of two to the other, broken.png
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(title, "Quilto v2.0");
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.endsWith('.')) << text.toStdString();
+    EXPECT_TRUE(f.isVisible()) << "Escape in the error box closed the window";
+}
+
+TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKeys) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QString title, text;
+    OnModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        icon = box->icon();
+        title = box->windowTitle();
+        text = box->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("photo.tif")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &drop);
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(title, "Quilto v2.0");
+    EXPECT_EQ(text, QString::fromUtf8("不支持的文件格式！"));
+    EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
+}
