@@ -5,9 +5,12 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QToolButton>
 #include <QUrl>
+#include <cctype>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 using Kind = TApplication::MessageKind;
@@ -22,14 +25,25 @@ TBitmap Solid(int width, int height, std::uint8_t grey) {
 }
 
 // A drag that enters the window and is dropped on it, as the desktop sends it.
-void Drop(TForm1& f, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
+void Drop(TForm1& f, const QMimeData& data) {
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &enter);
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &drop);
+}
+
+void Drop(TForm1& f, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    Drop(f, data);
+}
+
+// A drop whose text/uri-list is exactly these bytes, as another program may send it.
+void DropUriList(TForm1& f, const std::string& uriList) {
+    QMimeData data;
+    data.setData("text/uri-list", QByteArray::fromStdString(uriList));
+    Drop(f, data);
 }
 
 QString Caption(const std::string& name, int w, int h) {
@@ -51,7 +65,7 @@ class FolderTest : public GuiTest {
         SavePictureFile(Solid(15, 5, 50), Path("e.gif"), SaveType::Gif, 80);
         fs::create_directory(dir / "f.bmp");
         for (const std::string& name : SearchFolder(dir.string() + "/"))
-            if (name == "a.jpg" || name == "c.png" || name == "e.gif" || name == "f.bmp")
+            if (name != "." && name != "..")
                 expected.push_back(name);
     }
     int IndexOf(const std::string& name) const {
@@ -93,7 +107,7 @@ TEST_F(FolderTest, TheKeysStepThroughTheListBothWaysAndWrap) {
         if (name == "f.bmp") {
             EXPECT_EQ(f.windowTitle(), shown) << "a folder loads nothing";
         } else {
-            int size = name[0] - 'a' + 11;
+            int size = std::tolower(name[0]) - 'a' + 11;
             EXPECT_EQ(f.windowTitle(), Caption(name, size, size - 10));
             shown = f.windowTitle();
         }
@@ -101,17 +115,36 @@ TEST_F(FolderTest, TheKeysStepThroughTheListBothWaysAndWrap) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(FolderTest, NamesOutsideTheListOpenFromTheDialogAtIndexZero) {
-    TForm1& f = Start();
-    for (const char* name : {"B.JPG", "d.jpeg"}) {
-        OpenFromDialog(f, name);
-        EXPECT_EQ(TForm1Probe::FileIndex(f), 0);
-        EXPECT_EQ(TForm1Probe::FileList(f), expected);
-        EXPECT_TRUE(f.windowTitle().contains(name));
+TEST_F(FolderTest, CapitalAndJpegNamesOpenAtTheirIndexByEveryRoute) {
+    for (const std::string name : {"B.JPG", "d.jpeg"}) {
+        for (const char* route : {"dialog", "drop", "command line"}) {
+            SCOPED_TRACE(name + " from the " + route);
+            messages.clear();
+            TForm1& f = Start(route == std::string("command line") ? Path(name) : std::string());
+            if (route == std::string("dialog"))
+                OpenFromDialog(f, name);
+            else if (route == std::string("drop"))
+                Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(name)))});
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(TForm1Probe::FileList(f), expected);
+            EXPECT_EQ(TForm1Probe::FileIndex(f), IndexOf(name));
+            int size = std::tolower(name[0]) - 'a' + 11;
+            EXPECT_EQ(f.windowTitle(), Caption(name, size, size - 10));
+            EXPECT_TRUE(f.SpeedButton2->isEnabled());
+        }
     }
+}
+
+TEST_F(FolderTest, ANameOutsideTheListOpensFromTheDialogAtIndexZero) {
+    std::ofstream(Path("g.tif")) << "not listed";
+    TForm1& f = Start();
+    OpenFromDialog(f, "g.tif");
+    EXPECT_EQ(TForm1Probe::FileIndex(f), 0);
+    EXPECT_EQ(TForm1Probe::FileList(f), expected);
+    EXPECT_TRUE(f.windowTitle().contains("g.tif"));
     EXPECT_TRUE(f.SpeedButton2->isEnabled());
     QTest::keyClick(&f, Qt::Key_Left);
-    EXPECT_EQ(TForm1Probe::FileIndex(f), 1 % static_cast<int>(expected.size()));
+    EXPECT_EQ(TForm1Probe::FileIndex(f), 1);
 }
 
 TEST_F(FolderTest, ACancelledDialogChangesNothing) {
@@ -123,8 +156,9 @@ TEST_F(FolderTest, ACancelledDialogChangesNothing) {
 }
 
 TEST_F(FolderTest, DroppingTakesTheFirstFileAndChecksItsExtension) {
+    std::ofstream(Path("notes.txt")) << "not a picture";
     TForm1& f = Start();
-    Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path("B.JPG")))});
+    Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path("notes.txt")))});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_TRUE(TForm1Probe::FileList(f).empty());
@@ -172,4 +206,155 @@ TEST_F(FolderTest, AFailedFirstOpenBuildsTheListButLeavesSaveDisabled) {
     EXPECT_FALSE(TForm1Probe::FileList(f).empty());
     EXPECT_FALSE(f.SpeedButton2->isEnabled());
     EXPECT_EQ(f.windowTitle(), "Quilto v2.0");
+}
+
+// A folder of names as cameras, phones and other programs write them, each
+// picture of its own width; beside them files whose ending is no picture's.
+class CameraFolderTest : public GuiTest {
+  protected:
+    struct Picture {
+        std::string name;
+        SaveType type;
+        int width;
+    };
+    const std::vector<Picture> pictures{{"IMG_0001.JPG", SaveType::Jpeg, 21}, {"img_0001.jpg", SaveType::Jpeg, 22},
+                                        {"photo.jpeg", SaveType::Jpeg, 23},   {"SHOT.JPEG", SaveType::Jpeg, 24},
+                                        {"x.Png", SaveType::Png, 25},         {"y.GIF", SaveType::Gif, 26},
+                                        {"z.BmP", SaveType::Bmp, 27}};
+    const std::vector<std::string> unlisted{"notes.txt", "clip.jpe", "IMG_0002.JPG.part", "README"};
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        std::set<std::string> names;
+        for (const Picture& p : pictures) {
+            SavePictureFile(Solid(p.width, 3, 60), Path(p.name), p.type, 80);
+            names.insert(p.name);
+        }
+        for (const std::string& name : unlisted)
+            std::ofstream(Path(name)) << "not a picture";
+        for (const std::string& name : SearchFolder(dir.string() + "/"))
+            if (names.count(name))
+                expected.push_back(name);
+    }
+    std::vector<std::string> expected;
+};
+
+TEST_F(CameraFolderTest, EveryPictureIsListedAndOpensAtItsOwnIndexFromTheCommandLineAndADrop) {
+    for (const Picture& p : pictures) {
+        for (bool dropped : {false, true}) {
+            SCOPED_TRACE(p.name + (dropped ? " dropped" : " from the command line"));
+            TForm1& f = Start(dropped ? std::string() : Path(p.name));
+            if (dropped)
+                Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(p.name)))});
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(TForm1Probe::FileList(f), expected);
+            if (TForm1Probe::FileList(f) == expected) {
+                EXPECT_EQ(expected.at(static_cast<std::size_t>(TForm1Probe::FileIndex(f))), p.name);
+            }
+            EXPECT_EQ(f.windowTitle(), Caption(p.name, p.width, 3));
+        }
+    }
+}
+
+TEST_F(CameraFolderTest, OtherEndingsAreRefusedByTheCommandLineAndADrop) {
+    for (const std::string& name : unlisted) {
+        for (bool dropped : {false, true}) {
+            SCOPED_TRACE(name + (dropped ? " dropped" : " from the command line"));
+            messages.clear();
+            TForm1& f = Start(dropped ? std::string() : Path(name));
+            if (dropped)
+                Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(name)))});
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
+            EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+            EXPECT_FALSE(f.SpeedButton2->isEnabled());
+        }
+    }
+}
+
+// Drops given as the bytes of their text/uri-list. Each starts with a picture
+// of another folder shown, so a drop that must open nothing is seen to change nothing.
+class UriListDropTest : public GuiTest {
+  protected:
+    const std::string gbk = "\xD5\xD5\xC6\xAC.png"; // a Chinese name as GBK, not valid UTF-8
+    const std::string utf8 = "图片 1.png";
+    void SetUp() override {
+        GuiTest::SetUp();
+        SavePictureFile(Solid(31, 3, 10), Path(gbk), SaveType::Png, 80);
+        SavePictureFile(Solid(32, 3, 20), Path("plain.bmp"), SaveType::Bmp, 80);
+        SavePictureFile(Solid(33, 3, 30), Path(utf8), SaveType::Png, 80);
+        fs::create_directory(dir / "before");
+        SavePictureFile(Solid(30, 3, 40), Path("before/start.bmp"), SaveType::Bmp, 80);
+    }
+    // The folder as the path of a file URL: every byte but the unreserved ones and "/" percent-encoded.
+    std::string EncodedDir() const {
+        std::string out;
+        for (unsigned char c : dir.string()) {
+            if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+                out += static_cast<char>(c);
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(UriListDropTest, TheFirstLocalFileOpensUnderItsOwnBytes) {
+    const std::string d = EncodedDir();
+    const std::string host = QSysInfo::machineHostName().toStdString();
+    ASSERT_FALSE(host.empty());
+    const std::string hostUpper = QSysInfo::machineHostName().toUpper().toStdString();
+    struct Case {
+        const char* what;
+        std::string uriList;
+        std::string opens; // empty: nothing opens
+        int width;
+    };
+    const Case cases[] = {
+        {"a name that is not UTF-8", "file://" + d + "/%D5%D5%C6%AC.png\r\n", gbk, 31},
+        {"lower-case hex digits", "file://" + d + "/%d5%d5%c6%ac.png", gbk, 31},
+        {"localhost", "file://localhost" + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"localhost in capitals", "file://LOCALHOST" + d + "/%D5%D5%C6%AC.png\r\n", gbk, 31},
+        {"this host", "file://" + host + d + "/%D5%D5%C6%AC.png\r\n", gbk, 31},
+        {"this host in capitals", "file://" + hostUpper + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"another host", "file://elsewhere.invalid" + d + "/plain.bmp\r\n", "", 0},
+        {"another host, then a local file",
+         "file://elsewhere.invalid" + d + "/plain.bmp\r\nfile://" + d + "/%D5%D5%C6%AC.png\r\n", gbk, 31},
+        {"a plain ASCII name", "file://" + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"a UTF-8 name with a space", "file://" + d + "/%E5%9B%BE%E7%89%87%201.png\r\n", utf8, 33},
+        {"comment lines", "# from the archive\r\n#file://" + d + "/plain.bmp\r\nfile://" + d + "/%D5%D5%C6%AC.png\r\n",
+         gbk, 31},
+        {"two files", "file://" + d + "/%D5%D5%C6%AC.png\r\nfile://" + d + "/plain.bmp\r\n", gbk, 31},
+        {"lines ended by LF alone", "file://" + d + "/plain.bmp\nfile://" + d + "/%D5%D5%C6%AC.png\n", "plain.bmp", 32},
+        {"an empty line first", "\r\nfile://" + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"the scheme in capitals", "FILE://" + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"no authority", "file:" + d + "/plain.bmp\r\n", "plain.bmp", 32},
+        {"another scheme, then a local file", "http://example.com" + d + "/plain.bmp\r\nfile://" + d + "/plain.bmp",
+         "plain.bmp", 32},
+        {"another scheme only", "https://example.com" + d + "/plain.bmp\r\n", "", 0},
+        {"comments only", "# nothing here\r\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1& f = Start(Path("before/start.bmp"));
+        DropUriList(f, c.uriList);
+        EXPECT_TRUE(messages.empty());
+        if (c.opens.empty()) {
+            EXPECT_EQ(TForm1Probe::FolderPath(f), Path("before/"));
+            EXPECT_EQ(TForm1Probe::FileList(f), std::vector<std::string>{"start.bmp"});
+            EXPECT_EQ(f.windowTitle(), Caption("start.bmp", 30, 3));
+        } else {
+            EXPECT_EQ(TForm1Probe::FolderPath(f), dir.string() + "/");
+            const std::vector<std::string>& list = TForm1Probe::FileList(f);
+            EXPECT_EQ(list.size(), 3u);
+            if (list.size() == 3u) {
+                EXPECT_EQ(list.at(static_cast<std::size_t>(TForm1Probe::FileIndex(f))), c.opens);
+            }
+            EXPECT_EQ(f.windowTitle(), Caption(c.opens, c.width, 3));
+        }
+        messages.clear();
+    }
 }
