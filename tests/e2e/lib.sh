@@ -30,3 +30,25 @@ fail() {
 client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
+
+# Waits for a window whose title is exactly $1, of any program; prints its id.
+wait_titled() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window titled '$1'" >&2
+  return 1
+}
+
+# The number of popups shown (menus, lists, completions): the windows of
+# quilto that are mapped straight on the root, outside any frame.
+shown_popups() {
+  local n=0 w
+  for w in $(xwininfo -root -children 2>/dev/null | awk '/"quilto": \("quilto"/ {print $1}'); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+  done
+  echo "$n"
+}
