@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
@@ -42,9 +43,65 @@ void TImage::paintEvent(QPaintEvent* event) {
     painter.drawImage(exposed.topLeft(), view, exposed);
 }
 
+// Qt's implicit grab differs from the capture this control promises: from
+// the first press until every button is up, Qt gives each press to the
+// widget of that first press. A left press on the control while the right
+// button, pressed on a widget beside it, is held would go to that widget; a
+// left press outside the window while the right button pressed here is held
+// would come here. So the control looks at the presses where Qt makes that
+// choice, at its window: it takes a later press over it itself, passes over
+// a press that Qt sends it from elsewhere, and holds the mouse for the left
+// capture with an explicit grab, which Qt then follows.
+
+void TImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window exists once the control is shown; installing the filter
+    // again only moves it to the front.
+    if (QWindow* w = window()->windowHandle())
+        w->installEventFilter(this);
+}
+
+bool TImage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        // The presses of a modal dialog go to the dialog, not to a grab here.
+        if (mouseGrabber() == this)
+            releaseMouse();
+        break;
+    case QEvent::MouseButtonPress: {
+        // A first press goes to the widget under the pointer anyway; a later
+        // one would go where the first one went.
+        auto& mouse = static_cast<QMouseEvent&>(*event);
+        if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
+            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint());
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TImage::UnderPointer(const QMouseEvent& event) const {
+    QWidget* top = window();
+    QPoint p = top->mapFromGlobal(event.globalPosition()).toPoint();
+    QWidget* under = top->childAt(p);
+    if (!under && top->rect().contains(p))
+        under = top;
+    return under == this;
+}
+
+void TImage::Press(Qt::MouseButton button, QPoint p) {
+    if (button == Qt::LeftButton)
+        grabMouse();
+    emit MouseDown(button, p.x(), p.y());
+}
+
 void TImage::mousePressEvent(QMouseEvent* event) {
-    QPoint p = event->position().toPoint();
-    emit MouseDown(event->button(), p.x(), p.y());
+    if (mouseGrabber() == this || UnderPointer(*event))
+        Press(event->button(), event->position().toPoint());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -57,6 +114,8 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && mouseGrabber() == this)
+        releaseMouse();
     QPoint p = event->position().toPoint();
     emit MouseUp(event->button(), p.x(), p.y());
 }

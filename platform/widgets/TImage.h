@@ -10,6 +10,12 @@
 // counts), paints it unscaled from (0, 0), sizes itself to a picture that is
 // not empty, shows a cross-hair cursor and reports the mouse in client
 // coordinates. Paints only the exposed part of the picture.
+//
+// Mouse capture: a press of any button is reported when the pointer is over
+// the visible control, and anywhere while the control holds the mouse. It
+// holds the mouse from a left press on it until the left button is released:
+// moves and releases then come to it wherever the pointer is. A right or
+// middle press holds nothing.
 class TImage : public QWidget {
     Q_OBJECT
   public:
@@ -37,8 +43,17 @@ class TImage : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Watches the control's window: its presses, and a modal dialog that
+    // blocks it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Whether the widget under the pointer of this event is the control.
+    bool UnderPointer(const QMouseEvent& event) const;
+    // A press that counts for the control, at (x, y) of the control.
+    void Press(Qt::MouseButton button, QPoint p);
+
     std::unique_ptr<TBitmap> picture;
     bool autoSize = false;
 };

@@ -2,6 +2,7 @@
 
 #include <MosaicBrush.h>
 
+#include <QDialog>
 #include <QToolButton>
 
 #include <cstring>
@@ -144,6 +145,136 @@ TEST_F(StrokeTest, AFolderKeyDuringAStrokeUnlocksAndTheReleaseLocksAgain) {
     EXPECT_EQ(PixelAt(working(), 0, 0).r, 200);
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(Locked());
+}
+
+// The mouse as the window system delivers it: every event goes to the
+// window, where Qt decides which widget receives it (its implicit grab gives
+// everything to the widget of the first press until all buttons are up).
+class WindowMouseTest : public StrokeTest {
+  protected:
+    void SetUp() override {
+        StrokeTest::SetUp();
+        // A test above may have left a button held in Qt Test's record of the
+        // mouse; these tests start with every button up.
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        ASSERT_EQ(f->childAt(OnPicture(5, 5)), image());
+        ASSERT_EQ(f->childAt(BesidePicture()), f->ScrollBox1->viewport());
+    }
+    void Press(Qt::MouseButton button, QPoint at) { QTest::mousePress(f->windowHandle(), button, {}, at); }
+    void Move(QPoint at) { QTest::mouseMove(f->windowHandle(), at); }
+    void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(f->windowHandle(), button, {}, at); }
+    // Points in the window's coordinates: on the picture, on the grey scroll
+    // box beside it, and outside the window.
+    QPoint OnPicture(int x, int y) { return image()->mapTo(f, QPoint(x, y)); }
+    QPoint BesidePicture() { return f->ScrollBox1->viewport()->mapTo(f, QPoint(100, 20)); }
+    static QPoint OutsideWindow() { return QPoint(-30, 100); }
+    // A stroke with one dab at (x, y) of the picture (Qt drops a move to
+    // where the pointer already is, so the press is one pixel away).
+    void Stroke(int x, int y) {
+        Press(Qt::LeftButton, OnPicture(x - 1, y));
+        Move(OnPicture(x, y));
+        Release(Qt::LeftButton, OnPicture(x, y));
+        Dab(x, y);
+    }
+};
+
+TEST_F(WindowMouseTest, ALeftStrokeHoldsTheMouseWhereverThePointerGoes) {
+    Press(Qt::LeftButton, OnPicture(4, 5));
+    ASSERT_TRUE(TForm1Probe::Drawing(*f));
+    for (QPoint at : {OnPicture(5, 5), OnPicture(38, 2), BesidePicture(), OutsideWindow(), OnPicture(30, 20)}) {
+        Move(at);
+        QPoint p = image()->mapFrom(f, at);
+        Dab(p.x(), p.y());
+        ASSERT_TRUE(SamePixels(working(), expected)) << p.x() << "," << p.y();
+    }
+    Release(Qt::LeftButton, OutsideWindow());
+    EXPECT_FALSE(TForm1Probe::Drawing(*f));
+    EXPECT_TRUE(Locked());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    Move(OnPicture(20, 5));
+    EXPECT_TRUE(SamePixels(working(), expected)) << "the release ended the stroke";
+}
+
+// Two buttons pressed one after the other, each on the picture, beside it
+// or outside the window: a press counts for the picture exactly when it is
+// over the picture, or anywhere while a left press on the picture holds the
+// mouse.
+enum class Where { Picture, Beside, Outside };
+
+struct TwoPresses {
+    const char* name;
+    Qt::MouseButton first;
+    Where firstAt;
+    Qt::MouseButton second;
+    Where secondAt;
+    bool stroke; // a stroke is on after the second press
+    bool undone; // a right press reached the picture
+};
+
+void PrintTo(const TwoPresses& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TwoPressTest : public WindowMouseTest, public ::testing::WithParamInterface<TwoPresses> {
+  protected:
+    QPoint At(Where where) {
+        if (where == Where::Picture)
+            return OnPicture(12, 12);
+        return where == Where::Beside ? BesidePicture() : OutsideWindow();
+    }
+};
+
+TEST_P(TwoPressTest, APressCountsWhereThePointerIs) {
+    const TwoPresses& c = GetParam();
+    Stroke(5, 5);
+    ASSERT_FALSE(SamePixels(working(), source));
+    Press(c.first, At(c.firstAt));
+    Press(c.second, At(c.secondAt));
+    EXPECT_EQ(TForm1Probe::Drawing(*f), c.stroke);
+    EXPECT_EQ(SamePixels(working(), source), c.undone);
+    if (c.undone)
+        expected = source;
+    Move(OnPicture(30, 20));
+    if (c.stroke)
+        Dab(30, 20);
+    EXPECT_TRUE(SamePixels(working(), expected)) << (c.stroke ? "the stroke must paint" : "no stroke may paint");
+    Release(c.second, At(c.secondAt));
+    Release(c.first, At(c.firstAt));
+    EXPECT_FALSE(TForm1Probe::Drawing(*f));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mouse, TwoPressTest,
+                         ::testing::Values(TwoPresses{"RightBesideThenLeftOnPicture", Qt::RightButton, Where::Beside,
+                                                      Qt::LeftButton, Where::Picture, true, false},
+                                           TwoPresses{"MiddleBesideThenLeftOnPicture", Qt::MiddleButton, Where::Beside,
+                                                      Qt::LeftButton, Where::Picture, true, false},
+                                           TwoPresses{"LeftBesideThenRightOnPicture", Qt::LeftButton, Where::Beside,
+                                                      Qt::RightButton, Where::Picture, false, true},
+                                           TwoPresses{"RightOnPictureThenLeftOutside", Qt::RightButton, Where::Picture,
+                                                      Qt::LeftButton, Where::Outside, false, true},
+                                           TwoPresses{"RightOnPictureThenLeftBeside", Qt::RightButton, Where::Picture,
+                                                      Qt::LeftButton, Where::Beside, false, true},
+                                           TwoPresses{"RightOnPictureThenLeftOnPicture", Qt::RightButton,
+                                                      Where::Picture, Qt::LeftButton, Where::Picture, true, true},
+                                           TwoPresses{"LeftOnPictureThenRightOutside", Qt::LeftButton, Where::Picture,
+                                                      Qt::RightButton, Where::Outside, true, true}),
+                         [](const ::testing::TestParamInfo<TwoPresses>& row) { return std::string(row.param.name); });
+
+// A modal box that comes up during a stroke (a picture that fails to load
+// by a folder key) gets its own clicks: the picture does not keep the mouse.
+TEST_F(WindowMouseTest, AModalBoxDuringAStrokeGetsItsOwnClicks) {
+    Stroke(5, 5);
+    Press(Qt::LeftButton, OnPicture(30, 20));
+    QDialog box(f);
+    box.setModal(true);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(box.windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(SamePixels(working(), expected)) << "a right click on the box undid the picture behind it";
+    QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
 }
 
 TEST_F(GuiTest, AClickWithoutAPictureLocksTheCellSize) {
