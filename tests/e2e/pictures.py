@@ -50,8 +50,31 @@ def find(screen, bmp, x, y):
     return 1
 
 
+def changed(screen, bmp, x, y):
+    """How many pixels of the picture near (x, y) differ from the pattern, at the border
+    where the fewest differ; the whole picture's size when it is not on the screen there."""
+    pw, ph = read_bmp_size(bmp)
+    want = pattern(pw, ph)
+    sw, sh, raw = screen_pixels(screen)
+
+    def at(px, py):
+        i = (py * sw + px) * 3
+        return tuple(raw[i:i + 3])
+
+    fewest = pw * ph
+    for border in range(0, 5):
+        ox, oy = x + border, y + border
+        if ox + pw > sw or oy + ph > sh:
+            continue
+        differ = sum(at(ox + i, oy + j) != want[j][i] for j in range(ph) for i in range(pw))
+        fewest = min(fewest, differ)
+    return fewest
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+    elif sys.argv[1] == "changed":
+        print(changed(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
