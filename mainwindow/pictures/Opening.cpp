@@ -82,15 +82,16 @@ std::string LocalFileOfUri(std::string_view uri) {
 }
 
 // The first local file of a text/uri-list: lines ended by CRLF (or LF alone),
-// "#" lines are comments. Empty when it names none.
+// "#" lines are comments. Blanks around a line are dropped, as they cannot be
+// part of a URL (a blank in a name is written "%20"). Empty when it names none.
 std::string FirstLocalFile(const QByteArray& uriList) {
     std::string_view text(uriList.constData(), static_cast<std::size_t>(uriList.size()));
     while (!text.empty()) {
         std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t\r"), line.size()));
+        line.remove_suffix(line.size() - (line.find_last_not_of(" \t\r") + 1));
         if (line.empty() || line.front() == '#')
             continue;
         if (std::string path = LocalFileOfUri(line); !path.empty())

@@ -39,12 +39,22 @@ void Drop(TForm1& f, const QList<QUrl>& urls) {
     Drop(f, data);
 }
 
-// A drop whose text/uri-list is exactly these bytes, as another program may send it.
-void DropUriList(TForm1& f, const std::string& uriList) {
-    QMimeData data;
-    data.setData("text/uri-list", QByteArray::fromStdString(uriList));
-    Drop(f, data);
-}
+// The data of a drop from another program: its text/uri-list exactly as
+// sent. (QMimeData::setData would parse the list into URLs and spell them anew.)
+class RawUriList : public QMimeData {
+  public:
+    explicit RawUriList(const std::string& bytes) : uriList(QByteArray::fromStdString(bytes)) {}
+    QStringList formats() const override { return {"text/uri-list"}; }
+    bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
+
+  protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        return type == "text/uri-list" ? QVariant(uriList) : QVariant();
+    }
+
+  private:
+    QByteArray uriList;
+};
 
 QString Caption(const std::string& name, int w, int h) {
     return QString::fromUtf8("Quilto v2.0 - %1  [%2×%3]").arg(QString::fromStdString(name)).arg(w).arg(h);
@@ -329,6 +339,7 @@ TEST_F(UriListDropTest, TheFirstLocalFileOpensUnderItsOwnBytes) {
          gbk, 31},
         {"two files", "file://" + d + "/%D5%D5%C6%AC.png\r\nfile://" + d + "/plain.bmp\r\n", gbk, 31},
         {"lines ended by LF alone", "file://" + d + "/plain.bmp\nfile://" + d + "/%D5%D5%C6%AC.png\n", "plain.bmp", 32},
+        {"blanks around the line", "  file://" + d + "/plain.bmp \t\r\n", "plain.bmp", 32},
         {"an empty line first", "\r\nfile://" + d + "/plain.bmp\r\n", "plain.bmp", 32},
         {"the scheme in capitals", "FILE://" + d + "/plain.bmp\r\n", "plain.bmp", 32},
         {"no authority", "file:" + d + "/plain.bmp\r\n", "plain.bmp", 32},
@@ -340,7 +351,9 @@ TEST_F(UriListDropTest, TheFirstLocalFileOpensUnderItsOwnBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TForm1& f = Start(Path("before/start.bmp"));
-        DropUriList(f, c.uriList);
+        RawUriList data(c.uriList);
+        ASSERT_EQ(data.data("text/uri-list").toStdString(), c.uriList);
+        Drop(f, data);
         EXPECT_TRUE(messages.empty());
         if (c.opens.empty()) {
             EXPECT_EQ(TForm1Probe::FolderPath(f), Path("before/"));
