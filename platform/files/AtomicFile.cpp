@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "FileNameParts.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,10 @@ std::string AbsolutePath(const std::string& path) {
     return ec ? path : abs.string();
 }
 
+[[noreturn]] void CannotCreate(const std::string& target, int reason) {
+    throw FileError("Cannot create file \"" + AbsolutePath(target) + "\". " + ReadFailureText(reason));
+}
+
 // Mode for a new file: what umask allows of 0666, as a plain create would give.
 mode_t NewFileMode() {
     mode_t mask = umask(0);
@@ -27,27 +32,69 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The path that a chain of symbolic links starting at path ends in; path
+// itself when it is no link. A relative link is taken from its own folder.
+// The end need not exist (a dangling link). 0, or ELOOP for a chain that
+// does not end.
+int FollowLinks(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<std::size_t>(n) >= buffer.size())
+            return ENAMETOOLONG;
+        std::string to(buffer.data(), static_cast<std::size_t>(n));
+        path = to.starts_with('/') ? to : ExtractFilePath(path) + to;
+    }
+    return ELOOP;
+}
+
+void SyncFolder(const std::string& folder) {
+    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const std::string& targetPath) : target(targetPath) {
-    std::string folder = ExtractFilePath(target);
-    std::string name = folder + ".quilto-XXXXXX";
+AtomicFile::AtomicFile(const std::string& targetPath) : target(targetPath), finalPath(targetPath) {
+    if (int err = FollowLinks(finalPath); err != 0)
+        CannotCreate(target, err);
+    struct stat st {};
+    if (stat(finalPath.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            CannotCreate(target, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            CannotCreate(target, NotRegularFile);
+        // An existing target that cannot be written must not be replaced either.
+        if (access(finalPath.c_str(), W_OK) != 0)
+            CannotCreate(target, errno);
+        replacing = true;
+    } else if (errno != ENOENT) {
+        CannotCreate(target, errno);
+    }
+    std::string name = ExtractFilePath(finalPath) + ".quilto-XXXXXX";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
-    // An existing target that cannot be written must not be replaced either.
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
-        int err = errno;
-        throw FileError("Cannot create file \"" + AbsolutePath(target) + "\". " + std::strerror(err));
-    }
     fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        int err = errno;
-        throw FileError("Cannot create file \"" + AbsolutePath(target) + "\". " + std::strerror(err));
-    }
+    if (fd < 0)
+        CannotCreate(target, errno);
     tempPath = pattern.data();
-    struct stat st {};
-    mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    fchmod(fd, mode);
+    if (replacing) {
+        // Owner and group where the process may give them: root always, an
+        // owner at least a group of their own. A refusal keeps the process's.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+            errno = 0;
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        fchmod(fd, NewFileMode());
+    }
 }
 
 AtomicFile::~AtomicFile() {
@@ -68,14 +115,16 @@ void AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::Commit() {
-    bool ok = fsync(fd) == 0;
+    bool ok = !replacing || fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     fd = -1;
-    if (!ok || std::rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (!ok || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
         Discard();
         throw FileError("Stream write error");
     }
     tempPath.clear();
+    if (replacing)
+        SyncFolder(ExtractFilePath(finalPath));
 }
 
 void AtomicFile::Discard() {

@@ -5,12 +5,30 @@
 #include <string>
 
 // Writes a file whole or not at all. The bytes go to a new temporary file in
-// the target's folder; Commit() flushes it to disk, closes it and renames it
-// over the target. Until then, and whenever anything fails, the target keeps
+// the folder of the file finally written; Commit() closes it and renames it
+// over that file. Until then, and whenever anything fails, the target keeps
 // what it held, and the temporary file is removed.
+//
+// A symbolic link is written through: the file it leads to (after every link
+// of a chain, relative ones taken from their own folder) is replaced and the
+// link stays; a dangling link gets the file it names. A target with several
+// hard links is replaced like any other, so its other names keep the old
+// content: nothing is ever written in place, where a crash would leave it
+// half written. The replacement keeps the old file's mode and, where the
+// process may set them, its owner and group; a new file gets 0666 less the
+// umask.
+//
+// Replacing an existing file syncs the temporary file before the rename and
+// the folder after it, so that a power cut leaves the old content or the new,
+// never an empty file. A new file is not synced: nothing existing is at
+// stake, and a batch of new files should not pay a sync each.
 class AtomicFile : public ByteSink {
   public:
-    // Throws FileError "Cannot create file "<absolute target>". <reason>".
+    // Checks the target before anything is written. Throws FileError
+    // "Cannot create file "<absolute target>". <reason>": "Is a directory"
+    // for a folder (or a link to one), "Not a regular file" for a FIFO, a
+    // device or a socket, the system's text when the file may not be
+    // written or no file can be made in its folder.
     explicit AtomicFile(const std::string& target);
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
@@ -18,7 +36,7 @@ class AtomicFile : public ByteSink {
 
     // Throws FileError "Stream write error" when not every byte was written.
     void Write(const void* data, std::size_t size) override;
-    // Throws FileError "Stream write error" when the flush, close or rename fails.
+    // Throws FileError "Stream write error" when the sync, close or rename fails.
     void Commit();
 
     const std::string& TargetPath() const { return target; }
@@ -27,6 +45,9 @@ class AtomicFile : public ByteSink {
     void Discard();
 
     std::string target;
+    // The file the links lead to: the one the rename replaces.
+    std::string finalPath;
     std::string tempPath;
+    bool replacing = false;
     int fd = -1;
 };

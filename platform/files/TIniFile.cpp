@@ -3,15 +3,12 @@
 #include "AtomicFile.h"
 #include "FileError.h"
 #include "FileNameParts.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -171,47 +168,27 @@ std::string Profile::Inserted(std::size_t after, const std::vector<std::string>&
     return text.substr(0, at) + block + text.substr(at);
 }
 
-std::string ErrorText(const std::string& path, int err) {
-    return "Cannot open file \"" + path + "\". " + std::strerror(err);
-}
-
-bool ReadAll(int fd, std::string& out) {
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 // The file's bytes; empty when it does not exist. Throws FileError when it
-// exists but cannot be read, for instance when it is a folder.
+// exists but cannot be read: a folder, a FIFO or a device (never waited on).
 std::string LoadFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
-            return std::string();
-        throw FileError(ErrorText(path, err));
-    }
-    std::string content;
-    struct stat st {};
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
-    else if (!ReadAll(fd, content))
-        err = errno;
-    ::close(fd);
-    if (err != 0)
-        throw FileError(ErrorText(path, err));
-    return content;
+    std::vector<std::uint8_t> bytes;
+    int reason = ReadRegularFile(path, bytes);
+    if (reason == ENOENT || reason == ENOTDIR)
+        return std::string();
+    if (reason != 0)
+        throw FileError(CannotOpenMessage(path, reason));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The profile's text with the key set to value, by the rules of WriteString.
+std::string WithValue(const Profile& profile, const std::string& section, const std::string& key,
+                      const std::string& value) {
+    KeyPlace place = profile.Find(section, key);
+    if (place.key != None)
+        return profile.Replaced(place.key, value);
+    if (place.section != None)
+        return profile.Inserted(place.lastKey != None ? place.lastKey : place.section, {key + "=" + value});
+    return profile.Inserted(profile.LastLine(), {"[" + section + "]", key + "=" + value});
 }
 
 std::optional<std::uint32_t> DigitValue(char c, std::uint32_t base) {
@@ -285,16 +262,16 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    Profile profile(LoadFile(path));
-    KeyPlace place = profile.Find(section, key);
-    std::string content;
-    if (place.key != None)
-        content = profile.Replaced(place.key, value);
-    else if (place.section != None)
-        content = profile.Inserted(place.lastKey != None ? place.lastKey : place.section, {key + "=" + value});
-    else
-        content = profile.Inserted(profile.LastLine(), {"[" + section + "]", key + "=" + value});
+    WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const std::vector<Entry>& entries) {
+    // The target is checked first: a folder, a FIFO or a device in its place
+    // is then neither read nor written.
     AtomicFile file(path);
+    std::string content = LoadFile(path);
+    for (const Entry& entry : entries)
+        content = WithValue(Profile(std::move(content)), entry.Section, entry.Key, entry.Value);
     file.Write(content.data(), content.size());
     file.Commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A settings file in the profile format, read and written key by key.
 //
@@ -11,8 +12,11 @@
 // meaning. When a section or a key appears twice, the first one counts.
 //
 // The object keeps only the path: every read reads the file anew, and every
-// write reads it, changes one line and replaces the file whole and atomically,
-// leaving all other bytes, line ends included, as they were.
+// write reads it, changes its lines and replaces the file whole and
+// atomically (see AtomicFile: through links, keeping mode and owner),
+// leaving all other bytes, line ends included, as they were. Only a regular
+// file is read or written: a folder, a FIFO or a device in its place reads
+// as empty and refuses every write.
 class TIniFile {
   public:
     // The file need not exist; it is created by the first write.
@@ -39,6 +43,15 @@ class TIniFile {
     // Throws FileError when the file cannot be read or replaced; the file is then
     // left as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+    struct Entry {
+        std::string Section;
+        std::string Key;
+        std::string Value;
+    };
+    // Sets every key in turn as WriteString does, then replaces the file
+    // once: either every value is written or, on an error, none.
+    void WriteStrings(const std::vector<Entry>& entries);
 
     // Writes the value as decimal text, with a leading "-" when negative.
     void WriteInteger(const std::string& section, const std::string& key, int value);

@@ -2,6 +2,7 @@
 #include <FileError.h>
 #include <FolderSearch.h>
 
+#include "AwkwardFiles.h"
 #include "FileContents.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -71,4 +73,33 @@ TEST_F(AtomicFileTest, AFolderWithoutWriteAccessCannotBeCreated) {
 TEST_F(AtomicFileTest, AMissingFolderCannotBeCreated) {
     fs::path target = dir / "none" / "a.bin";
     EXPECT_THROW(AtomicFile file(target.string()), FileError);
+}
+
+TEST_F(AtomicFileTest, WritesGoThroughLinksAndRefuseWhatCannotBeWritten) {
+    awkward::CheckAwkwardTargets(dir, "old", "new", [](const std::string& path) {
+        AtomicFile file(path);
+        file.Write("new", 3);
+        file.Commit();
+    });
+}
+
+TEST_F(AtomicFileTest, TheReplacementKeepsTheTargetsModeAndOwner) {
+    fs::path target = dir / "a.bin";
+    awkward::MakeFile(target, "old", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    // Root may give the file away; anyone else keeps their own owner and may
+    // still pick another of their groups.
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+    {
+        AtomicFile file(target.string());
+        file.Write("new", 3);
+        file.Commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(Slurp(target), "new");
 }

@@ -2,6 +2,7 @@
 #include <SettingsTable.h>
 #include <TIniFile.h>
 
+#include "AwkwardFiles.h"
 #include "FileContents.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,21 @@ TEST_F(TIniFileTest, AReadOnlyFileOrFolderIsLeftAsItWas) {
     EXPECT_THROW(TIniFile(path.string()).WriteInteger("Option", "Brush", 5), FileError);
     EXPECT_EQ(Slurp(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(TIniFileTest, WritesGoThroughLinksAndRefuseWhatCannotBeWritten) {
+    awkward::CheckAwkwardTargets(dir, "[S]\nK=0\n", "[S]\nK=1\n",
+                                 [](const std::string& file) { TIniFile(file).WriteString("S", "K", "1"); });
+}
+
+TEST_F(TIniFileTest, AFifoOrADeviceIsNeverReadAndReadsAsEmpty) {
+    HangGuard guard;
+    for (const std::string& file :
+         {awkward::MakeFifo(dir / "fifo.ini"), awkward::MakeLink(dir / "zero.ini", "/dev/zero")}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(TIniFile(file).ReadInteger("Option", "Brush", 3), 3);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.ini"));
 }
 
 TEST(IniFileName, ReplacesOrAppendsTheExtensionOfTheFileName) {
