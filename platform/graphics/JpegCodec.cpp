@@ -65,10 +65,10 @@ bool ReadHeaderInLibrary(Session& s, const std::uint8_t* data, std::size_t size)
     s.err.pub.emit_message = IgnoreMessage;
     if (setjmp(s.err.jump))
         return false;
+    // No memory limit is set: libjpeg would then want a backing store for a
+    // large coefficient buffer, which it does not have (error 49).
+    // ReadHeader checks that buffer itself.
     jpeg_create_decompress(&s.cinfo);
-    // Honoured by newer libjpeg-turbo releases only; ReadHeader checks the
-    // one large buffer itself.
-    s.cinfo.mem->max_memory_to_use = TJPEGImage::MaxWorkingMemory;
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&s.cinfo, TRUE);
     jpeg_calc_output_dimensions(&s.cinfo);
@@ -177,9 +177,9 @@ void ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
         throw PictureError("The JPEG file has " + std::to_string(s.cinfo.num_components) +
                            " colour components; only files of 1, 3 or 4 can be opened");
-    if (CoefficientBytes(s.cinfo) > TJPEGImage::MaxWorkingMemory)
-        throw PictureError("The JPEG file would need more than " + std::to_string(TJPEGImage::MaxWorkingMemory >> 20) +
-                           " MB of memory to decode");
+    if (CoefficientBytes(s.cinfo) > TJPEGImage::MaxCoefficientBytes)
+        throw PictureError("The JPEG file would need more than " +
+                           std::to_string(TJPEGImage::MaxCoefficientBytes >> 20) + " MB of memory to decode");
 }
 
 } // namespace

@@ -21,13 +21,18 @@
 //     53: not a JPEG file, 51: no picture in the file);
 //   at load: a picture of more than TBitmap::MaxPixels pixels, or a
 //     progressive (or multi-scan) file whose coefficient buffer would pass
-//     MaxWorkingMemory;
+//     MaxCoefficientBytes;
 //   when handing over: a file with more scans than MaxScans(pixels) allows.
 class TJPEGImage : public TPictureDecoder {
   public:
-    // Most memory libjpeg may use for its own buffers (the whole-picture
-    // coefficient buffer of a progressive file, mostly).
-    static constexpr long MaxWorkingMemory = 512L << 20;
+    // Largest whole-picture coefficient buffer (2 bytes per sample) that
+    // libjpeg may allocate for a progressive or multi-scan file: what four
+    // components at full resolution need for TBitmap::MaxPixels pixels, plus
+    // the padding of their blocks to whole MCUs (under 2^22 pixels for sides
+    // within the format's 65535). Any file within the pixel cap fits: three
+    // components at 4:4:4 need about 1.6 GB. A small file may therefore make
+    // libjpeg ask for that much, as an RLE bitmap may; that is the cap's price.
+    static constexpr std::int64_t MaxCoefficientBytes = 2 * 4 * (TBitmap::MaxPixels + (std::int64_t{1} << 22));
 
     // Most scans a file of that many pixels may have: every scan goes over
     // the whole picture, so a small file of many scans could otherwise keep

@@ -55,7 +55,9 @@ bool ReadInfoInLibrary(Session& s) {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
     png_set_read_fn(s.png, &s.input, ReadInput);
-    png_set_user_limits(s.png, TPNGObject::MaxSide, TPNGObject::MaxSide);
+    // Sides up to the format's own limit: only the pixel cap refuses a
+    // picture for its size, with its own message.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_cache_max(s.png, 128);
     png_set_chunk_malloc_max(s.png, 8u << 20);
     // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread.

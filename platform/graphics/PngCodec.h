@@ -17,13 +17,12 @@
 //
 // Errors (PictureError): "PNG error: <libpng's message>" for a damaged file
 // ("PNG error: IHDR: CRC error", "PNG error: Not a PNG file", "PNG error: the
-// file ends too early"); a picture of more than TBitmap::MaxPixels pixels or a
-// side longer than MaxSide; a file too short to hold the pixels its header
-// claims (deflate packs at most 1032 bytes into one).
+// file ends too early", "PNG error: PNG unsigned integer out of range" for a
+// side past the format's limit of 2^31 - 1); a picture of more than
+// TBitmap::MaxPixels pixels, whatever its sides; a file too short to hold the
+// pixels its header claims (deflate packs at most 1032 bytes into one).
 class TPNGObject : public TPictureDecoder {
   public:
-    static constexpr unsigned MaxSide = 1u << 24;
-
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 

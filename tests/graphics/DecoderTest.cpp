@@ -164,9 +164,6 @@ TEST(JpegDecoder, AdobeCmykBecomesRgb) {
 TEST(JpegDecoder, RejectsWithLibjpegsMessageCode) {
     Bytes huge = MakeJpeg({8, 8, 3, TestSamples(8, 8, 3)});
     PatchSize(huge, 0xC0, 65000, 65000);
-    Bytes memoryHungry = MakeJpeg({16, 16, 3, TestSamples(16, 16, 3), true});
-    // 16000 x 16000 (4:2:0) is allowed, but its coefficients need 768 MB.
-    PatchSize(memoryHungry, 0xC2, 16000, 16000);
     struct Case {
         const char* name;
         Bytes file;
@@ -177,8 +174,6 @@ TEST(JpegDecoder, RejectsWithLibjpegsMessageCode) {
         {"a PNG file", SmallPng(), "JPEG error #53"},
         {"no picture", {0xFF, 0xD8, 0xFF}, "JPEG error #51"},
         {"more than 2^28 pixels", huge, "The picture is too large: 65000 x 65000 pixels (at most 268435456)"},
-        {"working memory over the limit", memoryHungry,
-         "The JPEG file would need more than 512 MB of memory to decode"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.file), c.message) << c.name;

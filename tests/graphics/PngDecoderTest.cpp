@@ -181,7 +181,11 @@ TEST(PngDecoder, RefusesDamagedAndHostileFiles) {
          "The picture is too large: 20000 x 20000 pixels (at most 268435456)"},
         {"pixels the file cannot hold", Claiming(16000, 16000),
          "The PNG file is too short for a picture of 16000 x 16000 pixels"},
-        {"side past the limit", Claiming(TPNGObject::MaxSide + 1, 1), "PNG error: Invalid IHDR data"},
+        {"a side within the format's limit, too large", Claiming(0x7FFFFFFF, 1),
+         "The picture is too large: 2147483647 x 1 pixels (at most 268435456)"},
+        {"a side within the format's limit, file too short", Claiming((1u << 24) + 1, 1),
+         "The PNG file is too short for a picture of 16777217 x 1 pixels"},
+        {"a side past the format's limit", Claiming(0x80000000u, 1), "PNG error: PNG unsigned integer out of range"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeError(PictureKind::Png, c.file), c.message) << c.name;

@@ -1,10 +1,14 @@
-// Loading a picture from a name that is not a plain file: every route of the
-// window and the command line reads through LoadPictureFile.
+// Loading a picture from a name that is not a plain file, and saving to one:
+// every route of the window and the command line reads through
+// LoadPictureFile and writes through SavePictureFile.
 
 #include "files/AwkwardFiles.h"
 
+#include <BmpCodec.h>
+#include <ByteSink.h>
 #include <PictureError.h>
 #include <PictureFormats.h>
+#include <PictureSaving.h>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,16 @@ TEST_F(SourceFileTest, NamesThatAreNoRegularFileAreRefusedAtOnce) {
         }
         EXPECT_TRUE(picture.SharesPixelsWith(before));
     }
+}
+
+TEST_F(SourceFileTest, SavingGoesThroughLinksAndRefusesWhatCannotBeWritten) {
+    TBitmap picture(3, 2);
+    picture.ScanLine(1)[4] = 200;
+    struct Memory : ByteSink {
+        void Write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+        std::string bytes;
+    } bmp;
+    EncodeBmp(picture, bmp);
+    awkward::CheckAwkwardTargets(dir, "old", bmp.bytes,
+                                 [&](const std::string& path) { SavePictureFile(picture, path, SaveType::Bmp, 80); });
 }
