@@ -74,13 +74,22 @@ struct Failure {
     std::string message;
 };
 
+// The error's message, and for a picture error the library's own text after
+// it: the window shows "JPEG error #53", a script's user also learns why.
+std::string MessageOf(const std::exception& error) {
+    std::string message = error.what();
+    if (const auto* picture = dynamic_cast<const PictureError*>(&error); picture && !picture->Detail().empty())
+        message += ": " + picture->Detail();
+    return message;
+}
+
 // Reads, paints and saves one picture of a mosaic run.
 std::optional<Failure> MosaicOne(const Options& options, const std::string& input, OutputGuard& guard) {
     TBitmap picture;
     try {
         picture = LoadInput(input);
     } catch (const std::exception& error) {
-        return Failure{input, error.what()};
+        return Failure{input, MessageOf(error)};
     }
     Paint(picture, options);
     Target target = TargetFor(options, input);
@@ -88,7 +97,7 @@ std::optional<Failure> MosaicOne(const Options& options, const std::string& inpu
         guard.Claim(target.path, input);
         SavePictureFile(picture, target.path, target.type, options.quality);
     } catch (const std::exception& error) {
-        return Failure{target.path, error.what()};
+        return Failure{target.path, MessageOf(error)};
     }
     return std::nullopt;
 }
@@ -117,7 +126,7 @@ int RunInfo(const Options& options, Console& console) {
             TBitmap picture = LoadInput(input);
             console.out << input << '\t' << picture.Width() << '\t' << picture.Height() << '\n';
         } catch (const std::exception& error) {
-            Report(console, input, error.what());
+            Report(console, input, MessageOf(error));
             status = 1;
         }
     }
@@ -131,13 +140,13 @@ int RunConvert(const Options& options, Console& console) {
     try {
         picture = LoadInput(input);
     } catch (const std::exception& error) {
-        Report(console, input, error.what());
+        Report(console, input, MessageOf(error));
         return 1;
     }
     try {
         SavePictureFile(picture, output, *SaveTypeForExtension(output), options.quality);
     } catch (const std::exception& error) {
-        Report(console, output, error.what());
+        Report(console, output, MessageOf(error));
         return 1;
     }
     return 0;

@@ -143,6 +143,25 @@ void CheckInfoOrConvert(const Options& options) {
                          Command::Convert);
 }
 
+// The type as --type names it, and as a file of it is called.
+const char* TypeOptionName(SaveType type) {
+    switch (type) {
+    case SaveType::Jpeg:
+        return "jpeg";
+    case SaveType::Bmp:
+        return "bmp";
+    case SaveType::Png:
+        return "png";
+    case SaveType::Gif:
+        return "gif";
+    }
+    return "";
+}
+
+std::string FileKindName(SaveType type) {
+    return AsciiUpperCase(TypeOptionName(type));
+}
+
 void CheckMosaic(const Options& options) {
     auto fail = [](const std::string& message) { throw UsageError(message, Command::Mosaic); };
     if (options.inputs.empty())
@@ -157,8 +176,14 @@ void CheckMosaic(const Options& options) {
         fail("several pictures need --out-dir");
     if (options.output.empty() && options.outDir.empty())
         fail("mosaic needs -o OUT or --out-dir DIR");
-    if (!options.output.empty() && !options.type && !SaveTypeForExtension(options.output))
+    const std::optional<SaveType> named = SaveTypeForExtension(options.output);
+    if (!options.output.empty() && !options.type && !named)
         fail("cannot tell the type of \"" + options.output + "\": use --type or name it .jpg, .bmp, .png or .gif");
+    // The window never writes a file whose extension names another type, and
+    // the program could not read such a file back.
+    if (!options.output.empty() && options.type && named && *named != *options.type)
+        fail("-o \"" + options.output + "\" names a " + FileKindName(*named) + " file, but --type is " +
+             TypeOptionName(*options.type));
 }
 
 } // namespace

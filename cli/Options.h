@@ -54,8 +54,8 @@ inline constexpr int MaxBrush = 12;
 // next argument or after "=" (--cell=8); "--" ends the options. "--help" or
 // "-h" anywhere before "--" asks for the command's usage. Throws UsageError
 // for anything the commands could not run with: a missing or unknown option,
-// a value out of range, a wrong count of pictures or an output that names no
-// type.
+// a value out of range, a wrong count of pictures, an output that names no
+// type, or an -o whose extension names another type than --type.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The save type named by the extension of name (".jpg" or ".jpeg", ".bmp",

@@ -19,6 +19,8 @@ struct ErrorManager {
     jpeg_error_mgr pub; // first, so libjpeg's pointer converts back
     std::jmp_buf jump;
     bool tooManyScans;
+    // libjpeg's text for the error that ended the session.
+    char text[JMSG_LENGTH_MAX];
 };
 
 struct ScanLimit {
@@ -42,7 +44,9 @@ struct Session {
 };
 
 void ErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->pub.format_message(cinfo, err->text);
+    std::longjmp(err->jump, 1);
 }
 
 void IgnoreMessage(j_common_ptr, int) {}
@@ -115,7 +119,7 @@ bool StartInLibrary(Session& s) {
 PictureError Failure(const Session& s) {
     if (s.err.tooManyScans)
         return PictureError("The JPEG file has too many scans (more than " + std::to_string(s.limit.maxScans) + ")");
-    return PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code));
+    return PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code), s.err.text);
 }
 
 // Reads the next row into row (output_width * output_components samples);

@@ -18,7 +18,8 @@
 //
 // Errors (PictureError):
 //   "JPEG error #<n>", n being libjpeg's message code (42: no bytes at all,
-//     53: not a JPEG file, 51: no picture in the file);
+//     53: not a JPEG file, 51: no picture in the file), with libjpeg's own
+//     text as the error's detail;
 //   at load: a picture of more than TBitmap::MaxPixels pixels, or a
 //     progressive (or multi-scan) file whose coefficient buffer would pass
 //     MaxCoefficientBytes;

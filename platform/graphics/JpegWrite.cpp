@@ -31,6 +31,7 @@ struct JpegWriter {
     ByteSink* sink = nullptr;
     std::vector<std::uint8_t> output;
     int errorCode = 0;
+    char errorText[JMSG_LENGTH_MAX]{};
     std::exception_ptr writeError;
 };
 
@@ -41,6 +42,7 @@ JpegWriter& WriterOf(j_common_ptr cinfo) {
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     JpegWriter& writer = WriterOf(cinfo);
     writer.errorCode = cinfo->err->msg_code;
+    cinfo->err->format_message(cinfo, writer.errorText);
     std::longjmp(writer.jump, 1);
 }
 
@@ -138,5 +140,5 @@ void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out) {
         return;
     if (writer.writeError)
         std::rethrow_exception(writer.writeError);
-    throw PictureError("JPEG error #" + std::to_string(writer.errorCode));
+    throw PictureError("JPEG error #" + std::to_string(writer.errorCode), writer.errorText);
 }

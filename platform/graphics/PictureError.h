@@ -2,9 +2,21 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-// The one error type of the picture code: its message is the text the user sees.
+// The one error type of the picture code: its message is the text the user
+// sees in the window. A library's own wording of the error, when there is one
+// ("Not a JPEG file: starts with 0x89 0x50" behind "JPEG error #53"), rides
+// along as the detail, for the command line, whose users have no other way to
+// learn what is wrong.
 class PictureError : public std::runtime_error {
   public:
-    explicit PictureError(const std::string& message) : std::runtime_error(message) {}
+    explicit PictureError(const std::string& message, std::string detailText = std::string())
+        : std::runtime_error(message), detail(std::move(detailText)) {}
+
+    // Empty when the library said nothing more than the message.
+    const std::string& Detail() const { return detail; }
+
+  private:
+    std::string detail;
 };

@@ -49,6 +49,8 @@ CliRun RunCli(const std::vector<std::string>& args) {
     if (pid == 0) {
         if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
+        // A run that hangs is killed (status -1) instead of hanging the tests.
+        alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }

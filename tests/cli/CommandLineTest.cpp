@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "files/AwkwardFiles.h"
+
 #include <PictureFormats.h>
 #include <PictureSaving.h>
 
@@ -155,6 +157,45 @@ TEST_F(CommandLine, MosaicTypeOptionKeepsTheOutputNameAsGiven) {
     ASSERT_EQ(RunCli({"mosaic", bmp, "--cell", "4", "--dab", "3,3", "-o", out, "--type", "gif"}).status, 0);
     EXPECT_TRUE(StartsWith(ReadBytes(out), Bytes{'G', 'I', 'F', '8', '7', 'a'}));
     EXPECT_FALSE(Exists(dir / "picture.gif"));
+}
+
+TEST_F(CommandLine, MosaicRefusesAnOutputNamedForAnotherTypeThanTheTypeOption) {
+    const std::vector<std::string> mosaic{"mosaic", bmp, "--cell", "4", "--dab", "3,3", "-o"};
+    auto run = [&](const std::string& out, const std::string& type) {
+        std::vector<std::string> args = mosaic;
+        args.insert(args.end(), {out, "--type", type});
+        return RunCli(args);
+    };
+    CliRun wrong = run(dir / "x.png", "jpeg");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(
+        wrong.err.starts_with("quilto-cli: -o \"" + dir / "x.png" + "\" names a PNG file, but --type is jpeg\n"))
+        << wrong.err;
+    EXPECT_FALSE(Exists(dir / "x.png"));
+    for (const char* name : {"x.JPG", "x.jpeg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run(dir / name, "jpeg").status, 0);
+        EXPECT_TRUE(StartsWith(ReadBytes(dir / name), Bytes{0xFF, 0xD8, 0xFF}));
+    }
+}
+
+TEST_F(CommandLine, JpegErrorsCarryLibjpegsOwnText) {
+    const std::string named = dir / "png.jpg";
+    WriteBytes(named, ReadBytes(png));
+    ASSERT_EQ(LoadError(named), "JPEG error #53");
+    CliRun run = RunCli({"info", named});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quilto-cli: " + named + ": JPEG error #53: Not a JPEG file: starts with 0x89 0x50.\n");
+}
+
+TEST_F(CommandLine, InfoRefusesWhatIsNoRegularFileAtOnce) {
+    const std::string fifo = awkward::MakeFifo(dir / "x.png");
+    const std::string zero = awkward::MakeLink(dir / "zero.bmp", "/dev/zero");
+    CliRun run = RunCli({"info", fifo, zero, bmp});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, bmp + "\t20\t10\n");
+    EXPECT_EQ(run.err, "quilto-cli: " + fifo + ": Cannot open file \"" + fifo + "\". Not a regular file.\n" +
+                           "quilto-cli: " + zero + ": Cannot open file \"" + zero + "\". Not a regular file.\n");
 }
 
 TEST_F(CommandLine, FailedWriteIsReportedWithTheOutputsNameAndKeepsTheOldFile) {
