@@ -6,6 +6,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,21 +68,22 @@ void TForm1::ReadSettings() {
     CentreAtFirstShow = static_cast<std::uint32_t>(SavedWidth) * static_cast<std::uint32_t>(SavedHeight) == 0;
 }
 
-// The close: the settings back to the file, stopping silently at the first
-// error. The window position is kept only while the fit option is off.
+// The close: the settings back to the file in one replacement, which either
+// writes every key or, when the file cannot be written, leaves it as it was,
+// silently. The window position is kept only while the fit option is off.
 void TForm1::FormClose() {
     TIniFile ini(IniFileName);
     try {
+        std::vector<TIniFile::Entry> entries;
         for (std::size_t i = 0; i < KeyCount; ++i) {
             if (i < PositionKeys && CheckBox1->isChecked())
                 continue;
             const SettingKey& key = SettingsKeys[i];
             int value = SettingBindings()[i].Write(*this);
-            if (key.Form == SettingKey::Kind::Boolean)
-                ini.WriteBool(key.Section, key.Key, value != 0);
-            else
-                ini.WriteInteger(key.Section, key.Key, value);
+            std::string text = key.Form == SettingKey::Kind::Boolean ? (value != 0 ? "1" : "0") : std::to_string(value);
+            entries.push_back({key.Section, key.Key, text});
         }
+        ini.WriteStrings(entries);
     } catch (const std::exception&) {
         // A settings file that cannot be written is left as it was.
     }

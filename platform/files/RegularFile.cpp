@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,7 +45,7 @@ std::string CannotOpenMessage(const std::string& path, int reason) {
     return "Cannot open file \"" + (ec ? path : abs.string()) + "\". " + ReadFailureText(reason);
 }
 
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
     int reason = 0;
     int fd = OpenRegular(path, reason);
     if (fd < 0)
@@ -52,10 +53,10 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     struct stat st {};
     bytes.clear();
     if (fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
     std::uint8_t chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (bytes.size() < maxBytes) {
+        ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ std::string ReadFailureText(int reason);
 // "Cannot open file "<absolute path>". <ReadFailureText(reason)>".
 std::string CannotOpenMessage(const std::string& path, int reason);
 
-// Reads every byte of the regular file at path (links followed) into bytes.
-// Returns 0, or the reason it could not: the errno of the open or a read,
-// EISDIR for a folder, NotRegularFile for anything else that is not a
-// regular file. On failure bytes holds nothing useful.
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Reads the regular file at path (links followed) into bytes: all of it, or
+// its first maxBytes bytes. Returns 0, or the reason it could not: the errno
+// of the open or a read, EISDIR for a folder, NotRegularFile for anything
+// else that is not a regular file. On failure bytes holds nothing useful.
+int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                    std::size_t maxBytes = static_cast<std::size_t>(-1));

@@ -2,15 +2,67 @@
 
 #include "GifCodec.h"
 #include "JpegCodec.h"
+#include "PictureError.h"
 #include "PngCodec.h"
 #include "ReadFile.h"
 
 #include <FileNameParts.h>
+#include <RegularFile.h>
+
+#include <cstdlib>
 
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Room for the segments a JPEG file may hold before its frame header (EXIF,
+// colour profile, thumbnails).
+constexpr std::size_t HeaderBytes = 1 << 20;
+
+std::uint32_t Little(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+std::uint32_t Big32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+std::optional<PictureSize> BmpSize(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M')
+        return std::nullopt;
+    if (Little(b, 14, 4) == 12)
+        return PictureSize{Little(b, 18, 2), Little(b, 20, 2)};
+    const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
+    return PictureSize{static_cast<std::int32_t>(Little(b, 18, 4)), std::abs(std::int64_t{height})};
+}
+
+std::optional<PictureSize> PngSize(const std::vector<std::uint8_t>& b) {
+    static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (b.size() < 24 || !std::equal(std::begin(signature), std::end(signature), b.begin()))
+        return std::nullopt;
+    return PictureSize{Big32(b, 16), Big32(b, 20)};
+}
+
+std::optional<PictureSize> GifSize(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 10 || b[0] != 'G' || b[1] != 'I' || b[2] != 'F')
+        return std::nullopt;
+    return PictureSize{Little(b, 6, 2), Little(b, 8, 2)};
+}
+
+std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> b) {
+    TJPEGImage header;
+    try {
+        header.LoadFromMemory(std::move(b));
+    } catch (const PictureError&) {
+        return std::nullopt;
+    }
+    return PictureSize{header.Width(), header.Height()};
 }
 
 } // namespace
@@ -57,4 +109,23 @@ bool LoadPictureFile(const std::string& path, TBitmap& picture) {
     decoder->LoadFromFile(path);
     decoder->AssignTo(picture);
     return true;
+}
+
+std::optional<PictureSize> PictureSizeFromHeader(const std::string& path) {
+    const PictureKind kind = DecoderKindForName(path);
+    std::vector<std::uint8_t> head;
+    if (kind == PictureKind::None || ReadRegularFile(path, head, HeaderBytes) != 0)
+        return std::nullopt;
+    switch (kind) {
+    case PictureKind::Bmp:
+        return BmpSize(head);
+    case PictureKind::Png:
+        return PngSize(head);
+    case PictureKind::Gif:
+        return GifSize(head);
+    case PictureKind::Jpeg:
+        return JpegSize(std::move(head));
+    default:
+        return std::nullopt;
+    }
 }

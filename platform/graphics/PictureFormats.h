@@ -2,7 +2,9 @@
 
 #include "TPictureDecoder.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
@@ -18,3 +20,15 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind);
 // ending, 32 bits per pixel. Returns false and leaves picture unchanged when
 // the ending names no decoder. Throws PictureError as the decoder does.
 bool LoadPictureFile(const std::string& path, TBitmap& picture);
+
+struct PictureSize {
+    std::int64_t Width;
+    std::int64_t Height;
+};
+
+// The size that the header of the picture file at path claims, read from its
+// first bytes without decoding the picture (for a preview that must not
+// decode a huge one). Empty when the ending names no decoder, the file is no
+// regular file or cannot be read, or its header is not readable there. For a
+// GIF file the logical screen's size, which is the picture's.
+std::optional<PictureSize> PictureSizeFromHeader(const std::string& path);

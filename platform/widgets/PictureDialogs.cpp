@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <cstdint>
+#include <optional>
+
 std::function<bool(TOpenPictureDialog&)> TOpenPictureDialog::ExecuteSeam;
 std::function<bool(TSavePictureDialog&)> TSavePictureDialog::ExecuteSeam;
 
@@ -23,15 +26,23 @@ QString lastFolder;
 
 constexpr int PreviewSize = 160;
 
+// Most pixels a preview decodes: a larger picture would keep the dialog from
+// answering while it decodes, on every highlight.
+constexpr std::int64_t PreviewMaxPixels = 50'000'000;
+
 // Shows a scaled picture of the file at path, decoded by the program's own
-// decoders; nothing for a name that is no picture.
+// decoders; nothing for a name that is no picture, no regular file (never
+// opened in a way that could block), or a picture whose header claims more
+// than PreviewMaxPixels.
 void ShowPreview(QLabel& preview, const QString& path) {
     preview.clear();
-    if (!QFileInfo(path).isFile())
+    const std::string name = QFile::encodeName(path).toStdString();
+    const std::optional<PictureSize> size = PictureSizeFromHeader(name);
+    if (!size || (size->Width > 0 && size->Height > PreviewMaxPixels / size->Width))
         return;
     TBitmap picture;
     try {
-        if (!LoadPictureFile(QFile::encodeName(path).toStdString(), picture) || picture.Empty())
+        if (!LoadPictureFile(name, picture) || picture.Empty())
             return;
     } catch (const std::exception&) {
         return;

@@ -2,6 +2,7 @@
 // every route of the window and the command line reads through
 // LoadPictureFile and writes through SavePictureFile.
 
+#include "DecoderFixtures.h"
 #include "files/AwkwardFiles.h"
 
 #include <BmpCodec.h>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +23,15 @@ namespace {
 
 class SourceFileTest : public ::testing::Test {
   protected:
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        std::string path = (dir / name).string();
+        WriteFile(path, bytes);
+        return path;
+    }
+    static void WriteFile(const std::string& path, const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quilto-sources-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -70,4 +81,47 @@ TEST_F(SourceFileTest, SavingGoesThroughLinksAndRefusesWhatCannotBeWritten) {
     EncodeBmp(picture, bmp);
     awkward::CheckAwkwardTargets(dir, "old", bmp.bytes,
                                  [&](const std::string& path) { SavePictureFile(picture, path, SaveType::Bmp, 80); });
+}
+
+TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
+    Bytes png = MakePng({3, 2, 2, 8, false, {Bytes(9, 1), Bytes(9, 2)}, {}, {}});
+    Bytes claiming = png;
+    claiming[17] = 0x1F; // width 0x1F0003, the rest of the file as it was
+    Bytes jpeg = MakeJpeg({9, 5, 3, Bytes(9 * 5 * 3, 100)});
+    Bytes gif = MakeGif({40, 30, Bytes(6, 0), {{5, 5, 10, 10, false, {}, Bytes(100, 1)}}});
+    TBitmap picture(7, 4);
+    struct : ByteSink {
+        void Write(const void* data, std::size_t size) override {
+            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
+                         static_cast<const std::uint8_t*>(data) + size);
+        }
+        Bytes bytes;
+    } bmp;
+    EncodeBmp(picture, bmp);
+    struct Case {
+        std::string path;
+        std::optional<PictureSize> size;
+    };
+    HangGuard guard;
+    const Case cases[] = {
+        {Write("a.png", png), PictureSize{3, 2}},
+        {Write("claims.png", claiming), PictureSize{0x1F0003, 2}},
+        {Write("a.JPEG", jpeg), PictureSize{9, 5}},
+        {Write("a.gif", gif), PictureSize{40, 30}},
+        {Write("a.bmp", bmp.bytes), PictureSize{7, 4}},
+        {Write("short.png", Bytes(png.begin(), png.begin() + 20)), std::nullopt},
+        {Write("png.jpg", png), std::nullopt},
+        {Write("a.tif", png), std::nullopt},
+        {awkward::MakeFifo(dir / "fifo.png"), std::nullopt},
+        {(dir / "missing.png").string(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<PictureSize> size = PictureSizeFromHeader(c.path);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->Width, c.size->Width);
+            EXPECT_EQ(size->Height, c.size->Height);
+        }
+    }
 }

@@ -1,0 +1,147 @@
+// The window with names that are not plain files: FIFOs and devices in a
+// picture's or the settings file's place, a picture too large to preview,
+// and how often a close replaces the settings file.
+
+#include "GuiFixture.h"
+#include "files/AwkwardFiles.h"
+
+#include <PictureSaving.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <sys/inotify.h>
+
+namespace fs = std::filesystem;
+using Kind = TApplication::MessageKind;
+
+namespace {
+
+void Drop(TForm1& f, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &drop);
+}
+
+// Runs act on the next modal dialog from inside its own loop, then makes sure
+// it closes.
+void OnModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+        if (modal->isVisible())
+            modal->close();
+    });
+    timer->start(10);
+}
+
+std::string NotRegular(const std::string& path) {
+    return "Cannot open file \"" + path + "\". Not a regular file.";
+}
+
+} // namespace
+
+class FilesTest : public GuiTest {};
+
+TEST_F(FilesTest, EveryRouteRefusesAFifoOrADeviceAtOnce) {
+    const std::string picture = WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{9, 9, 9}));
+    const std::string fifo = awkward::MakeFifo(dir / "x.png");
+    const std::string zero = awkward::MakeLink(dir / "zero.bmp", "/dev/zero");
+    HangGuard guard;
+    TForm1& f = Start(fifo);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, Kind::Error);
+    EXPECT_EQ(messages[0].text.toStdString(), NotRegular(fifo));
+
+    Drop(f, picture);
+    const QString shown = f.windowTitle();
+    ASSERT_EQ(shown, QString::fromUtf8("Quilto v2.0 - a.bmp  [2×2]"));
+    Drop(f, zero);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text.toStdString(), NotRegular(zero));
+    EXPECT_EQ(f.windowTitle(), shown);
+
+    // The folder list keeps both names; a folder key onto either is refused.
+    ASSERT_EQ(TForm1Probe::FileList(f).size(), 3u);
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(&f, Qt::Key_Right);
+    EXPECT_EQ(messages.size(), 4u);
+    for (const Message& m : messages)
+        EXPECT_EQ(m.kind, Kind::Error);
+}
+
+TEST_F(FilesTest, ASettingsFifoOrDeviceIsNeitherReadNorWritten) {
+    const std::string ini = Path("quilto.ini");
+    HangGuard guard;
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link to a device");
+        fs::remove(ini);
+        fifo ? awkward::MakeFifo(ini) : awkward::MakeLink(ini, "/dev/zero");
+        TForm1& f = Start();
+        EXPECT_EQ(f.UpDown1->Position(), 3);
+        f.close();
+        EXPECT_TRUE(fifo ? fs::is_fifo(ini) : fs::is_symlink(ini));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
+    TForm1& f = Start();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    f.close();
+    int renames = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            if (reinterpret_cast<inotify_event*>(p)->mask & IN_MOVED_TO)
+                ++renames;
+    ::close(watch);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(Slurp(Path("quilto.ini")), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+                                         "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\n");
+}
+
+TEST_F(FilesTest, TheOpenDialogDoesNotPreviewAPictureOfMoreThan50Megapixels) {
+    const std::string small = WriteBmp("small.bmp", 3, 2, std::vector<Rgb>(6, Rgb{200, 10, 10}));
+    const std::string huge = Path("huge.png");
+    SavePictureFile(TBitmap(7100, 7100), huge, SaveType::Png, 80);
+    TForm1& f = Start();
+    // A first run of the dialog opens the small picture, so that the next
+    // one opens in this folder with the file name selected.
+    OnModal([&](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromStdString(small));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    f.SpeedButton1->click();
+    ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - small.bmp  [3×2]"));
+    for (const auto& [name, previewed] : {std::pair{small, true}, std::pair{huge, false}}) {
+        SCOPED_TRACE(name);
+        f.OpenPictureDialog1.FileName = QString::fromStdString(name);
+        bool shown = !previewed;
+        OnModal([&](QWidget* dialog) {
+            auto* preview = dialog->findChild<QLabel*>("PicturePreview");
+            shown = preview && !preview->pixmap().isNull();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        f.SpeedButton1->click();
+        EXPECT_EQ(shown, previewed);
+    }
+}
