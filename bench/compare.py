@@ -2,7 +2,7 @@
 """Runs quilto_bench and prints each measured operation beside its reference.
 
 Usage: bench/compare.py BENCHMARK... [-- benchmark options]
-e.g.   bench/compare.py build/bench/quilto_{bench,frame_bench,codec_bench}
+e.g.   bench/compare.py build/bench/quilto_{bench,frame_bench,codec_bench,file_bench}
 
 The repetitions run interleaved in random order, so a change in the
 machine's load falls on both sides of a ratio; each side is the fastest of
@@ -24,6 +24,8 @@ PAIRS = [
     ("BM_SavePng", "BM_PlainLibpngEncode", 1.05),
     ("BM_LoadJpeg", "BM_PlainLibjpegDecode", 1.1),
     ("BM_LoadPng", "BM_PlainLibpngDecode", 1.1),
+    ("BM_SaveNewFiles", "BM_PlainWriteNewFiles", 2.0),
+    ("BM_SaveOverFiles", "BM_PlainWriteOverFiles", None),
 ]
 
 
