@@ -145,3 +145,28 @@ TEST_F(FilesTest, TheOpenDialogDoesNotPreviewAPictureOfMoreThan50Megapixels) {
         EXPECT_EQ(shown, previewed);
     }
 }
+
+TEST_F(FilesTest, SavingOntoAFolderOrThroughALinkNamesWhatHappened) {
+    const std::string picture = WriteBmp("a.bmp", 2, 1, {Rgb{1, 2, 3}, Rgb{4, 5, 6}});
+    fs::create_directory(dir / "m_a.bmp");
+    fs::create_directory(dir / "elsewhere");
+    awkward::MakeLink(dir / "linked.bmp", "elsewhere/target.bmp");
+    TForm1& f = Start(picture);
+    std::string chosen;
+    TSavePictureDialog::ExecuteSeam = [&](TSavePictureDialog& dialog) {
+        dialog.FileName = QString::fromStdString(chosen);
+        dialog.FilterIndex = 2;
+        return true;
+    };
+    chosen = Path("m_a");
+    f.SpeedButton2->click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.toStdString(), "Cannot create file \"" + Path("m_a.bmp") + "\". Is a directory.");
+    EXPECT_TRUE(fs::is_empty(dir / "m_a.bmp"));
+
+    chosen = Path("linked");
+    f.SpeedButton2->click();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(dir / "linked.bmp"));
+    EXPECT_TRUE(Slurp(dir / "elsewhere" / "target.bmp").starts_with("BM"));
+}
