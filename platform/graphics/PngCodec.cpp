@@ -120,12 +120,13 @@ PictureError Failure(const Session& s) {
     return PictureError(std::string("PNG error: ") + s.message);
 }
 
-// Refuses a header whose pixels cannot fit in the file: deflate packs at most
-// 1032 bytes into one, and the pixels take at least width * height * bits
-// per pixel / 8 bytes before compression.
+// Refuses a header whose rows cannot fit in the file: deflate packs at most
+// 1032 bytes into one, and each row takes a filter byte and at least
+// width * bits per pixel / 8 bytes before compression (every pass of an
+// interlaced file has no more rows than the picture).
 void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPixel, std::size_t fileSize) {
-    const std::uint64_t rawBytes = std::uint64_t{width} * height * static_cast<std::uint64_t>(bitsPerPixel) / 8;
-    if (rawBytes / 1032 > fileSize)
+    const std::uint64_t rowBytes = 1 + (std::uint64_t{width} * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
+    if (rowBytes * height / 1032 > fileSize)
         throw PictureError("The PNG file is too short for a picture of " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels");
 }
