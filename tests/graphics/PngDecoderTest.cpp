@@ -181,6 +181,9 @@ TEST(PngDecoder, RefusesDamagedAndHostileFiles) {
          "The picture is too large: 20000 x 20000 pixels (at most 268435456)"},
         {"pixels the file cannot hold", Claiming(16000, 16000),
          "The PNG file is too short for a picture of 16000 x 16000 pixels"},
+        // Each row's filter byte counts: 22000 rows need at least 88000 bytes.
+        {"one-pixel rows the file cannot hold", Claiming(1, 22000),
+         "The PNG file is too short for a picture of 1 x 22000 pixels"},
         {"a side within the format's limit, too large", Claiming(0x7FFFFFFF, 1),
          "The picture is too large: 2147483647 x 1 pixels (at most 268435456)"},
         {"a side within the format's limit, file too short", Claiming((1u << 24) + 1, 1),
