@@ -80,6 +80,15 @@ TEST_F(FilesTest, EveryRouteRefusesAFifoOrADeviceAtOnce) {
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(&f, Qt::Key_Right);
     EXPECT_EQ(messages.size(), 4u);
+
+    TOpenPictureDialog::ExecuteSeam = [&](TOpenPictureDialog& dialog) {
+        dialog.FileName = QString::fromStdString(fifo);
+        return true;
+    };
+    f.SpeedButton1->click();
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[4].text.toStdString(), NotRegular(fifo));
+    EXPECT_EQ(f.windowTitle(), shown);
     for (const Message& m : messages)
         EXPECT_EQ(m.kind, Kind::Error);
 }
@@ -117,7 +126,7 @@ TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
                                          "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\n");
 }
 
-TEST_F(FilesTest, TheOpenDialogDoesNotPreviewAPictureOfMoreThan50Megapixels) {
+TEST_F(FilesTest, TheOpenDialogPreviewsNeitherAPictureOfMoreThan50MegapixelsNorAFifo) {
     const std::string small = WriteBmp("small.bmp", 3, 2, std::vector<Rgb>(6, Rgb{200, 10, 10}));
     const std::string huge = Path("huge.png");
     SavePictureFile(TBitmap(7100, 7100), huge, SaveType::Png, 80);
@@ -132,7 +141,9 @@ TEST_F(FilesTest, TheOpenDialogDoesNotPreviewAPictureOfMoreThan50Megapixels) {
     });
     f.SpeedButton1->click();
     ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - small.bmp  [3×2]"));
-    for (const auto& [name, previewed] : {std::pair{small, true}, std::pair{huge, false}}) {
+    const std::string fifo = awkward::MakeFifo(dir / "fifo.png");
+    HangGuard guard;
+    for (const auto& [name, previewed] : {std::pair{small, true}, std::pair{huge, false}, std::pair{fifo, false}}) {
         SCOPED_TRACE(name);
         f.OpenPictureDialog1.FileName = QString::fromStdString(name);
         bool shown = !previewed;
