@@ -7,7 +7,7 @@ set -euo pipefail
 BUILD=$(cd "${1:?usage: run_unprivileged.sh BUILD_DIR}" && pwd)
 [[ $(id -u) -eq 0 ]] || exit 0
 
-FILTER='*CannotBeCreated*:*ReadOnly*:*CannotBeWritten*'
+FILTER='*CannotBeCreated*:*ReadOnly*:*CannotBeWritten*:*CannotBeRead*'
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 chmod 755 "$WORK"
