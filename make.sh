@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libpng-dev
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg62-turbo-dev libpng-dev
   libgif-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
   xvfb openbox xdotool imagemagick x11-utils libjpeg-turbo-progs python3)
 BUILD=${QUILTO_BUILD_DIR:-build}
