@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include <MosaicBrush.h>
+#include <OuterGeometry.h>
 #include <PictureDialogs.h>
 #include <TBitmap.h>
 
@@ -33,12 +34,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     TSavePictureDialog SavePictureDialog1;
 
     // What the window reads from the desktop: the work area's size, the
-    // window manager's frame around this window (left, top, right, bottom;
-    // null while the window manager has drawn none) and the thickness of a
-    // scroll bar. An empty member reads the primary screen, the native
-    // window and the style; tests set the desktop they need.
+    // whole screen's size, the window manager's frame around this window as the window system
+    // reports it (left, top, right, bottom; null while the window manager
+    // has drawn none; checked as every report is, see OuterGeometry) and the
+    // thickness of a scroll bar. An empty member reads the primary screen,
+    // the window manager and the style; tests set the desktop they need.
     struct DesktopHooks {
         std::function<QSize()> WorkArea;
+        std::function<QSize()> Screen;
         std::function<QMargins()> FrameMargins;
         std::function<int()> ScrollBarExtent;
     };
@@ -48,7 +51,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,8 +67,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void ReadSettings();
     struct SettingBinding;
     static const SettingBinding* SettingBindings();
-    // The outer rectangle (Left, Top, Width, Height): the frame's once the
-    // window manager has drawn one, the window's own before.
+    // The outer rectangle (Left, Top, Width, Height): with the window
+    // manager's frame once one is believed, the window's own before.
     QRect OuterRect() const;
     // Gives the window this outer rectangle, held to the minimum outer size
     // with the corner kept.
@@ -75,13 +77,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SpeedButton3Click();
     void LayOutControls();
     QSize WorkArea() const;
-    QMargins FrameMargins() const;
+    QSize ScreenSize() const;
     int ScrollBarExtent() const;
-    void PlaceOuter(const QRect& outer);
-    void CentreOnDesktop();
-    void PlaceAtFirstShow();
-    void CheckFrame();
-    void WatchFrame(int checksLeft);
+    void FrameChanged(const QMargins& before);
     void InstallWheelFilters();
     void MeasureFrame();
     void FitWindow(int ClientWidth, int ClientHeight);
@@ -106,14 +104,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
     TApplication& App;
     bool CentreAtFirstShow = false;
-    bool Shown = false;
-    // The window manager's frame has been added to FrameWidth and FrameHeight.
-    bool FrameKnown = false;
-    // The geometry asked for before the frame was known, applied again once
-    // it is: the last fit's client size when the last request was a fit,
-    // the outer rectangle otherwise.
-    QRect PendingOuter;
-    std::optional<QSize> PendingFit;
+    // The outer rectangle under the window manager's frame; FrameChanged
+    // keeps FrameWidth and FrameHeight in step with the frame.
+    OuterGeometry Geometry{*this, QSize(470, 320), DesktopSeam.FrameMargins, [this] { return ScreenSize(); },
+                           [this](const QMargins& before) { FrameChanged(before); }};
     // The file name (no folder) of the picture shown; empty before the first load.
     std::string PictureName;
 

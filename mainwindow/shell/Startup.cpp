@@ -89,16 +89,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (Shown)
-        return;
-    Shown = true;
-    PlaceAtFirstShow();
+    Geometry.Shown(CentreAtFirstShow);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOutControls();
-    CheckFrame();
 }
 
 // Panel1 spans the top, CheckBox1 keeps 21 pixels to its right edge and

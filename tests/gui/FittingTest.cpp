@@ -9,26 +9,20 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <TIniFile.h>
+
 #include <fstream>
 #include <functional>
-#include <ostream>
 
-static void PrintTo(const QRect& r, std::ostream* out) {
-    *out << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
-}
-
-static void PrintTo(const QSize& s, std::ostream* out) {
-    *out << s.width() << " x " << s.height();
-}
-
-// The window on a desktop of the test's choosing: a work area of 1100 x 750
-// and a window-manager frame of 4 pixels at the sides and bottom and 24 at
-// the top, unless a test changes them.
+// The window on a desktop of the test's choosing: a screen of 1280 x 800 with
+// a work area of 1100 x 750, and a window-manager frame of 4 pixels at the
+// sides and bottom and 24 at the top, unless a test changes them.
 class FitTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
         TForm1::DesktopSeam.WorkArea = [this] { return workArea; };
+        TForm1::DesktopSeam.Screen = [this] { return screen; };
         TForm1::DesktopSeam.FrameMargins = [this] { return frame; };
     }
     void TearDown() override {
@@ -65,9 +59,139 @@ class FitTest : public GuiTest {
         EXPECT_EQ(f.ScrollBox1->verticalScrollBar()->isVisible(), vertical);
     }
 
+    // The rectangle centred on the whole screen, as the first show centres.
+    QRect OnScreenCentre(QSize outer) const {
+        return QRect(std::max(0, (screen.width() - outer.width()) / 2),
+                     std::max(0, (screen.height() - outer.height()) / 2), outer.width(), outer.height());
+    }
+    // What the close wrote: Left, Top, Width, Height.
+    QRect SavedOuter() const {
+        TIniFile ini(Path("quilto.ini"));
+        return QRect(ini.ReadInteger("FormPosition", "SelfLeft", -1), ini.ReadInteger("FormPosition", "SelfTop", -1),
+                     ini.ReadInteger("FormPosition", "SelfWidth", -1),
+                     ini.ReadInteger("FormPosition", "SelfHeight", -1));
+    }
+    // The window system reports a change of the frame with a move event.
+    static void FrameMoved(TForm1& f) {
+        QMoveEvent moved(f.pos(), f.pos());
+        QApplication::sendEvent(&f, &moved);
+    }
+    // FrameWidth and FrameHeight hold the outer size less the viewport.
+    static void ExpectFrameSize(TForm1& f) {
+        const QSize outer = TForm1Probe::OuterRect(f).size();
+        EXPECT_EQ(TForm1Probe::FrameWidth(f), outer.width() - Viewport(f).width());
+        EXPECT_EQ(TForm1Probe::FrameHeight(f), outer.height() - Viewport(f).height());
+    }
+
+    QSize screen{1280, 800};
     QSize workArea{1100, 750};
     QMargins frame{4, 24, 4, 4};
 };
+
+static QSize Thickness(const QMargins& m) {
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+// What the window system reports as the frame is believed only when it can
+// be a window manager's frame; otherwise the window is placed and saved as
+// if it had none.
+TEST_F(FitTest, OnlyABelievableFrameShapesTheWindowAndWhatTheCloseSaves) {
+    struct Case {
+        const char* what;
+        QMargins reported, believed;
+    };
+    const Case cases[] = {
+        {"the window manager's 1 x 1 frame window, not yet grown: -799 x -599", {0, 0, -799, -599}, {}},
+        {"no frame", {}, {}},
+        {"a 1 x 1 frame window with the window at its offset in it", {1, 22, -800, -621}, {}},
+        {"a side far too thick", {0, 700, 0, 0}, {}},
+        {"openbox's frame under Xvfb", {1, 20, 1, 5}, {1, 20, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame = c.reported;
+        WriteIni("");
+        TForm1& f = Shown(Start());
+        const QRect outer = OnScreenCentre(QSize(800, 600));
+        EXPECT_EQ(TForm1Probe::OuterRect(f), outer);
+        EXPECT_EQ(f.geometry(), outer.marginsRemoved(c.believed));
+        EXPECT_EQ(f.minimumSize(), QSize(470, 320) - Thickness(c.believed));
+        ExpectFrameSize(f);
+        f.close();
+        EXPECT_EQ(SavedOuter(), outer);
+
+        TForm1& g = Shown(Start(Picture(600, 400)));
+        QTest::mouseClick(g.CheckBox1, Qt::LeftButton);
+        ASSERT_TRUE(g.CheckBox1->isChecked());
+        EXPECT_EQ(Viewport(g), QSize(600, 400));
+        const int fw = TForm1Probe::FrameWidth(g), fh = TForm1Probe::FrameHeight(g);
+        EXPECT_EQ(TForm1Probe::OuterRect(g), Centred(fw + 600, fh + 400));
+        EXPECT_EQ(g.geometry(), Centred(fw + 600, fh + 400).marginsRemoved(c.believed));
+    }
+}
+
+// A window manager still busy framing the window reports garbage first; the
+// true frame follows.
+TEST_F(FitTest, AFrameThatReadsGarbageFirstEndsWithTheExactLayoutSizeCentred) {
+    const QMargins openbox(1, 20, 1, 5);
+    for (QMargins garbage : {QMargins(0, 0, -799, -599), QMargins(1, 22, -800, -621)}) {
+        SCOPED_TRACE(::testing::PrintToString(garbage));
+        frame = garbage;
+        WriteIni("");
+        TForm1& f = Shown(Start());
+        frame = openbox;
+        FrameMoved(f);
+        const QRect outer = OnScreenCentre(QSize(800, 600));
+        EXPECT_EQ(TForm1Probe::OuterRect(f), outer);
+        EXPECT_EQ(f.geometry(), outer.marginsRemoved(openbox));
+        EXPECT_EQ(f.minimumSize(), QSize(468, 295));
+        ExpectFrameSize(f);
+        f.close();
+        EXPECT_EQ(SavedOuter(), outer);
+    }
+}
+
+// Started before the window manager, which frames the window long after the
+// first show: the first click on the check box fits the picture exactly,
+// because the frame is measured right before the fit.
+TEST_F(FitTest, AWindowManagerArrivingLongAfterTheWindowLeavesTheFirstFitExact) {
+    frame = QMargins();
+    TForm1& f = Shown(Start(Picture(600, 400)));
+    frame = QMargins(1, 20, 1, 5);
+    QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
+    ASSERT_TRUE(f.CheckBox1->isChecked());
+    EXPECT_EQ(Viewport(f), QSize(600, 400));
+    ExpectBars(f, false, false);
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 600, fh + 400));
+    EXPECT_EQ(f.minimumSize(), QSize(468, 295));
+}
+
+// Once the window has its frame, a later change of it (another theme,
+// maximising) leaves the window where the window manager has put it and
+// only updates what the next fit and the minimum use.
+TEST_F(FitTest, ALaterChangeOfTheFrameMovesNothingAndNeverUnmaximises) {
+    TForm1& f = Shown(Start(Picture(600, 400)));
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    const QRect client = f.geometry();
+    frame = QMargins(2, 30, 2, 8);
+    FrameMoved(f);
+    EXPECT_EQ(f.geometry(), client);
+    EXPECT_EQ(TForm1Probe::FrameWidth(f), fw + 4 - 8);
+    EXPECT_EQ(TForm1Probe::FrameHeight(f), fh + 38 - 28);
+    EXPECT_EQ(f.minimumSize(), QSize(466, 282));
+
+    f.showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.isMaximized());
+    frame = QMargins(0, 20, 0, 0);
+    FrameMoved(f);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isMaximized());
+    EXPECT_EQ(TForm1Probe::FrameWidth(f), fw - 8);
+    EXPECT_EQ(TForm1Probe::FrameHeight(f), fh + 20 - 28);
+    EXPECT_EQ(f.minimumSize(), QSize(470, 300));
+}
 
 TEST_F(FitTest, TheFrameIsTheOuterSizeLessTheViewport) {
     TForm1& f = Shown(Start());
@@ -203,11 +327,7 @@ TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowStillGivesTheExactFit) {
     EXPECT_EQ(Viewport(f), QSize(600, 400));
     ExpectBars(f, false, false);
     // No saved size: the first show centres the window on the whole screen.
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const QSize outer(fw + 8 + 600, fh + 28 + 400);
-    EXPECT_EQ(TForm1Probe::OuterRect(f),
-              QRect(std::max(0, (screen.width() - outer.width()) / 2),
-                    std::max(0, (screen.height() - outer.height()) / 2), outer.width(), outer.height()));
+    EXPECT_EQ(TForm1Probe::OuterRect(f), OnScreenCentre(QSize(fw + 8 + 600, fh + 28 + 400)));
     EXPECT_EQ(f.minimumSize(), QSize(470 - 8, 320 - 28));
 }
 

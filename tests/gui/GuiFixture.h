@@ -18,6 +18,20 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+// Declared here, for every test file alike: a printer that only some files
+// declare is not the one the linker may keep.
+inline void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
+
+inline void PrintTo(const QSize& s, std::ostream* out) {
+    *out << s.width() << " x " << s.height();
+}
+
+inline void PrintTo(const QMargins& m, std::ostream* out) {
+    *out << "left " << m.left() << ", top " << m.top() << ", right " << m.right() << ", bottom " << m.bottom();
+}
+
 // Reads the window's private fields.
 struct TForm1Probe {
     static const std::vector<std::string>& FileList(TForm1& f) { return *f.FileList; }

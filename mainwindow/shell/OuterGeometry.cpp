@@ -1,0 +1,152 @@
+#include "OuterGeometry.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// How often, and how far apart, the frame is looked for after the first
+// show, besides the window manager's notice and the move and resize events.
+constexpr int FrameChecks = 80;
+constexpr int FrameCheckMilliseconds = 25;
+
+// No window manager draws a side thicker than this, in device-independent
+// pixels: title bars are 20 to 40 of them, borders a few, and the window
+// manager's pixels are already turned into ours. A report taken while the
+// window manager is still building its frame is off by about the window's
+// whole size, hundreds of pixels, or negative. Two sides of this bound still
+// leave 120 of the outer minimum's 320 pixels to the window itself.
+constexpr int ThickestSide = 100;
+
+QSize Thickness(const QMargins& m) {
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+} // namespace
+
+OuterGeometry::OuterGeometry(QWidget& window, QSize outerMinimum, const FrameReport& report,
+                             std::function<QSize()> screen, FrameChange changed)
+    : Window(window), Minimum(outerMinimum), Report(report), Screen(std::move(screen)), Changed(std::move(changed)),
+      Manager(window, [this] { Measure(); }) {
+    Window.installEventFilter(this);
+}
+
+bool OuterGeometry::Believable(const QMargins& frame) {
+    for (int side : {frame.left(), frame.top(), frame.right(), frame.bottom()})
+        if (side < 0 || side > ThickestSide)
+            return false;
+    return true;
+}
+
+// No native window, no frame. When the window manager publishes frames but
+// has not published ours, the frame is not known yet: the toolkit's own
+// guess, from the windows around ours, is what goes wrong while the window
+// manager is still framing the window.
+std::optional<QMargins> OuterGeometry::Reported() {
+    if (!Window.windowHandle())
+        return QMargins();
+    if (Report)
+        return Report();
+    WindowManagerFrame::Reading reading = Manager.Read();
+    switch (reading.Got) {
+    case WindowManagerFrame::Status::Published:
+        return reading.Margins;
+    case WindowManagerFrame::Status::NotYet:
+        return std::nullopt;
+    case WindowManagerFrame::Status::NotPublished:
+        break;
+    }
+    return Window.windowHandle()->frameMargins();
+}
+
+QRect OuterGeometry::Outer() const {
+    return Window.geometry().marginsAdded(Believed);
+}
+
+void OuterGeometry::Place(const QRect& outer, std::function<void()> again) {
+    Apply(outer);
+    if (!FrameSeen)
+        Again = again ? std::move(again) : [this, outer] { Apply(outer); };
+}
+
+// The client rectangle inside the frame believed. The window is always
+// placed by its client rectangle, so the toolkit never adds a frame of its
+// own reckoning.
+void OuterGeometry::Apply(const QRect& outer) {
+    HoldMinimum();
+    const QSize client = outer.size().expandedTo(Minimum) - Thickness(Believed);
+    Window.setGeometry(QRect(outer.topLeft() + QPoint(Believed.left(), Believed.top()), client));
+}
+
+void OuterGeometry::HoldMinimum() {
+    const QSize client = Minimum - Thickness(Believed);
+    if (Window.minimumSize() != client)
+        Window.setMinimumSize(client);
+}
+
+// Centred on the whole screen, the left and top edges not above or left of
+// its origin.
+void OuterGeometry::CentreOnDesktop() {
+    const QSize desktop = Screen();
+    QRect outer = Outer();
+    outer.moveTopLeft(QPoint(std::max(0, (desktop.width() - outer.width()) / 2),
+                             std::max(0, (desktop.height() - outer.height()) / 2)));
+    Apply(outer);
+}
+
+void OuterGeometry::Shown(bool centre) {
+    if (WasShown)
+        return;
+    WasShown = true;
+    CentreWanted = centre;
+    if (centre)
+        CentreOnDesktop();
+    Measure();
+    Watch(FrameChecks);
+}
+
+void OuterGeometry::Watch(int checksLeft) {
+    QTimer::singleShot(FrameCheckMilliseconds, this, [this, checksLeft] {
+        Measure();
+        if (!FrameSeen && checksLeft > 1)
+            Watch(checksLeft - 1);
+    });
+}
+
+// The state changes before anything is told or placed, so a measurement
+// that those cause finds nothing new.
+void OuterGeometry::Measure() {
+    const std::optional<QMargins> frame = Reported();
+    if (!frame || !Believable(*frame) || *frame == Believed)
+        return;
+    const QMargins before = Believed;
+    Believed = *frame;
+    HoldMinimum();
+    Changed(before);
+    if (!FrameSeen && !Believed.isNull())
+        FirstFrame();
+}
+
+// The kept request and the first show's centring, now with the true outer
+// size; not for a window that has been maximised or made full-screen since.
+void OuterGeometry::FirstFrame() {
+    FrameSeen = true;
+    std::function<void()> again = std::exchange(Again, nullptr);
+    if (Window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (again)
+        again();
+    if (CentreWanted)
+        CentreOnDesktop();
+}
+
+bool OuterGeometry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &Window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        Measure();
+    return QObject::eventFilter(watched, event);
+}
