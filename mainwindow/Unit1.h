@@ -101,6 +101,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SpeedButton4Click();
     void UpDown1Click();
     void UpDown2Click();
+    // Whether Image1 outlines the cells under the pointer.
+    void ShowCells(bool On);
 
     TApplication& App;
     bool CentreAtFirstShow = false;

@@ -199,6 +199,19 @@ TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, 
     return painted;
 }
 
+TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int Brush, int Cell) {
+    const Int64 half = Int64{Brush} * Cell / 2;
+    const Int64 firstColumn = (X - half + 4) / Cell;
+    const Int64 firstRow = (Y - half + 4) / Cell;
+    const Int64 left = std::max<Int64>({firstColumn * Cell, 0, clientRect.Left});
+    const Int64 top = std::max<Int64>({firstRow * Cell, 0, clientRect.Top});
+    const Int64 right = std::min<Int64>({(firstColumn + Brush) * Cell, width, clientRect.Right});
+    const Int64 bottom = std::min<Int64>({(firstRow + Brush) * Cell, height, clientRect.Bottom});
+    if (Brush <= 0 || left >= right || top >= bottom)
+        return TRect{};
+    return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+}
+
 TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
     if (Cell < 1)
         throw std::invalid_argument("The cell size must be at least 1");

@@ -47,6 +47,13 @@ void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 // (empty when none), for the caller's repaint.
 TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell);
 
+// The pixels that a dab of PaintMosaicCells at (X, Y) on a picture of width x
+// height would write: the union of its cells, cut by the picture and by
+// clientRect, which is one rectangle. Empty when the dab would paint nothing.
+// Nothing is read or written; the window outlines it under the pointer.
+// Requires Cell >= 1.
+TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int Brush, int Cell);
+
 // Paints, as a dab paints a cell, every cell of the same Cell-pixel grid
 // that the rectangle X <= x < X + W, Y <= y < Y + H touches, each cut at the
 // picture's edges; cells are painted row by row, left to right. W or H of 0

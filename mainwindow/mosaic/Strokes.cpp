@@ -1,11 +1,35 @@
 #include "Unit1.h"
 
-// One dab of the brush at (X, Y), shown at once.
+namespace {
+
+QRect ToQRect(const TRect& r) {
+    return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+} // namespace
+
+// One dab of the brush at (X, Y), shown at once with the cell outline.
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
     TRect client{0, 0, Image1->width(), Image1->height()};
     TRect written = PaintMosaicCells(Image1->Bitmap(), client, X, Y, Brush, Cell);
-    if (!written.IsEmpty())
-        Image1->repaint(written.Left, written.Top, written.Right - written.Left, written.Bottom - written.Top);
+    Image1->RepaintNow(ToQRect(written));
+}
+
+// The cells that a dab at the pointer would paint, outlined by Image1 with
+// the brush's own rule and the spinners' positions of the moment.
+void TForm1::ShowCells(bool On) {
+    if (!On) {
+        Image1->SetCellRule(nullptr);
+        return;
+    }
+    Image1->SetCellRule([this](QPoint p) {
+        if (!Image1->HasPicture())
+            return QRect();
+        const TBitmap& picture = Image1->Bitmap();
+        TRect client{0, 0, Image1->width(), Image1->height()};
+        return ToQRect(
+            DabArea(picture.Width(), picture.Height(), client, p.x(), p.y(), UpDown1->Position(), UpDown2->Position()));
+    });
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton Button, int, int) {
@@ -43,8 +67,10 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::UpDown1Click() {
     Label1->setText(QString::number(UpDown1->Position()));
+    Image1->CellRuleChanged();
 }
 
 void TForm1::UpDown2Click() {
     Label2->setText(QString::number(UpDown2->Position()));
+    Image1->CellRuleChanged();
 }

@@ -37,6 +37,7 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
         {[](TForm1& f, int v) { f.UpDown2->SetPosition(v); },
          [](const TForm1& f) { return int{f.UpDown2->Position()}; }},
         {[](TForm1& f, int v) { f.JpegQuality = v; }, [](const TForm1& f) { return f.JpegQuality; }},
+        {[](TForm1& f, int v) { f.ShowCells(v != 0); }, [](const TForm1& f) { return f.Image1->ShowsCells() ? 1 : 0; }},
     }};
     return bindings.data();
 }
@@ -47,6 +48,8 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
 void TForm1::ReadSettings() {
     IniFileName = ::IniFileName(App.ExeName());
     TIniFile ini(IniFileName);
+    // The cell outline is on until the file says otherwise.
+    ShowCells(true);
     try {
         for (std::size_t i = 0; i < KeyCount; ++i) {
             const SettingKey& key = SettingsKeys[i];

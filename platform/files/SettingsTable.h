@@ -22,4 +22,6 @@ inline constexpr SettingKey SettingsKeys[] = {
     {"Option", "Brush", SettingKey::Kind::Integer, 3},
     {"Option", "Cell", SettingKey::Kind::Integer, 8},
     {"Option", "Jpeg CompressionQuality", SettingKey::Kind::Integer, 80},
+    // Whether the cells under the pointer are outlined on screen.
+    {"Option", "Show Cells", SettingKey::Kind::Boolean, 1},
 };

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
@@ -20,14 +21,56 @@ TBitmap& TImage::Bitmap() {
 
 void TImage::ClearPicture() {
     picture.reset();
+    PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
     if (autoSize && picture && !picture->Empty())
         resize(picture->Width(), picture->Height());
+    PlaceOutline();
     update();
 }
+
+void TImage::SetCellRule(CellRule rule) {
+    cellRule = std::move(rule);
+    CellRuleChanged();
+}
+
+void TImage::CellRuleChanged() {
+    PlaceOutline();
+    RepaintNow(QRect());
+}
+
+void TImage::PlaceOutline() {
+    QRect now;
+    if (cellRule && pointer && picture && !picture->Empty() && rect().contains(*pointer))
+        now = cellRule(*pointer) & rect();
+    if (now == outline)
+        return;
+    outlineChanged += outline;
+    outlineChanged += now;
+    outline = now;
+}
+
+void TImage::RepaintNow(const QRect& changed) {
+    QRegion region = outlineChanged + changed;
+    outlineChanged = QRegion();
+    if (!region.isEmpty())
+        repaint(region);
+}
+
+namespace {
+
+// A line one pixel thick on the border pixels of r.
+void Ring(QPainter& painter, const QRect& r, const QColor& colour) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
+} // namespace
 
 void TImage::paintEvent(QPaintEvent* event) {
     if (!picture || picture->Empty())
@@ -36,11 +79,19 @@ void TImage::paintEvent(QPaintEvent* event) {
     // Format_RGB32 on a little-endian machine.
     QImage view(picture->ConstBits(), picture->Width(), picture->Height(), static_cast<qsizetype>(picture->RowBytes()),
                 QImage::Format_RGB32);
-    QRect exposed = event->rect() & view.rect();
-    if (exposed.isEmpty())
-        return;
     QPainter painter(this);
-    painter.drawImage(exposed.topLeft(), view, exposed);
+    for (const QRect& r : event->region()) {
+        QRect exposed = r & view.rect();
+        if (!exposed.isEmpty())
+            painter.drawImage(exposed.topLeft(), view, exposed);
+    }
+    // What this paint shows of the outline is up to date.
+    outlineChanged -= event->region();
+    if (!outline.isEmpty() && event->region().intersects(outline)) {
+        Ring(painter, outline, Qt::black);
+        if (outline.width() > 2 && outline.height() > 2)
+            Ring(painter, outline.adjusted(1, 1, -1, -1), Qt::white);
+    }
 }
 
 // Qt's implicit grab differs from the capture this control promises: from
@@ -108,9 +159,32 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+// The outline is placed before the handler runs, so that a dab's repaint
+// shows it where it now is; what the handler did not repaint is shown after.
 void TImage::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
+    pointer = p;
+    PlaceOutline();
     emit MouseMove(p.x(), p.y());
+    RepaintNow(QRect());
+}
+
+void TImage::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointer.reset();
+    PlaceOutline();
+    RepaintNow(QRect());
+}
+
+void TImage::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!pointer)
+        return;
+    *pointer -= event->pos() - event->oldPos();
+    PlaceOutline();
+    // Queued: the scroll box shows the moved control in the same paint.
+    update(outlineChanged);
+    outlineChanged = QRegion();
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,9 +2,12 @@
 
 #include <TBitmap.h>
 
+#include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The picture control: holds no picture object or one TBitmap (an empty one
 // counts), paints it unscaled from (0, 0), sizes itself to a picture that is
@@ -16,6 +19,12 @@
 // holds the mouse from a left press on it until the left button is released:
 // moves and releases then come to it wherever the pointer is. A right or
 // middle press holds nothing.
+//
+// Cell outline: with a cell rule set, the control outlines over the picture
+// the rectangle that the rule gives for the pointer, while the pointer is
+// over the control: a dark line on the rectangle's border pixels and a light
+// one just inside it, so that it shows on any colours. It is drawn by the
+// view only; the bitmap never holds it.
 class TImage : public QWidget {
     Q_OBJECT
   public:
@@ -32,6 +41,22 @@ class TImage : public QWidget {
 
     void SetAutoSize(bool value) { autoSize = value; }
 
+    // For a point of the control, the rectangle of the control to outline
+    // there (empty for none).
+    using CellRule = std::function<QRect(QPoint)>;
+    // Sets the rule; an empty one shows no outline. The outline is placed
+    // again and shown at once.
+    void SetCellRule(CellRule rule);
+    bool ShowsCells() const { return static_cast<bool>(cellRule); }
+    // To be called when the rule's answers changed (a brush or cell size):
+    // the outline is placed again and shown at once.
+    void CellRuleChanged();
+    // The outline drawn now, empty when there is none.
+    QRect CellOutline() const { return outline; }
+    // Repaints at once the rectangle changed (control coordinates), together
+    // with where the outline has moved from and to since the last paint.
+    void RepaintNow(const QRect& changed);
+
   signals:
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(int x, int y);
@@ -43,6 +68,10 @@ class TImage : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // The scroll box scrolls by moving the control under a pointer that
+    // stays where it is.
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Watches the control's window: its presses, and a modal dialog that
     // blocks it.
@@ -53,7 +82,16 @@ class TImage : public QWidget {
     bool UnderPointer(const QMouseEvent& event) const;
     // A press that counts for the control, at (x, y) of the control.
     void Press(Qt::MouseButton button, QPoint p);
+    // Places the outline for the pointer (none when it is not over the
+    // control) and adds the rectangles it leaves and takes to the region
+    // still to be repainted.
+    void PlaceOutline();
 
     std::unique_ptr<TBitmap> picture;
     bool autoSize = false;
+    CellRule cellRule;
+    // The pointer in control coordinates, while it is over the control.
+    std::optional<QPoint> pointer;
+    QRect outline;
+    QRegion outlineChanged;
 };

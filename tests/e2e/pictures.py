@@ -71,10 +71,46 @@ def changed(screen, bmp, x, y):
     return fewest
 
 
+def outline(screen, bmp, x, y, left, top, w, h):
+    """The picture near (x, y) must show, over its own pixels, the rectangle (left, top, w, h)
+    of picture pixels outlined: black on its border pixels, white just inside, every other
+    pixel the picture's. Prints what differs; exit status 0 when nothing does."""
+    pw, ph = read_bmp_size(bmp)
+    want = pattern(pw, ph)
+    for j in range(top, top + h):
+        for i in range(left, left + w):
+            ring = min(i - left, j - top, left + w - 1 - i, top + h - 1 - j)
+            if ring == 0:
+                want[j][i] = (0, 0, 0)
+            elif ring == 1:
+                want[j][i] = (255, 255, 255)
+    sw, sh, raw = screen_pixels(screen)
+
+    def at(px, py):
+        i = (py * sw + px) * 3
+        return tuple(raw[i:i + 3])
+
+    best = None
+    for border in range(0, 5):
+        ox, oy = x + border, y + border
+        if ox + pw > sw or oy + ph > sh:
+            continue
+        differ = [(i, j, at(ox + i, oy + j), want[j][i]) for j in range(ph) for i in range(pw)
+                  if at(ox + i, oy + j) != want[j][i]]
+        if best is None or len(differ) < len(best):
+            best = differ
+    if best:
+        print(f"{len(best)} pixels differ, first {best[:5]}")
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+    elif sys.argv[1] == "outline":
+        sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10])))
     elif sys.argv[1] == "changed":
         print(changed(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))

@@ -10,7 +10,7 @@ class SettingsTest : public GuiTest {
     void WriteIni(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
 };
 
-TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheEightLines) {
+TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheNineKeys) {
     TForm1& f = Start();
     EXPECT_EQ(f.frameGeometry(), QRect(204, 84, 800, 600));
     EXPECT_TRUE(TForm1Probe::CentreAtFirstShow(f));
@@ -18,9 +18,10 @@ TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheEightLines) {
     EXPECT_EQ(f.UpDown2->Position(), 8);
     EXPECT_FALSE(f.CheckBox1->isChecked());
     EXPECT_EQ(TForm1Probe::JpegQuality(f), 80);
+    EXPECT_TRUE(f.Image1->ShowsCells());
     f.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-                            "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\n");
+                            "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -82,7 +83,8 @@ TEST_F(SettingsTest, TheCloseChangesOnlyTheWrittenValues) {
     f.close();
     EXPECT_EQ(Slurp(Ini()), "; settings of Quilto\r\n[Other]\r\nSelfTop=1\r\n\r\n[FormPosition]\r\n"
                             "SelfTop=20\r\nSelfLeft=10\r\nSelfWidth=800\r\nSelfHeight=600\r\n; 注释\r\n[Option]\r\n"
-                            "Jpeg CompressionQuality=75\r\nExtra=keep me\r\nAuto View=0\r\nBrush=3\r\nCell=8");
+                            "Jpeg CompressionQuality=75\r\nExtra=keep me\r\nAuto View=0\r\nBrush=3\r\nCell=8\r\n"
+                            "Show Cells=1");
 }
 
 TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
@@ -92,7 +94,32 @@ TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
     f.UpDown1->SetPosition(5);
     f.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=30\nSelfLeft=40\nSelfWidth=600\nSelfHeight=500\n[Option]\n"
-                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\n");
+                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
+}
+
+// "Show Cells" is read by the profile rules, written back where it stands,
+// and added at the end of "Option" to a file without it.
+TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
+    struct Case {
+        const char* file;
+        bool shown;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[Option]\nShow Cells=0\nBrush=4\n", false, "[Option]\nShow Cells=0\nBrush=4\n"},
+        {"[option]\nshow cells=$10\n", true, "[option]\nshow cells=1\n"},
+        {"[Option]\nShow Cells=off\n", true, "[Option]\nShow Cells=1\n"},
+        {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true, "Show Cells=1\n[Other]\nShow Cells=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.file);
+        TForm1& f = Start();
+        EXPECT_EQ(f.Image1->ShowsCells(), c.shown);
+        f.close();
+        const std::string file = Slurp(Ini());
+        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+    }
 }
 
 TEST_F(SettingsTest, AMaximisedCloseStoresTheMaximisedRectangle) {

@@ -196,6 +196,7 @@ TEST(PaintMosaicCells, TableOfDabsVisitsAndPaintsTheCellsGiven) {
         EXPECT_EQ(painted, wantPainted);
         EXPECT_EQ(pixels, c.pixels);
 
+        EXPECT_EQ(DabArea(c.width, c.height, client, c.x, c.y, c.brush, c.cell), c.covered);
         TBitmap picture = before;
         EXPECT_EQ(PaintMosaicCells(picture, client, c.x, c.y, c.brush, c.cell), c.covered);
         ExpectCellsPainted(before, picture, c.cell, c.columns, c.rows);
@@ -238,6 +239,7 @@ TEST(PaintMosaicCells, DabWithNoCellInThePictureChangesNothing) {
     for (const auto& dab : dabs) {
         TBitmap picture = before;
         EXPECT_TRUE(PaintMosaicCells(picture, TRect{0, 0, 64, 48}, dab[0], dab[1], dab[2], dab[3]).IsEmpty());
+        EXPECT_TRUE(DabArea(64, 48, TRect{0, 0, 64, 48}, dab[0], dab[1], dab[2], dab[3]).IsEmpty());
         EXPECT_TRUE(picture.SharesPixelsWith(before)) << "dab at " << dab[0] << ", " << dab[1];
     }
     // Cells in the picture but outside the client rectangle count as outside.
@@ -298,6 +300,7 @@ TEST(PaintMosaicCells, MatchesThePixelByPixelDabOnRandomCases) {
             SCOPED_TRACE(testing::Message() << width << "x" << height << " client " << client << " dab at " << x << ", "
                                             << y << " brush " << brush << " cell " << cell);
             const TRect want = ReferenceDab(reference, client, x, y, brush, cell);
+            ASSERT_EQ(DabArea(width, height, client, x, y, brush, cell), want) << "the outline of the dab";
             ASSERT_EQ(PaintMosaicCells(picture, client, x, y, brush, cell), want);
             ASSERT_EQ(Bytes(picture), Bytes(reference));
         }

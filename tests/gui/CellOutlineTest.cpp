@@ -1,0 +1,192 @@
+#include "GuiFixture.h"
+
+#include <MosaicBrush.h>
+
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// Every region Image1 is asked to paint, in order.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> painted;
+};
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A 200 x 120 picture of varied pixels in the shown window, driven through
+// the window as the window system drives it.
+class CellOutlineTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                pixels.push_back(Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 2),
+                                     static_cast<std::uint8_t>((x * y) % 253)});
+        photo = WriteBmp("photo.bmp", 200, 120, pixels);
+    }
+    TForm1& Open(const std::string& settings = std::string()) {
+        if (!settings.empty())
+            std::ofstream(Path("quilto.ini")) << settings;
+        f = &Start(photo);
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        // Qt drops a move to where the pointer already is: each test starts
+        // with the pointer on the tool bar.
+        QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
+        source = TForm1Probe::SourceBitmap(*f);
+        return *f;
+    }
+    TImage* image() { return f->Image1; }
+    QPoint OnPicture(int x, int y) { return image()->mapTo(f, QPoint(x, y)); }
+    void Move(int x, int y) { QTest::mouseMove(f->windowHandle(), OnPicture(x, y)); }
+    // The outline a dab at (x, y) would paint, at the spinners' positions.
+    QRect CellsAt(int x, int y) {
+        const int w = image()->width(), h = image()->height();
+        TRect r = DabArea(w, h, TRect{0, 0, w, h}, x, y, f->UpDown1->Position(), f->UpDown2->Position());
+        return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    }
+    // Red, green, blue of the control as it paints itself.
+    Rgb OnScreen(int x, int y) {
+        QColor c = image()->grab().toImage().pixelColor(x, y);
+        return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                   static_cast<std::uint8_t>(c.blue())};
+    }
+    static bool Is(Rgb p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; }
+
+    std::string photo;
+    std::string saveAs;
+    TForm1* f = nullptr;
+    TBitmap source;
+};
+
+TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
+    Open();
+    const QPoint points[] = {{100, 50}, {0, 0}, {1, 1}, {199, 119}, {197, 3}};
+    for (QPoint p : points) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        Move(p.x(), p.y());
+        ASSERT_EQ(image()->CellOutline(), CellsAt(p.x(), p.y()));
+    }
+    Move(100, 50);
+    ASSERT_EQ(image()->CellOutline(), QRect(88, 40, 24, 24));
+    // A dark line on the border pixels, a light one inside, the picture within.
+    const QImage shown = image()->grab().toImage();
+    for (QPoint dark : {QPoint(88, 40), QPoint(111, 63), QPoint(100, 40), QPoint(88, 50)})
+        EXPECT_EQ(shown.pixel(dark), qRgb(0, 0, 0)) << dark.x() << ", " << dark.y();
+    for (QPoint light : {QPoint(89, 41), QPoint(110, 62), QPoint(100, 62), QPoint(110, 50)})
+        EXPECT_EQ(shown.pixel(light), qRgb(255, 255, 255)) << light.x() << ", " << light.y();
+    for (QPoint inside : {QPoint(90, 42), QPoint(100, 50), QPoint(87, 40), QPoint(112, 64)}) {
+        Rgb want = PixelAt(source, inside.x(), inside.y());
+        EXPECT_EQ(shown.pixel(inside), qRgb(want.r, want.g, want.b)) << inside.x() << ", " << inside.y();
+    }
+    EXPECT_TRUE(image()->Bitmap().SharesPixelsWith(source)) << "the outline reached the working picture";
+    EXPECT_TRUE(SamePixels(image()->Bitmap(), source));
+}
+
+TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
+    Open();
+    Move(100, 50);
+    PaintRecorder recorder(image());
+    Move(130, 70);
+    ASSERT_EQ(recorder.painted.size(), 1u);
+    EXPECT_EQ(recorder.painted[0], QRegion(CellsAt(100, 50)) + CellsAt(130, 70));
+    // Within one cell's reach the outline stays: nothing is painted.
+    Move(131, 70);
+    EXPECT_EQ(recorder.painted.size(), 1u);
+    // Leaving the picture takes the outline away.
+    QTest::mouseMove(f->windowHandle(), f->ScrollBox1->viewport()->mapTo(f, QPoint(400, 300)));
+    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    ASSERT_EQ(recorder.painted.size(), 2u);
+    EXPECT_EQ(recorder.painted[1], QRegion(CellsAt(130, 70)));
+}
+
+TEST_F(CellOutlineTest, TheSpinnersChangeTheOutlineAtOnce) {
+    Open();
+    Move(100, 50);
+    f->UpDown1->UpButton()->click();
+    EXPECT_EQ(image()->CellOutline(), CellsAt(100, 50));
+    EXPECT_EQ(image()->CellOutline().width(), 32);
+    f->UpDown2->DownButton()->click();
+    EXPECT_EQ(image()->CellOutline(), CellsAt(100, 50));
+    EXPECT_EQ(image()->CellOutline().width(), 28);
+}
+
+// During a stroke the outline follows each dab; the picture gets the dabs
+// only, and a save writes the same bytes with the outline on and off.
+TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
+    TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& dialog) {
+        dialog.FileName = QString::fromStdString(saveAs);
+        dialog.FilterIndex = 2;
+        return true;
+    };
+    auto strokeAndSave = [this] {
+        TBitmap expected = source;
+        Move(59, 40);
+        QTest::mousePress(f->windowHandle(), Qt::LeftButton, {}, OnPicture(59, 40));
+        for (QPoint p : {QPoint(60, 40), QPoint(75, 44), QPoint(90, 48)}) {
+            Move(p.x(), p.y());
+            PaintMosaicCells(expected, TRect{0, 0, 200, 120}, p.x(), p.y(), 3, 8);
+            EXPECT_EQ(image()->CellOutline(), image()->ShowsCells() ? CellsAt(p.x(), p.y()) : QRect());
+        }
+        QTest::mouseRelease(f->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
+        EXPECT_TRUE(SamePixels(image()->Bitmap(), expected));
+        f->SpeedButton2->click();
+    };
+    Open();
+    saveAs = Path("on.bmp");
+    strokeAndSave();
+    Open("[Option]\nShow Cells=0\n");
+    saveAs = Path("off.bmp");
+    strokeAndSave();
+    ASSERT_TRUE(std::filesystem::exists(Path("on.bmp")));
+    EXPECT_EQ(Slurp(Path("on.bmp")), Slurp(Path("off.bmp")));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
+    Open("[Option]\nShow Cells=0\n");
+    PaintRecorder recorder(image());
+    Move(100, 50);
+    Move(130, 70);
+    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    EXPECT_TRUE(recorder.painted.empty());
+}
+
+// Scrolling moves the picture under a pointer that stays: the outline is
+// the one for the picture's point now under it.
+TEST_F(CellOutlineTest, TheOutlineFollowsThePictureScrolledUnderThePointer) {
+    photo = WriteBmp("tall.bmp", 300, 900, std::vector<Rgb>(300 * 900, Rgb{10, 200, 30}));
+    Open();
+    QCoreApplication::processEvents();
+    ASSERT_GT(f->ScrollBox1->verticalScrollBar()->maximum(), 20);
+    Move(60, 30);
+    const QPoint at = OnPicture(60, 30);
+    ASSERT_EQ(image()->CellOutline(), CellsAt(60, 30));
+    f->ScrollBox1->verticalScrollBar()->setValue(20);
+    ASSERT_EQ(image()->mapFrom(f, at), QPoint(60, 50));
+    EXPECT_EQ(image()->CellOutline(), CellsAt(60, 50));
+}
