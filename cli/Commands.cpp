@@ -4,6 +4,7 @@
 #include "Progress.h"
 
 #include <FileNameParts.h>
+#include <MessageText.h>
 #include <MosaicBrush.h>
 #include <PictureError.h>
 #include <PictureFormats.h>
@@ -153,12 +154,6 @@ int RunConvert(const Options& options, Console& console) {
 }
 
 } // namespace
-
-std::string WithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
 
 int RunCommand(const Options& options, Console& console) {
     switch (options.command) {

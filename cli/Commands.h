@@ -18,7 +18,3 @@ struct Console {
 // the others go on. Returns the exit status: 0 when every picture
 // succeeded, 1 when any failed.
 int RunCommand(const Options& options, Console& console);
-
-// The text the window shows for an error: message with a full stop appended
-// when its last byte sorts after ".".
-std::string WithFullStop(std::string message);

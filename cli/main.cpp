@@ -4,6 +4,8 @@
 #include "Options.h"
 #include "Usage.h"
 
+#include <MessageText.h>
+
 #include <exception>
 #include <iostream>
 #include <unistd.h>

@@ -65,6 +65,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void FormDestroy();
     void FormClose();
     void ReadSettings();
+    void ApplySavedGeometry();
     struct SettingBinding;
     static const SettingBinding* SettingBindings();
     // The outer rectangle (Left, Top, Width, Height): with the window

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,26 +29,28 @@ bool IsListedExtension(const std::string& ext) {
     return std::find(listed.begin(), listed.end(), AsciiUpperCase(ext)) != listed.end();
 }
 
-// Virtual key codes of the keys the folder list answers.
+// The virtual key codes of the keys the folder list answers.
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_PRIOR = 33; // Page Up
+constexpr int VK_NEXT = 34;  // Page Down
+constexpr int VK_LEFT = 37;
+constexpr int VK_UP = 38;
+constexpr int VK_RIGHT = 39;
+constexpr int VK_DOWN = 40;
+
+// The virtual key code of a Qt key; 0 for a key the folder list ignores.
 int VirtualKey(int qtKey) {
-    switch (qtKey) {
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    default:
-        return 0;
-    }
+    static constexpr std::array<std::pair<int, int>, 7> keys{{{Qt::Key_Escape, VK_ESCAPE},
+                                                              {Qt::Key_PageUp, VK_PRIOR},
+                                                              {Qt::Key_PageDown, VK_NEXT},
+                                                              {Qt::Key_Left, VK_LEFT},
+                                                              {Qt::Key_Up, VK_UP},
+                                                              {Qt::Key_Right, VK_RIGHT},
+                                                              {Qt::Key_Down, VK_DOWN}}};
+    for (const auto& [qt, virtualKey] : keys)
+        if (qt == qtKey)
+            return virtualKey;
+    return 0;
 }
 
 } // namespace
@@ -113,19 +116,19 @@ void TForm1::AppMessage(QKeyEvent& Msg) {
         return;
     int count = static_cast<int>(FileList->size());
     switch (VirtualKey(Msg.key())) {
-    case 27:
+    case VK_ESCAPE:
         close();
         break;
-    case 33:
-    case 37:
-    case 38:
+    case VK_PRIOR:
+    case VK_LEFT:
+    case VK_UP:
         if (++FileIndex == count)
             FileIndex = 0;
         LoadPicture(FolderPath + FileList->at(static_cast<std::size_t>(FileIndex)));
         break;
-    case 34:
-    case 39:
-    case 40:
+    case VK_NEXT:
+    case VK_RIGHT:
+    case VK_DOWN:
         if (FileIndex == 0)
             FileIndex = count;
         --FileIndex;

@@ -42,25 +42,27 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
     return bindings.data();
 }
 
-// Start-up, step 1: the settings file into the fields and controls, then the
-// saved geometry. Spinner positions outside their ranges are brought to the
+// Start-up, step 1: the settings file into the fields and controls. A file
+// that is missing or cannot be read gives every key its default, so this
+// never fails. Spinner positions outside their ranges are brought to the
 // nearer end, so the brush never sees a cell size below 2.
 void TForm1::ReadSettings() {
     IniFileName = ::IniFileName(App.ExeName());
     TIniFile ini(IniFileName);
     // The cell outline is on until the file says otherwise.
     ShowCells(true);
-    try {
-        for (std::size_t i = 0; i < KeyCount; ++i) {
-            const SettingKey& key = SettingsKeys[i];
-            int value = key.Form == SettingKey::Kind::Boolean
-                            ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}
-                            : ini.ReadInteger(key.Section, key.Key, key.Default);
-            SettingBindings()[i].Read(*this, value);
-        }
-    } catch (const std::exception&) {
-        // An unreadable settings file ends the reading silently.
+    for (std::size_t i = 0; i < KeyCount; ++i) {
+        const SettingKey& key = SettingsKeys[i];
+        int value = key.Form == SettingKey::Kind::Boolean ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}
+                                                          : ini.ReadInteger(key.Section, key.Key, key.Default);
+        SettingBindings()[i].Read(*this, value);
     }
+}
+
+// Start-up, step 1 continued: the saved outer rectangle, each value of 0
+// standing for the window's own; centred at the first show when no size was
+// saved.
+void TForm1::ApplySavedGeometry() {
     QRect outer = OuterRect();
     int top = SavedTop != 0 ? SavedTop : outer.top();
     int left = SavedLeft != 0 ? SavedLeft : outer.left();

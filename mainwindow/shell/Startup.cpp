@@ -56,6 +56,7 @@ void TForm1::ApplyLayout() {
 
 void TForm1::FormCreate() {
     ReadSettings();
+    ApplySavedGeometry();
     Label1->setText(QString::number(UpDown1->Position()));
     Label2->setText(QString::number(UpDown2->Position()));
     setWindowTitle(App.Title);

@@ -63,7 +63,7 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-AtomicFile::AtomicFile(const std::string& targetPath) : target(targetPath), finalPath(targetPath) {
+AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
     if (int err = FollowLinks(finalPath); err != 0)
         CannotCreate(target, err);
     struct stat st {};

@@ -39,12 +39,9 @@ class AtomicFile : public ByteSink {
     // Throws FileError "Stream write error" when the sync, close or rename fails.
     void Commit();
 
-    const std::string& TargetPath() const { return target; }
-
   private:
     void Discard();
 
-    std::string target;
     // The file the links lead to: the one the rename replaces.
     std::string finalPath;
     std::string tempPath;

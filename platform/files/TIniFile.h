@@ -22,8 +22,6 @@ class TIniFile {
     // The file need not exist; it is created by the first write.
     explicit TIniFile(std::string path);
 
-    const std::string& FileName() const { return path; }
-
     // The key's value, or def when the key is absent. A file that is missing or
     // cannot be read counts as empty.
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;

@@ -35,9 +35,13 @@ class ByteSink;
 // No bytes at all give an empty picture. Anything else that cannot be read
 // throws PictureError with a message for the user: not a bitmap, damaged
 // (cut short, offsets or runs outside the file or the picture, colour index
-// beyond the table), or more than TBitmap::MaxPixels pixels. Sizes are
-// checked against the file before the picture is allocated. Never reads
-// outside [data, data + size).
+// beyond the table), or more than TBitmap::MaxPixels pixels. Before the
+// picture is allocated, its pixel count is checked against MaxPixels and,
+// for uncompressed files, the rows it claims against the bytes the file
+// holds. RLE data cannot be checked that way (a few bytes may cover any
+// number of pixels), so an RLE file within the cap is allocated whole and
+// its runs are checked as they are read. Never reads outside
+// [data, data + size).
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
     return DecodeBmp(bytes.data(), bytes.size());

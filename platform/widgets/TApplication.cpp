@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include <MessageText.h>
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -26,14 +28,8 @@ std::string TApplication::ExeName() const {
     return QFile::encodeName(applicationFilePath()).toStdString();
 }
 
-QString WithFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back() > QChar('.'))
-        return message + '.';
-    return message;
-}
-
 void TApplication::HandleException(const std::exception& error) {
-    QString text = WithFullStop(QString::fromLocal8Bit(error.what()));
+    QString text = QString::fromLocal8Bit(WithFullStop(error.what()));
     if (messageSeam) {
         messageSeam(MessageKind::Error, text);
         return;

@@ -14,8 +14,8 @@ class QKeyEvent;
 // message hook.
 //
 // notify() is the default error handler: an exception that leaves an event
-// handler is shown in a critical message box titled with the title (a full
-// stop added when the message's last character sorts after "."), and the
+// handler is shown in a critical message box titled with the title (its
+// message as WithFullStop gives it), and the
 // loop goes on. notify() is also the message hook: every spontaneous key
 // press is handed to the hook once, before it is dispatched; the hook never
 // consumes it. Keys typed while a window that runs its own modal loop in the
@@ -75,7 +75,3 @@ class TApplication : public QApplication {
     MessageHook messageHook;
     MessageSeam messageSeam;
 };
-
-// The error text as shown: a full stop appended when the last character
-// sorts after ".".
-QString WithFullStop(const QString& message);

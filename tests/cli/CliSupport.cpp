@@ -111,12 +111,6 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-std::string WindowText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
-    return message;
-}
-
 std::string LoadError(const std::string& path) {
     try {
         TBitmap picture;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <MessageText.h>
 #include <TBitmap.h>
 
 #include <cstdint>
@@ -43,10 +44,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes);
 bool Exists(const std::string& path);
 // True when bytes begin with the bytes of head.
 bool StartsWith(const Bytes& bytes, const Bytes& head);
-
-// The message as the window shows it: a full stop appended when its last
-// byte sorts after ".".
-std::string WindowText(const std::string& message);
 
 // The message of the error that loading path as the window does raises;
 // empty when it loads.

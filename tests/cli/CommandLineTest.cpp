@@ -115,7 +115,7 @@ TEST_F(CommandLine, InfoPrintsOneLinePerPictureAndReportsTheRest) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, bmp + "\t20\t10\n" + jpg + "\t7\t30\n" + png + "\t1\t1\n");
-    EXPECT_NE(run.err.find("quilto-cli: " + broken + ": " + WindowText(brokenMessage) + "\n"), std::string::npos)
+    EXPECT_NE(run.err.find("quilto-cli: " + broken + ": " + WithFullStop(brokenMessage) + "\n"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("quilto-cli: " + other + ": unsupported file type.\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("quilto-cli: " + missing + ": Cannot open file \""), std::string::npos) << run.err;
@@ -210,7 +210,7 @@ TEST_F(CommandLine, FailedWriteIsReportedWithTheOutputsNameAndKeepsTheOldFile) {
     WriteBytes(target, {'o', 'l', 'd'});
     run = RunCli({"mosaic", empty, "--cell", "8", "--dab", "0,0", "-o", target});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quilto-cli: " + target + ": " + WindowText(EmptyPictureMessage) + "\n");
+    EXPECT_EQ(run.err, "quilto-cli: " + target + ": " + WithFullStop(EmptyPictureMessage) + "\n");
     EXPECT_TRUE(ReadBytes(target) == (Bytes{'o', 'l', 'd'}));
 }
 

@@ -122,7 +122,7 @@ TEST(MosaicBatch, DamagedPictureIsReportedAndTheOthersAreWritten) {
     CliRun run = RunCli(args);
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quilto-cli: " + inputs[1] + ": " + WindowText(decoderMessage) + "\n");
+    EXPECT_EQ(run.err, "quilto-cli: " + inputs[1] + ": " + WithFullStop(decoderMessage) + "\n");
     EXPECT_EQ(run.out, "");
     const std::pair<std::string, SaveType> written[] = {
         {"m_first.bmp", SaveType::Bmp}, {"m_second.jpg", SaveType::Jpeg}, {"m_third.gif", SaveType::Gif}};

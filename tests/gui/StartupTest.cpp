@@ -112,13 +112,6 @@ TEST_F(GuiTest, ADamagedBmpShowsItsErrorAndChangesNothing) {
     EXPECT_FALSE(f.UpDown2->isEnabled());
 }
 
-TEST_F(GuiTest, ErrorTextsGetAFullStopWhenTheyEndAfterIt) {
-    EXPECT_EQ(WithFullStop("Stream write error"), "Stream write error.");
-    EXPECT_EQ(WithFullStop("List index out of bounds (0)"), "List index out of bounds (0)");
-    EXPECT_EQ(WithFullStop("done."), "done.");
-    EXPECT_EQ(WithFullStop("Cannot open file \"a\". No such file"), "Cannot open file \"a\". No such file.");
-}
-
 TEST_F(GuiTest, TheExitButtonClosesTheWindow) {
     TForm1& f = Start();
     f.show();
