@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 bool PtInRect(const TRect& rect, int x, int y) {
     return rect.Left <= x && x < rect.Right && rect.Top <= y && y < rect.Bottom;
@@ -134,6 +135,28 @@ void Prefetch(const std::uint8_t* p, std::size_t n) {
 #define PIXEL_LOOPS
 #endif
 
+// Rows of an area that follow each other in memory: the area's part of
+// rows rows from first.
+struct RowRun {
+    std::uint8_t* first;
+    int rows;
+};
+
+// The area's rows, fetched with ScanLine so that they belong to the picture
+// alone, as runs of rows without gaps between them. The vector is kept from
+// one call to the next, so a dab allocates nothing.
+const std::vector<RowRun>& AreaRows(TBitmap& picture, const TRect& area) {
+    static thread_local std::vector<RowRun> runs;
+    runs.clear();
+    for (int y = area.Top; y < area.Bottom;) {
+        std::uint8_t* row = picture.ScanLine(y) + 4 * static_cast<std::size_t>(area.Left);
+        const int rows = std::min(area.Bottom - y, picture.ContiguousRows(y));
+        runs.push_back(RowRun{row, rows});
+        y += rows;
+    }
+    return runs;
+}
+
 // Gives every pixel of a non-empty area the area's average colour, fourth
 // byte 0: a read pass, then a write pass, both row by row from the top. The
 // ahead bytes right of each row belong to the next cell: fetching them
@@ -142,17 +165,24 @@ PIXEL_LOOPS void PaintArea(TBitmap& picture, const TRect& area, std::size_t ahea
     const int width = area.Right - area.Left;
     const int height = area.Bottom - area.Top;
     const std::size_t stride = picture.RowBytes();
-    // Rows follow each other without gaps, so one ScanLine gives them all.
-    std::uint8_t* first = picture.ScanLine(area.Top) + 4 * static_cast<std::size_t>(area.Left);
-    for (int y = 0; y < height; ++y)
-        Prefetch(first + stride * y + 4 * static_cast<std::size_t>(width), ahead);
-    const ChannelSums sums = SumArea(first, stride, width, height);
+    const std::vector<RowRun>& runs = AreaRows(picture, area);
+    for (const RowRun& run : runs)
+        for (int y = 0; y < run.rows; ++y)
+            Prefetch(run.first + stride * y + 4 * static_cast<std::size_t>(width), ahead);
+    ChannelSums sums;
+    for (const RowRun& run : runs) {
+        const ChannelSums part = SumArea(run.first, stride, width, run.rows);
+        sums.blue += part.blue;
+        sums.green += part.green;
+        sums.red += part.red;
+    }
     const Int64 count = Int64{width} * height;
     const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(sums.blue / count),
                                    static_cast<std::uint8_t>(sums.green / count),
                                    static_cast<std::uint8_t>(sums.red / count), 0};
-    for (int y = 0; y < height; ++y)
-        FillRow(first + stride * y, width, pixel);
+    for (const RowRun& run : runs)
+        for (int y = 0; y < run.rows; ++y)
+            FillRow(run.first + stride * y, width, pixel);
 }
 
 TRect Union(const TRect& a, const TRect& b) {

@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A picture of 32 bits per pixel: rows from the top, pixel x of a row at
 // bytes 4x..4x+3 in the order blue, green, red, fourth byte.
 //
-// Copies share one pixel store (copy on write). ScanLine() is the row access
-// of the program: it first gives this bitmap a store of its own when the
-// store is shared, so writes through it never reach another bitmap. Reading
-// without that cost goes through ConstScanLine().
+// Copies share their pixels (copy on write), row by row. ScanLine() is the
+// row access of the program: when the row is shared with another bitmap, it
+// first gives this bitmap a copy of the band of rows that holds it (about 64
+// KB, see RowsPerBand), so writes through it never reach another bitmap and
+// the first write after a copy costs what the rows written cost, not the
+// picture. The other rows stay shared. Reading without that cost goes through
+// ConstScanLine().
 class TBitmap {
   public:
     // Largest picture any decoder may hand over: 2^28 pixels.
@@ -27,18 +31,29 @@ class TBitmap {
     bool Empty() const { return width == 0 || height == 0; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * 4; }
 
-    // Address of row y (0 is the top row), detaching a shared store first.
+    // Address of row y (0 is the top row), which belongs to this bitmap
+    // alone: a band of rows shared with another bitmap is copied first.
     // Throws std::out_of_range for a row outside 0..Height()-1.
     std::uint8_t* ScanLine(int y);
-    // Address of row y without detaching; the caller must not write.
+    // Address of row y without copying; the caller must not write.
     const std::uint8_t* ConstScanLine(int y) const;
-    // First byte of the pixels (rows follow each other without gaps), or
-    // nullptr for an empty picture.
+    // How many rows from row y on follow each other in memory without gaps
+    // (at least 1; 0 outside the picture).
+    int ContiguousRows(int y) const;
+    // First byte of the pixels, all rows following each other without gaps,
+    // or nullptr for an empty picture. A bitmap made by the constructor or a
+    // decoder keeps its rows in one block; one of whose bands were copied has
+    // them gathered into one block of its own by this call first (a copy of
+    // the picture), so the window reads by rows instead.
     const std::uint8_t* ConstBits() const;
 
-    // Replaces this picture by another's, sharing its store (copy on write).
+    // The rows in one band: rows are copied in bands of this many. A picture
+    // of one band is copied whole at its first write.
+    int RowsPerBand() const { return bandRows; }
+
+    // Replaces this picture by another's, sharing all its rows (copy on write).
     void Assign(const TBitmap& other) { *this = other; }
-    // True when both bitmaps currently use the same pixel store.
+    // True when every row of both bitmaps is the same memory.
     bool SharesPixelsWith(const TBitmap& other) const;
 
     // Replaces the picture by the BMP file at path (see BmpCodec.h). A file of
@@ -48,9 +63,18 @@ class TBitmap {
 
   private:
     class PixelStore;
-    void Detach();
+    int BandCount() const { return (height + bandRows - 1) / bandRows; }
+    // Where row y is now: in the band's own copy when there is one, in the
+    // store otherwise.
+    std::uint8_t* RowAddress(int y) const;
 
     int width = 0;
     int height = 0;
-    std::shared_ptr<PixelStore> store;
+    int bandRows = 1;
+    // Every row, in one block, possibly shared with other bitmaps.
+    mutable std::shared_ptr<PixelStore> store;
+    // Per band: null while the band's rows are those of store, otherwise the
+    // band's own copy (shared with this bitmap's copies until one writes).
+    // Empty while no band was copied.
+    mutable std::vector<std::shared_ptr<PixelStore>> bands;
 };

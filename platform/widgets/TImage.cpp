@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
@@ -75,15 +77,20 @@ void Ring(QPainter& painter, const QRect& r, const QColor& colour) {
 void TImage::paintEvent(QPaintEvent* event) {
     if (!picture || picture->Empty())
         return;
-    // A view of the pixels, not a copy: the byte order of TBitmap is that of
-    // Format_RGB32 on a little-endian machine.
-    QImage view(picture->ConstBits(), picture->Width(), picture->Height(), static_cast<qsizetype>(picture->RowBytes()),
-                QImage::Format_RGB32);
     QPainter painter(this);
+    const QRect whole(0, 0, picture->Width(), picture->Height());
     for (const QRect& r : event->region()) {
-        QRect exposed = r & view.rect();
-        if (!exposed.isEmpty())
-            painter.drawImage(exposed.topLeft(), view, exposed);
+        const QRect exposed = r & whole;
+        // Views of the pixels, not copies, one for each run of rows without
+        // gaps: the byte order of TBitmap is that of Format_RGB32 on a
+        // little-endian machine.
+        for (int y = exposed.top(); y <= exposed.bottom();) {
+            const int rows = std::min(exposed.bottom() + 1 - y, picture->ContiguousRows(y));
+            const QImage view(picture->ConstScanLine(y), picture->Width(), rows,
+                              static_cast<qsizetype>(picture->RowBytes()), QImage::Format_RGB32);
+            painter.drawImage(QPoint(exposed.left(), y), view, QRect(exposed.left(), 0, exposed.width(), rows));
+            y += rows;
+        }
     }
     // What this paint shows of the outline is up to date.
     outlineChanged -= event->region();

@@ -19,6 +19,46 @@ def write_bmp(path, w, h):
         f.write(header + rows)
 
 
+def banded_row(x, k):
+    """Pixel x of row k of the 64 rows that big_bmp repeats: (red, green, blue)."""
+    return ((k * 16 + x) % 256, (x * 7) % 256, (x * 5 + k * 3) % 256)
+
+
+def write_big_bmp(path, w, h):
+    """A w x h 24-bit BMP, quick to write at any size: row y is row y % 64 of a
+    pattern in which no two neighbouring pixels of a row are equal."""
+    rows = []
+    for k in range(64):
+        line = b"".join(bytes((b, g, r)) for r, g, b in (banded_row(x, k) for x in range(w)))
+        rows.append(line + b"\0" * ((4 - len(line) % 4) % 4))
+    size = len(rows[0]) * h
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + size, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, size, 0, 0, 0, 0))
+        for y in reversed(range(h)):
+            f.write(rows[y % 64])
+
+
+def painted_cells(screen, x, y, cells, cell):
+    """How many of the cells (column, row) of the given size are painted (one colour
+    over all their pixels) on a big_bmp picture shown near (x, y). The border is
+    the one where the picture's top rows show as written."""
+    sw, sh, raw = screen_pixels(screen)
+
+    def at(px, py):
+        i = (py * sw + px) * 3
+        return tuple(raw[i:i + 3])
+
+    for border in range(0, 5):
+        ox, oy = x + border, y + border
+        if all(at(ox + i, oy + j) == banded_row(i, j) for j in range(0, 16) for i in range(0, 400, 3)):
+            break
+    else:
+        return -1
+    return sum(len({at(ox + c * cell + i, oy + r * cell + j) for j in range(cell) for i in range(cell)}) == 1
+               for c, r in cells)
+
+
 def read_bmp_size(path):
     with open(path, "rb") as f:
         data = f.read(26)
@@ -110,6 +150,11 @@ if __name__ == "__main__":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+    elif sys.argv[1] == "bigbmp":
+        write_big_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "painted":
+        cells = [tuple(map(int, c.split(","))) for c in sys.argv[6:]]
+        print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))
     elif sys.argv[1] == "outline":
         sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10])))
     elif sys.argv[1] == "changed":

@@ -154,6 +154,16 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
         }
         QTest::mouseRelease(f->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
         EXPECT_TRUE(SamePixels(image()->Bitmap(), expected));
+        // The stroke copied some bands of rows and shares the others: the
+        // screen shows them all, and nothing else once the pointer is gone.
+        ASSERT_GT(expected.Height(), expected.RowsPerBand());
+        QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
+        const QImage shown = image()->grab().toImage();
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) {
+                Rgb want = PixelAt(expected, x, y);
+                ASSERT_EQ(shown.pixel(x, y), qRgb(want.r, want.g, want.b)) << x << ", " << y;
+            }
         f->SpeedButton2->click();
     };
     Open();

@@ -301,3 +301,37 @@ TEST_F(GuiTest, TheSpinnersStopAtTheEndsOfTheirRanges) {
     EXPECT_EQ(f.UpDown2->Position(), 32);
     EXPECT_EQ(f.Label2->text(), "32");
 }
+
+// A stroke on a picture of several bands of rows (16 rows each) gives the
+// working picture copies of the bands it paints only (a dab at row 40
+// paints rows 32 to 55); the source keeps its pixels and Undo
+// shares every row again.
+TEST_F(GuiTest, AStrokeCopiesOnlyTheRowsItPaints) {
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 1000; ++x)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 3), 7});
+    TForm1& f = Start(WriteBmp("wide.bmp", 1000, 64, pixels));
+    const TBitmap& source = TForm1Probe::SourceBitmap(f);
+    const TBitmap loaded = source;
+    ASSERT_EQ(source.RowsPerBand(), 16);
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto at = [&](int x, int y) { return f.Image1->mapTo(&f, QPoint(x, y)); };
+    QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, at(99, 40));
+    QTest::mouseMove(f.windowHandle(), at(100, 40));
+    QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, at(100, 40));
+    const TBitmap& working = f.Image1->Bitmap();
+    EXPECT_NE(PixelAt(working, 90, 40).r, PixelAt(source, 90, 40).r) << "the dab painted nothing";
+    for (int y = 0; y < 64; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(working.ConstScanLine(y) == source.ConstScanLine(y), y < 32) << "shared";
+        EXPECT_EQ(source.ConstScanLine(y), loaded.ConstScanLine(y)) << "the source was copied";
+        EXPECT_EQ(std::memcmp(working.ConstScanLine(y), source.ConstScanLine(y), source.RowBytes()) == 0,
+                  y < 32 || y >= 56);
+    }
+    QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, at(100, 40));
+    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(source));
+    EXPECT_TRUE(source.SharesPixelsWith(loaded));
+}
