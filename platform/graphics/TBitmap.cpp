@@ -2,7 +2,6 @@
 
 #include "BmpCodec.h"
 #include "PictureError.h"
-#include "ReadFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,5 +163,7 @@ bool TBitmap::SharesPixelsWith(const TBitmap& other) const {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
-    *this = DecodeBmp(ReadWholeFile(path));
+    TBmpDecoder decoder;
+    decoder.LoadFromFile(path);
+    decoder.AssignTo(*this);
 }

@@ -31,8 +31,10 @@ up() { echo "mouseup $1 sleep 0.2"; }
 drag_on_picture="mousemove $(on 20 45) $(down 1) mousemove $(on 40 45) mousemove $(on 60 45)
   mousemove $(on 80 45) mousemove $(on 100 45)"
 
-# Pixels of the picture that differ from the picture as loaded.
+# Pixels of the picture that differ from the picture as loaded, with the
+# pointer beside the picture, where no outline of the cells under it shows.
 changed() {
+  xdotool mousemove $beside
   sleep 0.5
   import -window root "$WORK/screen.png"
   python3 "$HERE/pictures.py" changed "$WORK/screen.png" "$WORK/pic.bmp" "$X" "$Y"

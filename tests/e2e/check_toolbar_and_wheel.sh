@@ -16,7 +16,11 @@ read -r X Y < <(client_origin "$id")
 
 # True when the screen shows the picture's columns 0 to 299 and rows from DY
 # on, over 200 rows, at the scroll box's origin (inside its border of 0 to 4).
+# The pointer rests on the grey beside the picture, where no outline of the
+# cells under it shows.
 shows_from_row() {
+  xdotool mousemove $((X + 600)) $((Y + 300))
+  sleep 0.3
   import -window root "$WORK/screen.png"
   python3 - "$HERE" "$WORK/screen.png" "$X" "$((Y + 25))" "$1" <<'PY'
 import sys
