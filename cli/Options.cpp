@@ -145,17 +145,7 @@ void CheckInfoOrConvert(const Options& options) {
 
 // The type as --type names it, and as a file of it is called.
 const char* TypeOptionName(SaveType type) {
-    switch (type) {
-    case SaveType::Jpeg:
-        return "jpeg";
-    case SaveType::Bmp:
-        return "bmp";
-    case SaveType::Png:
-        return "png";
-    case SaveType::Gif:
-        return "gif";
-    }
-    return "";
+    return SaveFormatOf(type).Name;
 }
 
 std::string FileKindName(SaveType type) {
@@ -187,19 +177,6 @@ void CheckMosaic(const Options& options) {
 }
 
 } // namespace
-
-std::optional<SaveType> SaveTypeForExtension(const std::string& name) {
-    std::string ext = AsciiUpperCase(ExtractFileExt(name));
-    if (ext == ".JPG" || ext == ".JPEG")
-        return SaveType::Jpeg;
-    if (ext == ".BMP")
-        return SaveType::Bmp;
-    if (ext == ".PNG")
-        return SaveType::Png;
-    if (ext == ".GIF")
-        return SaveType::Gif;
-    return std::nullopt;
-}
 
 Options ParseOptions(const std::vector<std::string>& args) {
     Options options;

@@ -57,7 +57,3 @@ inline constexpr int MaxBrush = 12;
 // a value out of range, a wrong count of pictures, an output that names no
 // type, or an -o whose extension names another type than --type.
 Options ParseOptions(const std::vector<std::string>& args);
-
-// The save type named by the extension of name (".jpg" or ".jpeg", ".bmp",
-// ".png", ".gif", in any case); none for any other extension.
-std::optional<SaveType> SaveTypeForExtension(const std::string& name);

@@ -20,15 +20,10 @@ bool FileExists(const std::string& name) {
 void TForm1::LoadPicture(const std::string& FileName) {
     if (!FileExists(FileName))
         return;
-    PictureKind kind = DecoderKindForName(FileName);
-    if (kind == PictureKind::Bmp) {
-        SourceBitmap->LoadFromFile(FileName);
-    } else if (kind != PictureKind::None) {
-        std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
-        decoder->LoadFromFile(FileName);
-        decoder->AssignTo(*SourceBitmap);
-    }
-    // Every decoder hands over 32 bits per pixel: no conversion is left to do.
+    // A name whose ending names no decoder leaves SourceBitmap as it was, and
+    // that is shown. Every decoder hands over 32 bits per pixel: no
+    // conversion is left to do.
+    LoadPictureFile(FileName, *SourceBitmap);
     Image1->ClearPicture();
     Image1->Bitmap().Assign(*SourceBitmap);
     Image1->PictureChanged();

@@ -26,7 +26,7 @@ void TForm1::SpeedButton2Click() {
     // A type the list does not hold would otherwise end the save with
     // nothing written and nothing said.
     int index = SavePictureDialog1.FilterIndex;
-    if (index < 1 || index > 4)
+    if (index < 1 || index > static_cast<int>(SaveFormats.size()))
         throw std::runtime_error("Unknown file type (" + std::to_string(index) + ")");
     auto type = static_cast<SaveType>(index);
     std::string chosen = QFile::encodeName(SavePictureDialog1.FileName).toStdString();

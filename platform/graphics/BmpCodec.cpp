@@ -386,3 +386,11 @@ TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
         Fail(BadOffset);
     return DecodePixels(data, size, pixelOffset, hd);
 }
+
+void TBmpDecoder::LoadFromMemory(std::vector<std::uint8_t> bytes) {
+    picture = DecodeBmp(bytes);
+}
+
+void TBmpDecoder::AssignTo(TBitmap& target) {
+    target.Assign(picture);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBitmap.h"
+#include "TPictureDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,18 @@ TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
     return DecodeBmp(bytes.data(), bytes.size());
 }
+
+// The BMP decoder object, DecodeBmp behind the decoders' interface:
+// LoadFromMemory decodes the whole file; AssignTo hands the picture over and
+// cannot fail.
+class TBmpDecoder : public TPictureDecoder {
+  public:
+    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    void AssignTo(TBitmap& target) override;
+
+  private:
+    TBitmap picture;
+};
 
 // Writes the picture as a 32-bit BI_RGB bitmap file: the 14-byte file header
 // ("BM", file size 54 + 4 * W * H, offset 54), the 40-byte information header

@@ -2,6 +2,8 @@
 
 #include "TPictureDecoder.h"
 
+class ByteSink;
+
 // The GIF decoder object, reading with giflib record by record.
 // LoadFromMemory decodes the first image (frame) and stops there; AssignTo
 // hands the picture over and cannot fail.
@@ -29,3 +31,11 @@ class TGIFImage : public TPictureDecoder {
   private:
     TBitmap picture;
 };
+
+// The GIF encoder, which reads and throws as the JPEG encoder does (see
+// JpegCodec.h). GIF87a: screen without global table (packed 0x77), one image
+// at 0,0 with a 256-entry local table (packed 0x87), each pixel mapped
+// without dithering to the 216-colour cube, index 36r + 6g + b with level
+// (value + 3) div 51; LZW minimum code size 8; no extension block. Throws
+// PictureError for a side above 65535, which the format cannot hold.
+void EncodeGif(const TBitmap& picture, ByteSink& out);

@@ -1,4 +1,4 @@
-#include "PictureSaving.h"
+#include "GifCodec.h"
 
 #include "PictureError.h"
 

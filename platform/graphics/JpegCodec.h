@@ -2,6 +2,8 @@
 
 #include "TPictureDecoder.h"
 
+class ByteSink;
+
 // The JPEG decoder object, decoding with libjpeg (libjpeg-turbo).
 //
 // LoadFromMemory reads the header; AssignTo decodes the pixels at full size
@@ -53,3 +55,15 @@ class TJPEGImage : public TPictureDecoder {
     int width = 0;
     int height = 0;
 };
+
+// The picture encoders read the picture through ConstScanLine only: it is
+// neither changed nor given a pixel store of its own. Each passes on whatever
+// out throws (FileError "Stream write error" for a failed write), after the
+// compression library has returned, and raises EmptyPictureMessage for a
+// picture without pixels (see PictureError.h).
+
+// Baseline JFIF through libjpeg: RGB rows from the top, jpeg_set_defaults,
+// JDCT_FLOAT, jpeg_set_quality(low eight bits of jpegQuality, force baseline),
+// which counts 0 as 1 and values above 100 as 100. A libjpeg error throws
+// PictureError "JPEG error #<libjpeg message number>".
+void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out);

@@ -1,4 +1,4 @@
-#include "PictureSaving.h"
+#include "JpegCodec.h"
 
 #include "PictureError.h"
 

@@ -4,6 +4,11 @@
 #include <string>
 #include <utility>
 
+// What the JPEG, PNG and GIF encoders raise for a picture without pixels
+// (width or height 0): none of these formats holds such a picture in a form
+// that readers accept.
+inline constexpr const char* EmptyPictureMessage = "Cannot save an empty picture";
+
 // The one error type of the picture code: its message is the text the user
 // sees in the window. A library's own wording of the error, when there is one
 // ("Not a JPEG file: starts with 0x89 0x50" behind "JPEG error #53"), rides

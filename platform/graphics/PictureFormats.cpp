@@ -1,10 +1,10 @@
 #include "PictureFormats.h"
 
+#include "BmpCodec.h"
 #include "GifCodec.h"
 #include "JpegCodec.h"
 #include "PictureError.h"
 #include "PngCodec.h"
-#include "ReadFile.h"
 
 #include <FileNameParts.h>
 #include <RegularFile.h>
@@ -67,10 +67,6 @@ std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> b) {
 
 } // namespace
 
-void TPictureDecoder::LoadFromFile(const std::string& path) {
-    LoadFromMemory(ReadWholeFile(path));
-}
-
 PictureKind DecoderKindForName(const std::string& name) {
     std::string upper = AsciiUpperCase(name);
     if (EndsWith(upper, "BMP"))
@@ -86,6 +82,8 @@ PictureKind DecoderKindForName(const std::string& name) {
 
 std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind) {
     switch (kind) {
+    case PictureKind::Bmp:
+        return std::make_unique<TBmpDecoder>();
     case PictureKind::Jpeg:
         return std::make_unique<TJPEGImage>();
     case PictureKind::Png:
@@ -98,14 +96,9 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind) {
 }
 
 bool LoadPictureFile(const std::string& path, TBitmap& picture) {
-    PictureKind kind = DecoderKindForName(path);
-    if (kind == PictureKind::None)
+    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForName(path));
+    if (!decoder)
         return false;
-    if (kind == PictureKind::Bmp) {
-        picture.LoadFromFile(path);
-        return true;
-    }
-    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
     decoder->LoadFromFile(path);
     decoder->AssignTo(picture);
     return true;

@@ -13,12 +13,14 @@ enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
 // needed): "BMP", "JPG" or "JPEG", "PNG", "GIF"; None for anything else.
 PictureKind DecoderKindForName(const std::string& name);
 
-// A new decoder object for Jpeg, Png or Gif; nullptr for the others.
+// A new decoder object for Bmp, Jpeg, Png or Gif; nullptr for None.
 std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind);
 
-// Decodes the file at path into picture as the window loads it: by its
-// ending, 32 bits per pixel. Returns false and leaves picture unchanged when
-// the ending names no decoder. Throws PictureError as the decoder does.
+// Decodes the file at path into picture, 32 bits per pixel, with the decoder
+// its ending names: the one way the window, its dialogs' preview and
+// quilto-cli read a picture file. Returns false and leaves picture unchanged
+// when the ending names no decoder. Throws PictureError as the decoder does,
+// leaving picture as it was.
 bool LoadPictureFile(const std::string& path, TBitmap& picture);
 
 struct PictureSize {

@@ -1,43 +1,49 @@
 #include "PictureSaving.h"
 
 #include "BmpCodec.h"
-#include "PictureError.h"
+#include "GifCodec.h"
+#include "JpegCodec.h"
+#include "PngCodec.h"
 
 #include <AtomicFile.h>
+#include <FileNameParts.h>
 
 #include <stdexcept>
 
+const std::array<SaveFormat, 4> SaveFormats{{
+    {SaveType::Jpeg, ".jpg", ".jpeg", "jpeg",
+     [](const TBitmap& picture, int jpegQuality, ByteSink& out) { EncodeJpeg(picture, jpegQuality, out); }},
+    {SaveType::Bmp, ".bmp", nullptr, "bmp",
+     [](const TBitmap& picture, int, ByteSink& out) { EncodeBmp(picture, out); }},
+    {SaveType::Png, ".png", nullptr, "png",
+     [](const TBitmap& picture, int, ByteSink& out) { EncodePng(picture, out); }},
+    {SaveType::Gif, ".gif", nullptr, "gif",
+     [](const TBitmap& picture, int, ByteSink& out) { EncodeGif(picture, out); }},
+}};
+
+const SaveFormat& SaveFormatOf(SaveType type) {
+    for (const SaveFormat& format : SaveFormats)
+        if (format.Type == type)
+            return format;
+    throw std::invalid_argument("SavePictureFile: no such save type");
+}
+
 const char* SaveExtension(SaveType type) {
-    switch (type) {
-    case SaveType::Jpeg:
-        return ".jpg";
-    case SaveType::Bmp:
-        return ".bmp";
-    case SaveType::Png:
-        return ".png";
-    case SaveType::Gif:
-        return ".gif";
-    }
-    return "";
+    return SaveFormatOf(type).Extension;
+}
+
+std::optional<SaveType> SaveTypeForExtension(const std::string& name) {
+    const std::string ext = AsciiUpperCase(ExtractFileExt(name));
+    for (const SaveFormat& format : SaveFormats)
+        if (ext == AsciiUpperCase(format.Extension) ||
+            (format.OtherExtension != nullptr && ext == AsciiUpperCase(format.OtherExtension)))
+            return format.Type;
+    return std::nullopt;
 }
 
 void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality) {
-    if (type != SaveType::Jpeg && type != SaveType::Bmp && type != SaveType::Png && type != SaveType::Gif)
-        throw std::invalid_argument("SavePictureFile: no such save type");
+    const SaveFormat& format = SaveFormatOf(type);
     AtomicFile file(target);
-    switch (type) {
-    case SaveType::Jpeg:
-        EncodeJpeg(picture, jpegQuality, file);
-        break;
-    case SaveType::Bmp:
-        EncodeBmp(picture, file);
-        break;
-    case SaveType::Png:
-        EncodePng(picture, file);
-        break;
-    case SaveType::Gif:
-        EncodeGif(picture, file);
-        break;
-    }
+    format.Encode(picture, jpegQuality, file);
     file.Commit();
 }

@@ -2,6 +2,8 @@
 
 #include "TBitmap.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 class ByteSink;
@@ -9,34 +11,36 @@ class ByteSink;
 // The four types of the save dialog, numbered as its type list.
 enum class SaveType { Jpeg = 1, Bmp = 2, Png = 3, Gif = 4 };
 
-// ".jpg", ".bmp", ".png" or ".gif".
+// Every format's encoder as the save path calls it: the picture to out,
+// jpegQuality counting for JPEG only. Each format's header says what its
+// encoder writes and throws.
+using PictureEncoder = void (*)(const TBitmap& picture, int jpegQuality, ByteSink& out);
+
+// One type a picture can be saved as.
+struct SaveFormat {
+    SaveType Type;
+    // What a file of the type is named: ".jpg", ".bmp", ".png", ".gif".
+    const char* Extension;
+    // Another extension files of the type have (".jpeg"), or nullptr.
+    const char* OtherExtension;
+    // The type in words, as quilto-cli's --type takes it: "jpeg", "bmp", ...
+    const char* Name;
+    PictureEncoder Encode;
+};
+
+// The save types, in the order and numbering of the save dialog's type list.
+extern const std::array<SaveFormat, 4> SaveFormats;
+
+// The entry of SaveFormats for type. Throws std::invalid_argument for a
+// value outside the four.
+const SaveFormat& SaveFormatOf(SaveType type);
+
+// SaveFormatOf(type).Extension.
 const char* SaveExtension(SaveType type);
 
-// What the JPEG, PNG and GIF writers raise for a picture without pixels
-// (width or height 0): none of these formats holds such a picture in a
-// form that readers accept.
-inline constexpr const char* EmptyPictureMessage = "Cannot save an empty picture";
-
-// The encoders read the picture through ConstScanLine only: it is neither
-// changed nor given a pixel store of its own. Each passes on whatever out
-// throws (FileError "Stream write error" for a failed write), after the
-// compression library has returned.
-
-// Baseline JFIF through libjpeg: RGB rows from the top, jpeg_set_defaults,
-// JDCT_FLOAT, jpeg_set_quality(low eight bits of jpegQuality, force baseline),
-// which counts 0 as 1 and values above 100 as 100. A libjpeg error throws
-// PictureError "JPEG error #<libjpeg message number>".
-void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out);
-// Truecolour 8-bit PNG: signature, IHDR, IDAT chunks of 65,535 bytes (the
-// last holds the rest), IEND and no other chunk; filter Sub on every row; one
-// zlib stream at level 7 with zlib's default window and memory settings.
-void EncodePng(const TBitmap& picture, ByteSink& out);
-// GIF87a: screen without global table (packed 0x77), one image at 0,0 with a
-// 256-entry local table (packed 0x87), each pixel mapped without dithering to
-// the 216-colour cube, index 36r + 6g + b with level (value + 3) div 51; LZW
-// minimum code size 8; no extension block. Throws PictureError for a side
-// above 65535, which the format cannot hold.
-void EncodeGif(const TBitmap& picture, ByteSink& out);
+// The save type named by the extension of name (".jpg" or ".jpeg", ".bmp",
+// ".png", ".gif", in any letter case); none for any other extension.
+std::optional<SaveType> SaveTypeForExtension(const std::string& name);
 
 // Writes picture to target in the given type, whole or not at all: a
 // temporary file beside the target is renamed over it only once complete.

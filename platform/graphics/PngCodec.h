@@ -2,6 +2,8 @@
 
 #include "TPictureDecoder.h"
 
+class ByteSink;
+
 // The PNG decoder object, reading with libpng. LoadFromMemory decodes the
 // whole file; AssignTo hands the picture over and cannot fail.
 //
@@ -29,3 +31,10 @@ class TPNGObject : public TPictureDecoder {
   private:
     TBitmap picture;
 };
+
+// The PNG encoder, which reads and throws as the JPEG encoder does (see
+// JpegCodec.h). Truecolour 8-bit PNG: signature, IHDR, IDAT chunks of 65,535
+// bytes (the last holds the rest), IEND and no other chunk; filter Sub on
+// every row; one zlib stream at level 7 with zlib's default window and
+// memory settings.
+void EncodePng(const TBitmap& picture, ByteSink& out);

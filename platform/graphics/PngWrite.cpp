@@ -1,4 +1,4 @@
-#include "PictureSaving.h"
+#include "PngCodec.h"
 
 #include "PictureError.h"
 

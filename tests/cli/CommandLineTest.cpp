@@ -2,6 +2,7 @@
 
 #include "files/AwkwardFiles.h"
 
+#include <PictureError.h>
 #include <PictureFormats.h>
 #include <PictureSaving.h>
 

@@ -1,7 +1,10 @@
 #include "EncoderTestSupport.h"
 
+#include <GifCodec.h>
+#include <JpegCodec.h>
 #include <PictureError.h>
 #include <PictureSaving.h>
+#include <PngCodec.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "EncoderTestSupport.h"
 
+#include <GifCodec.h>
 #include <PictureError.h>
 #include <PictureSaving.h>
 

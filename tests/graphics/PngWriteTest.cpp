@@ -2,6 +2,7 @@
 
 #include <PictureError.h>
 #include <PictureSaving.h>
+#include <PngCodec.h>
 
 #include <gtest/gtest.h>
 

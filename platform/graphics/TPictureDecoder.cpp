@@ -1,0 +1,7 @@
+#include "TPictureDecoder.h"
+
+#include "ReadFile.h"
+
+void TPictureDecoder::LoadFromFile(const std::string& path) {
+    LoadFromMemory(ReadWholeFile(path));
+}
