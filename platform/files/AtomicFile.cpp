@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,11 +55,9 @@ int FollowLinks(std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
-    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        ::close(dirFd);
-    }
+    const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid())
+        fsync(dir.Get());
 }
 
 } // namespace
@@ -79,21 +78,22 @@ AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
     } else if (errno != ENOENT) {
         CannotCreate(target, errno);
     }
-    std::string name = ExtractFilePath(finalPath) + ".quilto-XXXXXX";
-    std::vector<char> pattern(name.begin(), name.end());
-    pattern.push_back('\0');
-    fd = mkstemp(pattern.data());
-    if (fd < 0)
+    // mkstemp fills in the name in place: nothing is allocated between the
+    // creation of the file and the end of the constructor, so a file made is
+    // always one that Discard removes.
+    std::string pattern = ExtractFilePath(finalPath) + ".quilto-XXXXXX";
+    fd = FileDescriptor(mkstemp(pattern.data()));
+    if (!fd.Valid())
         CannotCreate(target, errno);
-    tempPath = pattern.data();
+    tempPath = std::move(pattern);
     if (replacing) {
         // Owner and group where the process may give them: root always, an
         // owner at least a group of their own. A refusal keeps the process's.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        if (fchown(fd.Get(), st.st_uid, st.st_gid) != 0 && fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid) != 0)
             errno = 0;
-        fchmod(fd, st.st_mode & 07777);
+        fchmod(fd.Get(), st.st_mode & 07777);
     } else {
-        fchmod(fd, NewFileMode());
+        fchmod(fd.Get(), NewFileMode());
     }
 }
 
@@ -104,7 +104,7 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Write(const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
+        ssize_t n = ::write(fd.Get(), p, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -115,9 +115,8 @@ void AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::Commit() {
-    bool ok = !replacing || fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    fd = -1;
+    bool ok = !replacing || fsync(fd.Get()) == 0;
+    ok = fd.Close() && ok;
     if (!ok || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
         Discard();
         throw FileError("Stream write error");
@@ -128,10 +127,7 @@ void AtomicFile::Commit() {
 }
 
 void AtomicFile::Discard() {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    fd.Close();
     if (!tempPath.empty()) {
         ::unlink(tempPath.c_str());
         tempPath.clear();

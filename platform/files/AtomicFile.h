@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "FileDescriptor.h"
 
 #include <string>
 
@@ -46,5 +47,5 @@ class AtomicFile : public ByteSink {
     std::string finalPath;
     std::string tempPath;
     bool replacing = false;
-    int fd = -1;
+    FileDescriptor fd;
 };

@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,26 +13,26 @@
 namespace {
 
 // Opens path for reading without waiting for a writer (FIFO) or a device,
-// and keeps the descriptor only for a regular file.
-int OpenRegular(const std::string& path, int& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+// and keeps the descriptor only for a regular file: none, with the reason,
+// for anything else.
+FileDescriptor OpenRegular(const std::string& path, int& reason) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.Valid()) {
         reason = errno;
-        return -1;
+        return file;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0)
+    if (fstat(file.Get(), &st) != 0)
         reason = errno;
     else if (S_ISDIR(st.st_mode))
         reason = EISDIR;
     else if (!S_ISREG(st.st_mode))
         reason = NotRegularFile;
-    else if (int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    else if (int flags = fcntl(file.Get(), F_GETFL); flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         reason = errno;
     else
-        return fd;
-    ::close(fd);
-    return -1;
+        return file;
+    return FileDescriptor();
 }
 
 } // namespace
@@ -47,16 +49,16 @@ std::string CannotOpenMessage(const std::string& path, int reason) {
 
 int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
     int reason = 0;
-    int fd = OpenRegular(path, reason);
-    if (fd < 0)
+    const FileDescriptor file = OpenRegular(path, reason);
+    if (!file.Valid())
         return reason;
     struct stat st {};
     bytes.clear();
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
+    if (fstat(file.Get(), &st) == 0 && st.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
     std::uint8_t chunk[1 << 16];
     while (bytes.size() < maxBytes) {
-        ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+        ssize_t n = ::read(file.Get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -67,6 +69,5 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, s
             break;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    ::close(fd);
     return reason;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+// Owns one open file descriptor of the system and closes it when it goes, on
+// every path out, an exception's included. -1 stands for none.
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    // Takes over descriptor, which may be -1 (a failed open).
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd; }
+    bool Valid() const { return fd >= 0; }
+    // Closes the descriptor now. False when the system's close failed, which
+    // for a file just written means its last bytes may not have arrived;
+    // true when there was nothing to close.
+    bool Close() {
+        const int closing = std::exchange(fd, -1);
+        return closing < 0 || ::close(closing) == 0;
+    }
+
+  private:
+    int fd = -1;
+};
