@@ -28,27 +28,42 @@ QIcon Glyph(const QString& resource) {
     return QIcon(pixmap);
 }
 
+// The brush spinner counts cells (1 to 12, 3 at first), the cell spinner
+// pixels (2 to 32, 8 at first).
+void SetSpinnerRanges(Ui::TForm1& form) {
+    form.UpDown1->SetMin(1);
+    form.UpDown1->SetMax(12);
+    form.UpDown1->SetPosition(3);
+    form.UpDown2->SetMin(2);
+    form.UpDown2->SetMax(32);
+    form.UpDown2->SetPosition(8);
+}
+
+// The tool bar's glyphs and separator line; Save and Undo start disabled.
+void DressToolBar(Ui::TForm1& form) {
+    form.SpeedButton1->setIcon(Glyph(":/open.xpm"));
+    form.SpeedButton2->setIcon(Glyph(":/save.xpm"));
+    form.SpeedButton4->setIcon(Glyph(":/undo.xpm"));
+    form.SpeedButton3->setIcon(Glyph(":/exit.xpm"));
+    form.Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
+    form.SpeedButton2->setEnabled(false);
+    form.SpeedButton4->setEnabled(false);
+}
+
+void PaintBackgrounds(Ui::TForm1& form) {
+    GiveBackground(form.Label1, MedGray);
+    GiveBackground(form.Label2, MedGray);
+    GiveBackground(form.ScrollBox1->viewport(), ScrollBoxGrey);
+}
+
 } // namespace
 
-// What the form cannot say itself: the spinners' ranges, the colours, the
-// separator line and the layout's placement.
+// What the form cannot say itself: the spinners' ranges, the tool bar's
+// glyphs, the colours, the wheel's route and the window's first place.
 void TForm1::ApplyLayout() {
-    UpDown1->SetMin(1);
-    UpDown1->SetMax(12);
-    UpDown1->SetPosition(3);
-    UpDown2->SetMin(2);
-    UpDown2->SetMax(32);
-    UpDown2->SetPosition(8);
-    SpeedButton1->setIcon(Glyph(":/open.xpm"));
-    SpeedButton2->setIcon(Glyph(":/save.xpm"));
-    SpeedButton4->setIcon(Glyph(":/undo.xpm"));
-    SpeedButton3->setIcon(Glyph(":/exit.xpm"));
-    GiveBackground(Label1, MedGray);
-    GiveBackground(Label2, MedGray);
-    GiveBackground(ScrollBox1->viewport(), ScrollBoxGrey);
-    Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
-    SpeedButton2->setEnabled(false);
-    SpeedButton4->setEnabled(false);
+    SetSpinnerRanges(*this);
+    DressToolBar(*this);
+    PaintBackgrounds(*this);
     InstallWheelFilters();
     move(204, 84);
     ScrollBox1->setFocus();

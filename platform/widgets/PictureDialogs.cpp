@@ -90,18 +90,25 @@ void PlaceDialog(QFileDialog& dialog, const QString& fileName) {
         dialog.selectFile(fileName);
 }
 
-bool RunDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, QString& fileName,
-               int& filterIndex) {
-    QFileDialog dialog(parent);
+// Qt's own dialog, marked as one that runs its own loop, with the type list
+// of filters showing entry filterIndex (1-based) when it has one.
+void SetUpDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QStringList& filters, int filterIndex) {
     dialog.setProperty(TApplication::OwnLoopProperty, true);
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
                       QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = ConvertFilter(filter);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
+}
+
+// Shows the dialog; on a confirmed run takes the file and the type chosen.
+bool RunDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, QString& fileName,
+               int& filterIndex) {
+    QFileDialog dialog(parent);
+    const QStringList filters = ConvertFilter(filter);
+    SetUpDialog(dialog, mode, filters, filterIndex);
     PlaceDialog(dialog, fileName);
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
