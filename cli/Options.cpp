@@ -30,6 +30,8 @@ class Parser {
   private:
     [[noreturn]] void Fail(const std::string& message) const { throw UsageError(message, options.command); }
     void Option(const std::string& arg);
+    // The options of the mosaic command; false for a name that is none of them.
+    bool MosaicOption(const std::string& name, const std::optional<std::string>& attached);
     std::string TakeValue(const std::string& name, const std::optional<std::string>& attached);
     int Int(const std::string& text, const std::string& name) const;
     std::vector<int> Ints(const std::string& text, const std::string& name, std::size_t count) const;
@@ -60,35 +62,40 @@ void Parser::Option(const std::string& arg) {
         name = arg.substr(0, eq);
         attached = arg.substr(eq + 1);
     }
-    const bool mosaic = options.command == Command::Mosaic;
-    if (name == "--quality" && options.command != Command::Info) {
+    if (name == "--quality" && options.command != Command::Info)
         options.quality = Int(TakeValue(name, attached), name);
-    } else if (mosaic && name == "--cell") {
+    else if (options.command != Command::Mosaic || !MosaicOption(name, attached))
+        Fail("unknown option \"" + arg + "\"");
+}
+
+bool Parser::MosaicOption(const std::string& name, const std::optional<std::string>& attached) {
+    if (name == "--cell") {
         options.cell = InRange(TakeValue(name, attached), name, MinCell, MaxCell);
-    } else if (mosaic && name == "--brush") {
+    } else if (name == "--brush") {
         options.brush = InRange(TakeValue(name, attached), name, MinBrush, MaxBrush);
-    } else if (mosaic && name == "--dab") {
+    } else if (name == "--dab") {
         std::vector<int> v = Ints(TakeValue(name, attached), name, 2);
         options.steps.push_back({false, v[0], v[1], 0, 0});
-    } else if (mosaic && name == "--rect") {
+    } else if (name == "--rect") {
         std::vector<int> v = Ints(TakeValue(name, attached), name, 4);
         if (v[2] < 1 || v[3] < 1)
             Fail("--rect needs a width and height of at least 1");
         options.steps.push_back({true, v[0], v[1], v[2], v[3]});
-    } else if (mosaic && (name == "-o" || name == "--out")) {
+    } else if (name == "-o" || name == "--out") {
         options.output = TakeValue(name, attached);
-    } else if (mosaic && name == "--out-dir") {
+    } else if (name == "--out-dir") {
         options.outDir = TakeValue(name, attached);
-    } else if (mosaic && name == "--type") {
+    } else if (name == "--type") {
         std::string value = TakeValue(name, attached);
         options.type = SaveTypeForExtension("." + value);
         if (!options.type)
             Fail("--type must be jpeg, bmp, png or gif, not \"" + value + "\"");
-    } else if (mosaic && name == "--quiet" && !attached) {
+    } else if (name == "--quiet" && !attached) {
         options.quiet = true;
     } else {
-        Fail("unknown option \"" + arg + "\"");
+        return false;
     }
+    return true;
 }
 
 std::string Parser::TakeValue(const std::string& name, const std::optional<std::string>& attached) {

@@ -51,7 +51,7 @@ void AddPairs(const std::uint8_t* p, int pairs, FieldSums& fields) {
     std::uint64_t blueRed = 0, green = 0;
     for (int q = 0; q < pairs; ++q) {
         std::uint64_t word;
-        std::memcpy(&word, p + 8 * q, 8);
+        std::memcpy(&word, p + 8 * static_cast<std::size_t>(q), 8);
         blueRed += word & LowBytes;
         green += (word >> 8) & LowBytes;
     }
@@ -61,9 +61,9 @@ void AddPairs(const std::uint8_t* p, int pairs, FieldSums& fields) {
 
 void AddFields(const FieldSums& fields, ChannelSums& sums) {
     for (int shift = 0; shift < 64; shift += 32) {
-        sums.blue += (fields.blueRed >> shift) & 0xFFFF;
-        sums.red += (fields.blueRed >> (shift + 16)) & 0xFFFF;
-        sums.green += (fields.green >> shift) & 0xFFFF;
+        sums.blue += static_cast<Int64>((fields.blueRed >> shift) & 0xFFFF);
+        sums.red += static_cast<Int64>((fields.blueRed >> (shift + 16)) & 0xFFFF);
+        sums.green += static_cast<Int64>((fields.green >> shift) & 0xFFFF);
     }
 }
 
@@ -99,7 +99,7 @@ void FillRow(std::uint8_t* p, int n, const std::uint8_t (&pixel)[4]) {
     std::uint32_t word;
     std::memcpy(&word, pixel, 4);
     for (int k = 0; k < n; ++k)
-        std::memcpy(p + 4 * k, &word, 4);
+        std::memcpy(p + 4 * static_cast<std::size_t>(k), &word, 4);
 }
 
 // The part of the cell with origin (x0, y0) that the brush reads and writes:
@@ -199,7 +199,7 @@ void PaintCell(TBitmap& picture, const TRect& clip, Int64 column, Int64 row, int
     if (area.IsEmpty())
         return;
     constexpr int MaxAhead = 256;
-    const int ahead = std::min({4 * Int64{cell}, 4 * Int64{picture.Width() - area.Right}, Int64{MaxAhead}});
+    const Int64 ahead = std::min({4 * Int64{cell}, 4 * Int64{picture.Width() - area.Right}, Int64{MaxAhead}});
     PaintArea(picture, area, static_cast<std::size_t>(ahead));
     painted = Union(painted, area);
 }

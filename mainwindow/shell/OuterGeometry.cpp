@@ -34,6 +34,9 @@ OuterGeometry::OuterGeometry(QWidget& window, QSize outerMinimum, const FrameRep
     : Window(window), Minimum(outerMinimum), Report(report), Screen(std::move(screen)), Changed(std::move(changed)),
       Manager(window, [this] { Measure(); }) {
     Window.installEventFilter(this);
+    Watch.setSingleShot(true);
+    Watch.setInterval(FrameCheckMilliseconds);
+    connect(&Watch, &QTimer::timeout, this, &OuterGeometry::WatchOnce);
 }
 
 bool OuterGeometry::Believable(const QMargins& frame) {
@@ -107,15 +110,16 @@ void OuterGeometry::Shown(bool centre) {
     if (centre)
         CentreOnDesktop();
     Measure();
-    Watch(FrameChecks);
+    ChecksLeft = FrameChecks;
+    Watch.start();
 }
 
-void OuterGeometry::Watch(int checksLeft) {
-    QTimer::singleShot(FrameCheckMilliseconds, this, [this, checksLeft] {
-        Measure();
-        if (!FrameSeen && checksLeft > 1)
-            Watch(checksLeft - 1);
-    });
+// One check of the watch; the next follows FrameCheckMilliseconds after it
+// until the frame is seen or the checks are used up.
+void OuterGeometry::WatchOnce() {
+    Measure();
+    if (!FrameSeen && --ChecksLeft > 0)
+        Watch.start();
 }
 
 // The state changes before anything is told or placed, so a measurement

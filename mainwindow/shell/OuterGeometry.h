@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -74,7 +75,7 @@ class OuterGeometry : public QObject {
     void HoldMinimum();
     void CentreOnDesktop();
     void FirstFrame();
-    void Watch(int checksLeft);
+    void WatchOnce();
 
     QWidget& Window;
     const QSize Minimum;
@@ -87,4 +88,7 @@ class OuterGeometry : public QObject {
     bool WasShown = false;
     bool CentreWanted = false;
     std::function<void()> Again;
+    // The watch after the first show: one check at a time, ChecksLeft more.
+    QTimer Watch;
+    int ChecksLeft = 0;
 };

@@ -49,7 +49,9 @@ int FollowLinks(std::string& path) {
         if (static_cast<std::size_t>(n) >= buffer.size())
             return ENAMETOOLONG;
         std::string to(buffer.data(), static_cast<std::size_t>(n));
-        path = to.starts_with('/') ? to : ExtractFilePath(path) + to;
+        if (!to.starts_with('/'))
+            to.insert(0, ExtractFilePath(path));
+        path = std::move(to);
     }
     return ELOOP;
 }

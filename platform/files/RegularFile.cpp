@@ -9,8 +9,25 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+// 0 when fd is open on a regular file, whose reads then block again as
+// usual; otherwise why it cannot be read as one.
+int RequireRegular(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return NotRegularFile;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return errno;
+    return 0;
+}
 
 // Opens path for reading without waiting for a writer (FIFO) or a device,
 // and keeps the descriptor only for a regular file: none, with the reason,
@@ -21,18 +38,8 @@ FileDescriptor OpenRegular(const std::string& path, int& reason) {
         reason = errno;
         return file;
     }
-    struct stat st {};
-    if (fstat(file.Get(), &st) != 0)
-        reason = errno;
-    else if (S_ISDIR(st.st_mode))
-        reason = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        reason = NotRegularFile;
-    else if (int flags = fcntl(file.Get(), F_GETFL); flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        reason = errno;
-    else
-        return file;
-    return FileDescriptor();
+    reason = RequireRegular(file.Get());
+    return reason == 0 ? std::move(file) : FileDescriptor();
 }
 
 } // namespace

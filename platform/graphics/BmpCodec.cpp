@@ -214,7 +214,7 @@ template <unsigned Bits> void TableRow(const std::uint8_t* src, std::uint8_t* ds
         const unsigned index = (src[x / perByte] >> shift) & valueMask;
         if (index >= count)
             Fail(IndexBeyondTable);
-        std::memcpy(dst + 4 * x, table[index].data(), 4);
+        std::memcpy(dst + 4 * static_cast<std::size_t>(x), table[index].data(), 4);
     }
 }
 

@@ -89,9 +89,10 @@ TBitmap WhitePicture(int width, int height) {
     if (width == 0 || height == 0)
         return TBitmap();
     TBitmap picture(width, height);
+    static constexpr std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0x00};
     std::uint8_t* first = picture.ScanLine(0);
     for (int x = 0; x < width; ++x)
-        std::memcpy(first + 4 * x, "\xFF\xFF\xFF\x00", 4);
+        std::memcpy(first + 4 * static_cast<std::size_t>(x), white.data(), white.size());
     for (int y = 1; y < height; ++y)
         std::memcpy(picture.ScanLine(y), first, picture.RowBytes());
     return picture;
@@ -100,7 +101,7 @@ TBitmap WhitePicture(int width, int height) {
 // Colours count indices of line into row, 4 bytes a pixel.
 void DrawFrameRow(const GifByteType* line, int count, const Palette& palette, std::uint8_t* row) {
     for (int x = 0; x < count; ++x)
-        std::memcpy(row + 4 * x, palette[line[x]].data(), 4);
+        std::memcpy(row + 4 * static_cast<std::size_t>(x), palette[line[x]].data(), 4);
 }
 
 // Refuses a frame that its remaining bytes cannot encode: every LZW code

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int MaxGifSide = 65535;
-constexpr std::size_t FlushSize = 64 * 1024;
+constexpr std::size_t FlushSize = std::size_t{64} * 1024;
 
 // Level 0..5 of one channel value: (value + 3) div 51.
 constexpr std::array<std::uint8_t, 256> MakeLevels() {

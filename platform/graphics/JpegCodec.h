@@ -35,7 +35,8 @@ class TJPEGImage : public TPictureDecoder {
     // within the format's 65535). Any file within the pixel cap fits: three
     // components at 4:4:4 need about 1.6 GB. A small file may therefore make
     // libjpeg ask for that much, as an RLE bitmap may; that is the cap's price.
-    static constexpr std::int64_t MaxCoefficientBytes = 2 * 4 * (TBitmap::MaxPixels + (std::int64_t{1} << 22));
+    static constexpr std::int64_t MaxCoefficientBytes =
+        std::int64_t{2} * 4 * (TBitmap::MaxPixels + (std::int64_t{1} << 22));
 
     // Most scans a file of that many pixels may have: every scan goes over
     // the whole picture, so a small file of many scans could otherwise keep

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t OutputBufferSize = 64 * 1024;
+constexpr std::size_t OutputBufferSize = std::size_t{64} * 1024;
 
 // Everything one compression needs, reached from libjpeg's callbacks through
 // client_data. libjpeg may leave by longjmp at any call, so nothing here is

@@ -80,7 +80,7 @@ bool ReadRgbRowsInLibrary(Session& s, png_bytep* rows, std::uint32_t width, std:
     for (std::uint32_t y = 0; y < height; ++y) {
         png_bytep row = rows[y];
         png_read_row(s.png, row, nullptr);
-        for (std::uint32_t x = width; x-- > 0;) {
+        for (std::size_t x = width; x-- > 0;) {
             const png_byte red = row[3 * x], green = row[3 * x + 1], blue = row[3 * x + 2];
             row[4 * x] = blue;
             row[4 * x + 1] = green;
