@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -77,7 +78,8 @@ void BM_MemcpyDefaultsRect(benchmark::State& state) {
 }
 
 // The first dab on a fresh copy of the source picture pays for the copy of
-// every pixel (copy on write). Making and dropping the copy is not timed.
+// the rows it paints (copy on write, by bands of rows). Making and dropping
+// the copy is not timed.
 void BM_FirstDabAfterCopy(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -85,12 +87,31 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
             TBitmap picture = Photo();
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.ConstBits());
+            benchmark::DoNotOptimize(picture.ConstScanLine(Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Photo().RowBytes()) * PictureHeight);
+}
+
+// The least that copying the rows of the default dab can cost: their whole
+// width, from the picture into memory of their own, fresh from the heap as
+// a copied band is. Freeing it is not timed.
+void BM_MemcpyDabRows(benchmark::State& state) {
+    TBitmap probe = Photo();
+    const TRect rect = PaintMosaicCells(probe, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
+    const std::size_t bytes = Photo().RowBytes() * static_cast<std::size_t>(rect.Bottom - rect.Top);
+    const std::uint8_t* rows = Photo().ConstScanLine(rect.Top);
+    for (auto _ : state) {
+        auto* copy = static_cast<std::uint8_t*>(std::malloc(bytes));
+        std::memcpy(copy, rows, bytes);
+        benchmark::DoNotOptimize(copy);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        std::free(copy);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 // The least a copy of the whole picture can cost: a new buffer, its pages
@@ -116,25 +137,12 @@ void BM_MemcpyWholePicture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-// The same copy into a buffer whose pages are already mapped, for scale.
-void BM_MemcpyWholePictureWarm(benchmark::State& state) {
-    const std::size_t bytes = Photo().RowBytes() * PictureHeight;
-    TBitmap target(PictureWidth, PictureHeight);
-    std::uint8_t* destination = target.ScanLine(0);
-    for (auto _ : state) {
-        std::memcpy(destination, Photo().ConstBits(), bytes);
-        benchmark::DoNotOptimize(destination);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
-}
-
 } // namespace
 
 BENCHMARK(BM_DabLargest);
 BENCHMARK(BM_MemcpyLargestRect);
 BENCHMARK(BM_DabDefaults);
 BENCHMARK(BM_MemcpyDefaultsRect);
-BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyDabRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyWholePictureWarm)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,65 +1,15 @@
 // One frame of a stroke in the real window, offscreen: a mouse move over a
 // 6000 x 4000 picture seen through a 1920 x 1080 view, which paints one dab
-// and shows it, against a repaint of the whole view alone; and a dab with a
-// repaint of the whole view against the same. compare.py divides them.
-#include "NoisePicture.h"
-#include "Unit1.h"
+// and shows it with the cell outline, against a repaint of the whole view
+// alone and against the same frame with the outline off; a dab with a
+// repaint of the whole view against the whole view alone; and a move without
+// a stroke, which moves only the outline, against the same move with the
+// outline off. compare.py divides them.
+#include "BenchWindow.h"
 
-#include <PictureSaving.h>
-#include <TApplication.h>
-
-#include <benchmark/benchmark.h>
-
-#include <QMouseEvent>
-#include <QScrollBar>
-
-#include <cstdint>
-#include <filesystem>
-#include <memory>
-
-#include <unistd.h>
+using namespace bench;
 
 namespace {
-
-constexpr int PictureWidth = 6000;
-constexpr int PictureHeight = 4000;
-constexpr int ViewWidth = 1920;
-constexpr int ViewHeight = 1080;
-
-TApplication* application = nullptr;
-std::filesystem::path folder;
-
-// A picture of noise, written once as a BMP for the window to open.
-std::string WritePhoto() {
-    const TBitmap picture = NoisePicture(PictureWidth, PictureHeight);
-    const std::string name = (folder / "photo.bmp").string();
-    SavePictureFile(picture, name, SaveType::Bmp, 80);
-    return name;
-}
-
-// The window with the picture open, its scroll box showing a view of
-// exactly ViewWidth x ViewHeight from the picture's top left corner; the
-// benchmark is marked failed when the view cannot have that size.
-std::unique_ptr<TForm1> OpenWindow(benchmark::State& state) {
-    static const std::string photo = WritePhoto();
-    application->SetArguments({application->ExeName(), photo});
-    auto form = std::make_unique<TForm1>(*application);
-    form->show();
-    // The scroll bars come and go with the size: adjust until the view fits.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QSize view = form->ScrollBox1->viewport()->size();
-        form->resize(form->width() + ViewWidth - view.width(), form->height() + ViewHeight - view.height());
-        QCoreApplication::processEvents();
-    }
-    form->ScrollBox1->horizontalScrollBar()->setValue(0);
-    form->ScrollBox1->verticalScrollBar()->setValue(0);
-    QCoreApplication::processEvents();
-    if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
-        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
-                             std::to_string(form->ScrollBox1->viewport()->height()))
-                                .c_str());
-    return form;
-}
 
 // The dab positions of a stroke across the view, eight pixels apart, back
 // and forth.
@@ -75,18 +25,15 @@ struct Sweep {
     }
 };
 
-void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
 // A left-button stroke across the view at the default brush (3 cells of 8
-// pixels), one move per frame.
-void BM_StrokeFrame(benchmark::State& state) {
+// pixels), one move per frame, with the cell outline shown or not.
+void StrokeFrames(benchmark::State& state, bool outline) {
     auto form = OpenWindow(state);
+    TForm1Probe::ShowCells(*form, outline);
     QWidget* image = form->Image1;
     Send(image, QEvent::MouseButtonPress, {100, 500}, Qt::LeftButton, Qt::LeftButton);
-    // The first dab pays for the copy of the picture; frames come after it.
+    // The first dab gives the working picture the rows of the stroke; frames
+    // come after it.
     Send(image, QEvent::MouseMove, {100, 500}, Qt::NoButton, Qt::LeftButton);
     Sweep sweep;
     for (auto _ : state)
@@ -96,6 +43,35 @@ void BM_StrokeFrame(benchmark::State& state) {
     TBitmap& painted = form->Image1->Bitmap();
     if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
         state.SkipWithError("the stroke painted nothing");
+}
+
+void BM_StrokeFrame(benchmark::State& state) {
+    StrokeFrames(state, true);
+}
+
+void BM_StrokeFrameNoOutline(benchmark::State& state) {
+    StrokeFrames(state, false);
+}
+
+// The pointer moving over the picture without a button, 8 pixels a move: the
+// outline moves with every move and is painted at once.
+void HoverMoves(benchmark::State& state, bool outline) {
+    auto form = OpenWindow(state);
+    TForm1Probe::ShowCells(*form, outline);
+    QWidget* image = form->Image1;
+    Sweep sweep;
+    for (auto _ : state)
+        Send(image, QEvent::MouseMove, {sweep.Next(), 500}, Qt::NoButton, Qt::NoButton);
+    if (form->Image1->CellOutline().isEmpty() == outline)
+        state.SkipWithError("the outline is not as asked");
+}
+
+void BM_HoverMove(benchmark::State& state) {
+    HoverMoves(state, true);
+}
+
+void BM_HoverMoveNoOutline(benchmark::State& state) {
+    HoverMoves(state, false);
 }
 
 // The whole view of the working picture painted again, with nothing changed.
@@ -114,7 +90,8 @@ void BM_DabAndViewRepaint(benchmark::State& state) {
     auto form = OpenWindow(state);
     TImage* image = form->Image1;
     const TRect client{0, 0, image->width(), image->height()};
-    // The first dab pays for the copy of the picture; frames come after it.
+    // The first dab gives the working picture the rows it paints; frames come
+    // after it.
     PaintMosaicCells(image->Bitmap(), client, 100, 500, 3, 8);
     Sweep sweep;
     for (auto _ : state) {
@@ -126,22 +103,12 @@ void BM_DabAndViewRepaint(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StrokeFrame);
+BENCHMARK(BM_StrokeFrameNoOutline);
+BENCHMARK(BM_HoverMove);
+BENCHMARK(BM_HoverMoveNoOutline);
 BENCHMARK(BM_DabAndViewRepaint);
 BENCHMARK(BM_ViewRepaint);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    folder = std::filesystem::temp_directory_path() / ("quilto-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    TApplication app(argc, argv);
-    app.Title = "Quilto v2.0";
-    // The window keeps its settings beside this name, in the scratch folder.
-    app.SetExeName((folder / "quilto").string());
-    application = &app;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(folder);
-    return 0;
+    return bench::Main(argc, argv);
 }

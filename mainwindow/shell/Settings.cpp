@@ -49,8 +49,6 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
 void TForm1::ReadSettings() {
     IniFileName = ::IniFileName(App.ExeName());
     TIniFile ini(IniFileName);
-    // The cell outline is on until the file says otherwise.
-    ShowCells(true);
     for (std::size_t i = 0; i < KeyCount; ++i) {
         const SettingKey& key = SettingsKeys[i];
         int value = key.Form == SettingKey::Kind::Boolean ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}

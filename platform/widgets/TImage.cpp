@@ -34,6 +34,21 @@ void TImage::PictureChanged() {
     update();
 }
 
+namespace {
+
+const QBrush Dark(Qt::black);
+const QBrush Light(Qt::white);
+
+// A line one pixel thick on the border pixels of r.
+void Ring(QPainter& painter, const QRect& r, const QBrush& colour) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
+} // namespace
+
 void TImage::SetCellRule(CellRule rule) {
     cellRule = std::move(rule);
     CellRuleChanged();
@@ -62,18 +77,6 @@ void TImage::RepaintNow(const QRect& changed) {
         repaint(region);
 }
 
-namespace {
-
-// A line one pixel thick on the border pixels of r.
-void Ring(QPainter& painter, const QRect& r, const QColor& colour) {
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
-}
-
-} // namespace
-
 void TImage::paintEvent(QPaintEvent* event) {
     if (!picture || picture->Empty())
         return;
@@ -93,11 +96,12 @@ void TImage::paintEvent(QPaintEvent* event) {
         }
     }
     // What this paint shows of the outline is up to date.
-    outlineChanged -= event->region();
+    if (!outlineChanged.isEmpty())
+        outlineChanged -= event->region();
     if (!outline.isEmpty() && event->region().intersects(outline)) {
-        Ring(painter, outline, Qt::black);
+        Ring(painter, outline, Dark);
         if (outline.width() > 2 && outline.height() > 2)
-            Ring(painter, outline.adjusted(1, 1, -1, -1), Qt::white);
+            Ring(painter, outline.adjusted(1, 1, -1, -1), Light);
     }
 }
 

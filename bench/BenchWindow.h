@@ -1,0 +1,95 @@
+#pragma once
+
+// The real window, offscreen, for the window benchmarks: a 6000 x 4000
+// picture of noise opened in it and seen through a 1920 x 1080 view, and
+// mouse events sent to its controls as the window system sends them.
+#include "NoisePicture.h"
+#include "Unit1.h"
+
+#include <PictureSaving.h>
+#include <TApplication.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+// What the benchmarks reach inside the window.
+struct TForm1Probe {
+    static void LoadPicture(TForm1& f, const std::string& name) { f.LoadPicture(name); }
+    static void ShowCells(TForm1& f, bool on) { f.ShowCells(on); }
+};
+
+namespace bench {
+
+constexpr int PictureWidth = 6000;
+constexpr int PictureHeight = 4000;
+constexpr int ViewWidth = 1920;
+constexpr int ViewHeight = 1080;
+
+inline TApplication* application = nullptr;
+inline std::filesystem::path folder;
+
+// The picture of noise, written once as a BMP for the window to open.
+inline const std::string& Photo() {
+    static const std::string name = [] {
+        const std::string path = (folder / "photo.bmp").string();
+        SavePictureFile(NoisePicture(PictureWidth, PictureHeight), path, SaveType::Bmp, 80);
+        return path;
+    }();
+    return name;
+}
+
+// The window with the picture open, its scroll box showing a view of
+// exactly ViewWidth x ViewHeight from the picture's top left corner; the
+// benchmark is marked failed when the view cannot have that size.
+inline std::unique_ptr<TForm1> OpenWindow(benchmark::State& state) {
+    application->SetArguments({application->ExeName(), Photo()});
+    auto form = std::make_unique<TForm1>(*application);
+    form->show();
+    // The scroll bars come and go with the size: adjust until the view fits.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QSize view = form->ScrollBox1->viewport()->size();
+        form->resize(form->width() + ViewWidth - view.width(), form->height() + ViewHeight - view.height());
+        QCoreApplication::processEvents();
+    }
+    form->ScrollBox1->horizontalScrollBar()->setValue(0);
+    form->ScrollBox1->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
+        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
+                             std::to_string(form->ScrollBox1->viewport()->height()))
+                                .c_str());
+    return form;
+}
+
+inline void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Runs the benchmarks with a scratch folder for the picture and the
+// window's settings file.
+inline int Main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    folder = std::filesystem::temp_directory_path() / ("quilto-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    TApplication app(argc, argv);
+    app.Title = "Quilto v2.0";
+    app.SetExeName((folder / "quilto").string());
+    application = &app;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+} // namespace bench

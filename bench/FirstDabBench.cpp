@@ -1,0 +1,72 @@
+// The first dab of a stroke after a load and after an Undo, in the real
+// window offscreen on a 6000 x 4000 picture, against a later dab of a
+// stroke at the same settings (3 cells of 8 pixels) and the same place.
+// Each iteration times one mouse move alone; what leads up to it (the load,
+// the Undo, the press, the repaint they ask for) is not timed. compare.py
+// divides them.
+#include "BenchWindow.h"
+
+using namespace bench;
+
+namespace {
+
+// The timed move: 8 pixels along from the press, as in a stroke.
+constexpr QPoint Press{100, 500};
+constexpr QPoint Dab{108, 500};
+
+// Times the move of a stroke that prepare has set up the picture for.
+template <typename Prepare> void TimeOneDab(benchmark::State& state, TForm1& form, Prepare prepare) {
+    QWidget* image = form.Image1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        QCoreApplication::processEvents();
+        Send(image, QEvent::MouseButtonPress, Press, Qt::LeftButton, Qt::LeftButton);
+        state.ResumeTiming();
+        Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
+        state.PauseTiming();
+        Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
+        if (GetPixel32(form.Image1->Bitmap(), 96, 496) != GetPixel32(form.Image1->Bitmap(), 103, 503))
+            state.SkipWithError("the dab painted nothing");
+        state.ResumeTiming();
+    }
+}
+
+// The working picture as a load leaves it: a new copy of the picture just
+// decoded, sharing its pixels.
+void BM_FirstDabAfterLoad(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TimeOneDab(state, *form, [&] { TForm1Probe::LoadPicture(*form, Photo()); });
+}
+
+// The working picture as Undo leaves it after a stroke: the picture as
+// loaded again, sharing its pixels.
+void BM_FirstDabAfterUndo(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TimeOneDab(state, *form, [&] {
+        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, 300, 700, 3, 8);
+        form->SpeedButton4->setEnabled(true);
+        form->SpeedButton4->click();
+    });
+}
+
+// A dab of a stroke under way: the one before it, at the press, has
+// already given the working picture its rows.
+void BM_LaterDab(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TimeOneDab(state, *form, [&] {
+        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, Press.x(), Press.y(), 3, 8);
+        form->Image1->repaint();
+    });
+}
+
+} // namespace
+
+// A load decodes the whole picture: few iterations, each timing one move.
+BENCHMARK(BM_FirstDabAfterLoad)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstDabAfterUndo)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaterDab)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}
