@@ -57,9 +57,9 @@ const TBitmap& Picture() {
         for (int y = 0; y < Height; ++y) {
             std::uint8_t* row = p.ScanLine(y);
             for (int x = 0; x < Width; ++x, rgb += 3) {
-                row[4 * x] = rgb[2];
-                row[4 * x + 1] = rgb[1];
-                row[4 * x + 2] = rgb[0];
+                row[4 * static_cast<std::size_t>(x)] = rgb[2];
+                row[4 * static_cast<std::size_t>(x) + 1] = rgb[1];
+                row[4 * static_cast<std::size_t>(x) + 2] = rgb[0];
             }
         }
         return p;

@@ -21,7 +21,7 @@ void Put(Bytes& out, unsigned value, int bytes) {
 Bytes Pattern(std::size_t size, unsigned seed) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed * 37 + i * 11 + (i * i) % 7);
+        bytes[i] = static_cast<std::uint8_t>(std::size_t{seed} * 37 + i * 11 + (i * i) % 7);
     return bytes;
 }
 
@@ -79,13 +79,13 @@ std::vector<Bytes> BmpSeeds() {
 }
 
 std::vector<Bytes> JpegSeeds() {
-    Bytes baseline = MakeJpeg({16, 16, 3, Pattern(16 * 16 * 3, 1), false, 75});
+    Bytes baseline = MakeJpeg({16, 16, 3, Pattern(std::size_t{16} * 16 * 3, 1), false, 75});
     return {
         baseline,
-        MakeJpeg({13, 7, 3, Pattern(13 * 7 * 3, 2), true, 90}),
+        MakeJpeg({13, 7, 3, Pattern(std::size_t{13} * 7 * 3, 2), true, 90}),
         MakeJpeg({9, 9, 1, Pattern(81, 3), false, 80}),
         MakeJpeg({9, 9, 1, Pattern(81, 4), true, 80}),
-        MakeJpeg({8, 8, 4, Pattern(8 * 8 * 4, 5), false, 90}),
+        MakeJpeg({8, 8, 4, Pattern(std::size_t{8} * 8 * 4, 5), false, 90}),
         Bytes(baseline.begin(), baseline.end() - 40),
     };
 }
@@ -123,7 +123,7 @@ std::vector<Bytes> PngSeeds() {
 std::vector<Bytes> GifSeeds() {
     const Bytes table = Pattern(12, 1);
     auto frame = [](int left, int top, int w, int h, bool interlaced, Bytes local, int transparent) {
-        Bytes indices = Pattern(static_cast<std::size_t>(w * h), static_cast<unsigned>(w + h));
+        Bytes indices = Pattern(static_cast<std::size_t>(w) * h, static_cast<unsigned>(w + h));
         for (std::uint8_t& i : indices)
             i &= local.empty() ? 3 : 1;
         return GifFrame{left, top, w, h, interlaced, std::move(local), std::move(indices), transparent};

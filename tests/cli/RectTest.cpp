@@ -19,6 +19,25 @@ struct RectCase {
 // right and bottom edges, that shares a pixel with the rectangle takes the
 // average of its own pixels, fourth byte 0; every other pixel keeps its four
 // bytes.
+// The pixels x0..x1-1 of rows y0..y1-1 of result take the average of the
+// same pixels of original, fourth byte 0.
+void AverageCell(const TBitmap& original, TBitmap& result, int x0, int y0, int x1, int y1) {
+    int sums[3] = {0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int k = 0; k < 3; ++k)
+                sums[k] += original.ConstScanLine(y)[4 * x + k];
+    const int count = (x1 - x0) * (y1 - y0);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            std::uint8_t* p = result.ScanLine(y) + 4 * static_cast<std::size_t>(x);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(sums[k] / count);
+            p[3] = 0;
+        }
+    }
+}
+
 TBitmap Expected(const TBitmap& original, const RectCase& rect) {
     TBitmap result;
     result.Assign(original);
@@ -28,20 +47,7 @@ TBitmap Expected(const TBitmap& original, const RectCase& rect) {
             const int x1 = std::min(x0 + Cell, width), y1 = std::min(y0 + Cell, height);
             if (x1 <= rect.x || rect.x + rect.w <= x0 || y1 <= rect.y || rect.y + rect.h <= y0)
                 continue;
-            int sums[3] = {0, 0, 0};
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    for (int k = 0; k < 3; ++k)
-                        sums[k] += original.ConstScanLine(y)[4 * x + k];
-            const int count = (x1 - x0) * (y1 - y0);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    std::uint8_t* p = result.ScanLine(y) + 4 * x;
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = static_cast<std::uint8_t>(sums[k] / count);
-                    p[3] = 0;
-                }
-            }
+            AverageCell(original, result, x0, y0, x1, y1);
         }
     }
     return result;

@@ -67,6 +67,7 @@ inline std::set<std::string> Entries(const std::filesystem::path& dir) {
 // with the message 'Cannot create file "<path>". <reason>'. Existing files
 // hold `old` before. After each write, links are still links, refused
 // targets are as they were, and no temporary file is left anywhere.
+// NOLINTNEXTLINE(readability-function-size): one table of nine cases, each with its own set-up and checks
 inline void CheckAwkwardTargets(const std::filesystem::path& scratch, const std::string& old,
                                 const std::string& written, const std::function<void(const std::string&)>& write) {
     namespace fs = std::filesystem;

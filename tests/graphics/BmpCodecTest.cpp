@@ -89,7 +89,7 @@ std::vector<std::uint32_t> Pixels(const TBitmap& picture) {
     std::vector<std::uint32_t> out;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            out.push_back(Get32(picture.ConstScanLine(y) + 4 * x));
+            out.push_back(Get32(picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x)));
     return out;
 }
 
@@ -267,7 +267,7 @@ Bytes Patched(Bytes file, std::size_t at, std::uint32_t value, int width = 4) {
     return file;
 }
 
-Bytes Rle8(Bytes data) {
+Bytes Rle8(const Bytes& data) {
     return MakeBmp({.width = 4, .height = 3, .bits = 8, .compression = 1, .colours = Table6, .pixels = data});
 }
 
@@ -359,7 +359,8 @@ struct TempDir {
 // The pixels ImageMagick reads from the file, as 0x00RRGGBB from the top row.
 std::vector<std::uint32_t> ConvertedPixels(const Bytes& file, const TempDir& dir, int& width, int& height) {
     const auto bmp = dir.path / "in.bmp", ppm = dir.path / "out.ppm";
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::ofstream(bmp, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const std::string command = "convert '" + bmp.string() + "' -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return {};

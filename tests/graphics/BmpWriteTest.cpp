@@ -50,7 +50,7 @@ TEST(BmpEncode, RoundTripKeepsEveryByteAndWritesInBlocks) {
         const TBitmap back = DecodeBmp(sink.bytes);
         ASSERT_EQ(back.Width(), w);
         ASSERT_EQ(back.Height(), h);
-        EXPECT_TRUE(std::equal(back.ConstBits(), back.ConstBits() + 4 * w * h, picture.ConstBits()));
+        EXPECT_TRUE(std::equal(back.ConstBits(), back.ConstBits() + std::size_t{4} * w * h, picture.ConstBits()));
     }
 }
 

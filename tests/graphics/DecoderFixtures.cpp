@@ -90,7 +90,8 @@ void PutGifFrame(GifFileType* gif, const GifFrame& frame) {
         for (int y = frame.interlaced ? starts[pass] : 0; y < frame.height; y += frame.interlaced ? steps[pass] : 1)
             order.push_back(y);
     for (int y : order) {
-        Bytes line(frame.indices.begin() + y * frame.width, frame.indices.begin() + (y + 1) * frame.width);
+        const std::uint8_t* first = frame.indices.data() + static_cast<std::size_t>(y) * frame.width;
+        Bytes line(first, first + frame.width);
         Check(EGifPutLine(gif, line.data(), frame.width), "line");
     }
 }
@@ -108,6 +109,23 @@ const std::vector<std::pair<int, int>>& PngColourKinds() {
     return kinds;
 }
 
+// The layout's tRNS chunk: palette alphas, or the one transparent colour.
+void SetTransparency(png_structp png, png_infop info, const PngLayout& layout) {
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
+        return;
+    }
+    png_color_16 colour{};
+    const Bytes& t = layout.transparency;
+    colour.gray = static_cast<png_uint_16>(t[0] << 8 | t[1]);
+    if (t.size() >= 6) {
+        colour.red = colour.gray;
+        colour.green = static_cast<png_uint_16>(t[2] << 8 | t[3]);
+        colour.blue = static_cast<png_uint_16>(t[4] << 8 | t[5]);
+    }
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+}
+
 Bytes MakePng(const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -121,21 +139,8 @@ Bytes MakePng(const PngLayout& layout) {
         palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!layout.transparency.empty()) {
-        if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
-        } else {
-            png_color_16 colour{};
-            const Bytes& t = layout.transparency;
-            colour.gray = static_cast<png_uint_16>(t[0] << 8 | t[1]);
-            if (t.size() >= 6) {
-                colour.red = colour.gray;
-                colour.green = static_cast<png_uint_16>(t[2] << 8 | t[3]);
-                colour.blue = static_cast<png_uint_16>(t[4] << 8 | t[5]);
-            }
-            png_set_tRNS(png, info, nullptr, 0, &colour);
-        }
-    }
+    if (!layout.transparency.empty())
+        SetTransparency(png, info, layout);
     if (layout.gamma != 0)
         png_set_gAMA(png, info, layout.gamma);
     png_write_info(png, info);
@@ -198,6 +203,6 @@ std::string DecodeError(PictureKind kind, const Bytes& bytes) {
 }
 
 std::uint32_t Pixel(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
+    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
     return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }

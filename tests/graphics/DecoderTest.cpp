@@ -155,8 +155,8 @@ TEST(JpegDecoder, AdobeCmykBecomesRgb) {
     TBitmap picture = Decode(PictureKind::Jpeg, MakeJpeg({16, 16, 4, samples, false, 100}));
     ASSERT_EQ(picture.Width(), 16);
     std::uint32_t p = Pixel(picture, 7, 7);
-    EXPECT_NEAR((p >> 16) & 255, 200 * 128 / 255, 3);
-    EXPECT_NEAR((p >> 8) & 255, 100 * 128 / 255, 3);
+    EXPECT_NEAR((p >> 16) & 255, 200 * 128 / 255, 3); // NOLINT(bugprone-integer-division): whole levels
+    EXPECT_NEAR((p >> 8) & 255, 100 * 128 / 255, 3);  // NOLINT(bugprone-integer-division): whole levels
     EXPECT_NEAR(p & 255, 128, 3);
     EXPECT_EQ(p >> 24, 0u);
 }
@@ -187,7 +187,7 @@ TEST(JpegDecoder, RefusesAProgressiveFileOfTooManyScansWhenHandingOver) {
         lastScan = at;
     Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
     Bytes hostile(jpeg.begin(), jpeg.end() - 2);
-    for (int i = 0; i < TJPEGImage::MaxScans(16 * 16); ++i)
+    for (int i = 0; i < TJPEGImage::MaxScans(std::int64_t{16} * 16); ++i)
         hostile.insert(hostile.end(), scan.begin(), scan.end());
     hostile.insert(hostile.end(), {0xFF, 0xD9});
 
@@ -210,7 +210,7 @@ TEST(JpegDecoder, RefusesAProgressiveFileOfTooManyScansWhenHandingOver) {
 }
 
 TEST(JpegDecoder, ScanLimitShrinksForHugePictures) {
-    EXPECT_EQ(TJPEGImage::MaxScans(640 * 480), 1000);
+    EXPECT_EQ(TJPEGImage::MaxScans(std::int64_t{640} * 480), 1000);
     EXPECT_EQ(TJPEGImage::MaxScans(std::int64_t{1} << 26), 256);
     EXPECT_EQ(TJPEGImage::MaxScans(TBitmap::MaxPixels), 64);
 }

@@ -66,7 +66,7 @@ TEST(Encoders, LeaveThePictureAsItWasAndShared) {
     const TBitmap original = NoisyPicture(40, 30, 21);
     const Bytes before(original.ConstBits(), original.ConstBits() + original.RowBytes() * 30);
     for (const Encoder& encoder : Encoders) {
-        TBitmap working = original;
+        TBitmap working = original; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
         MemorySink sink;
         encoder.encode(working, sink);
         EXPECT_TRUE(working.SharesPixelsWith(original)) << encoder.name;

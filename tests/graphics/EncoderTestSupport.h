@@ -43,7 +43,7 @@ struct Rgb {
 };
 
 inline void SetPixel(TBitmap& picture, int x, int y, Rgb c, std::uint8_t fourth = 0) {
-    std::uint8_t* p = picture.ScanLine(y) + 4 * x;
+    std::uint8_t* p = picture.ScanLine(y) + 4 * static_cast<std::size_t>(x);
     p[0] = c.b;
     p[1] = c.g;
     p[2] = c.r;
@@ -51,7 +51,7 @@ inline void SetPixel(TBitmap& picture, int x, int y, Rgb c, std::uint8_t fourth 
 }
 
 inline Rgb GetPixel(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
+    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
     return {p[2], p[1], p[0]};
 }
 

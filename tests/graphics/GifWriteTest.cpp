@@ -74,6 +74,19 @@ int ReadFromBytes(GifFileType* gif, GifByteType* out, int size) {
     return n;
 }
 
+// The first image's extensions, interlacing, local table and indices.
+void ReadFirstImage(const SavedImage& image, DecodedGif& out) {
+    out.extensions = image.ExtensionBlockCount;
+    out.interlaced = image.ImageDesc.Interlace;
+    if (image.ImageDesc.ColorMap)
+        for (int i = 0; i < image.ImageDesc.ColorMap->ColorCount; ++i) {
+            const GifColorType& c = image.ImageDesc.ColorMap->Colors[i];
+            out.table.push_back({c.Red, c.Green, c.Blue});
+        }
+    out.indices.assign(image.RasterBits,
+                       image.RasterBits + static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
+}
+
 DecodedGif DecodeWithGiflib(const Bytes& bytes) {
     DecodedGif out;
     std::pair<const Bytes*, std::size_t> source{&bytes, 0};
@@ -88,18 +101,8 @@ DecodedGif DecodeWithGiflib(const Bytes& bytes) {
     out.globalTable = gif->SColorMap != nullptr;
     out.images = gif->ImageCount;
     out.screenExtensions = gif->ExtensionBlockCount;
-    if (gif->ImageCount > 0) {
-        const SavedImage& image = gif->SavedImages[0];
-        out.extensions = image.ExtensionBlockCount;
-        out.interlaced = image.ImageDesc.Interlace;
-        if (image.ImageDesc.ColorMap)
-            for (int i = 0; i < image.ImageDesc.ColorMap->ColorCount; ++i) {
-                const GifColorType& c = image.ImageDesc.ColorMap->Colors[i];
-                out.table.push_back({c.Red, c.Green, c.Blue});
-            }
-        out.indices.assign(image.RasterBits,
-                           image.RasterBits + static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
-    }
+    if (gif->ImageCount > 0)
+        ReadFirstImage(gif->SavedImages[0], out);
     DGifCloseFile(gif, &error);
     return out;
 }
@@ -150,7 +153,7 @@ TEST(GifWriter, ReducesEachPixelToTheNearestCubeLevelWithoutDithering) {
     ASSERT_EQ(decoded.table.size(), 256u);
     for (int x = 0; x < count; ++x)
         for (int y = 0; y < 2; ++y) {
-            int index = decoded.indices[static_cast<std::size_t>(y * count + x)];
+            int index = decoded.indices[static_cast<std::size_t>(y) * count + x];
             EXPECT_EQ(index, cases[x].index) << "case " << x << " row " << y;
             EXPECT_EQ(decoded.table[static_cast<std::size_t>(index)], cases[x].stored) << "case " << x;
         }

@@ -32,6 +32,18 @@ struct Segment {
     Bytes data; // without marker and length
 };
 
+// Entropy-coded data from p on: every 0xFF is stuffed, so no marker (restart
+// or other) before EOI, which ends the file.
+void ExpectScanThenEnd(const Bytes& jpeg, std::size_t p) {
+    for (; p + 2 < jpeg.size(); ++p) {
+        if (jpeg[p] == 0xFF) {
+            EXPECT_EQ(jpeg[p + 1], 0x00) << "marker inside the scan at " << p;
+        }
+    }
+    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    EXPECT_EQ(jpeg.back(), 0xD9);
+}
+
 // The marker segments up to the start of scan, then SOS and EOI.
 std::vector<Segment> ParseSegments(const Bytes& jpeg) {
     std::vector<Segment> segments;
@@ -42,19 +54,12 @@ std::vector<Segment> ParseSegments(const Bytes& jpeg) {
     while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
         int marker = jpeg[p + 1];
         std::size_t length = std::size_t{jpeg[p + 2]} << 8 | jpeg[p + 3];
-        segments.push_back({marker, Bytes(jpeg.begin() + p + 4, jpeg.begin() + p + 2 + length)});
+        segments.push_back({marker, Bytes(jpeg.data() + p + 4, jpeg.data() + p + 2 + length)});
         p += 2 + length;
         if (marker == 0xDA)
             break;
     }
-    // Entropy-coded data: every 0xFF is stuffed, so no marker (restart or other) before EOI.
-    for (; p + 2 < jpeg.size(); ++p) {
-        if (jpeg[p] == 0xFF) {
-            EXPECT_EQ(jpeg[p + 1], 0x00) << "marker inside the scan at " << p;
-        }
-    }
-    EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
-    EXPECT_EQ(jpeg.back(), 0xD9);
+    ExpectScanThenEnd(jpeg, p);
     return segments;
 }
 
@@ -218,8 +223,8 @@ TEST(JpegWriter, MatchesCjpegByteForByte) {
             }
     }
     for (int quality : {1, 10, 44, 80, 95, 100}) {
-        std::string command =
-            "cjpeg -dct float -baseline -quality " + std::to_string(quality) + " -outfile " + jpg + " " + ppm;
+        std::string command = "cjpeg -dct float -baseline -quality " + std::to_string(quality);
+        command.append(" -outfile ").append(jpg).append(" ").append(ppm);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream file(jpg, std::ios::binary);
         Bytes reference((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

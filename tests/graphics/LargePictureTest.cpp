@@ -49,14 +49,8 @@ int BlockLevel(int bx, int by) {
 // components, each sampled 1 x 1, quantisation 1: the luminance of block
 // (bx, by) is BlockLevel(bx, by), chrominance neutral, so the picture is
 // gray. libjpeg's errors end the test program, as in any cjpeg run.
-void WriteBlockJpeg(const std::string& path, int width, int height, int components) {
-    File out(std::fopen(path.c_str(), "wb"));
-    ASSERT_TRUE(out);
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out.get());
+// The compressor's parameters for such a file.
+void SetBlockJpegParameters(jpeg_compress_struct& c, int width, int height, int components) {
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
     c.input_components = components;
@@ -67,6 +61,17 @@ void WriteBlockJpeg(const std::string& path, int width, int height, int componen
     for (int ci = 0; ci < components; ++ci)
         c.comp_info[ci].h_samp_factor = c.comp_info[ci].v_samp_factor = 1;
     jpeg_simple_progression(&c);
+}
+
+void WriteBlockJpeg(const std::string& path, int width, int height, int components) {
+    File out(std::fopen(path.c_str(), "wb"));
+    ASSERT_TRUE(out);
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out.get());
+    SetBlockJpegParameters(c, width, height, components);
     const JDIMENSION blocksWide = (c.image_width + 7) / 8, blocksHigh = (c.image_height + 7) / 8;
     jvirt_barray_ptr arrays[3]{};
     for (int ci = 0; ci < components; ++ci)
@@ -105,6 +110,22 @@ void WriteChunk(FILE* out, const char* type, const Bytes& data) {
     std::fwrite(chunk.data(), 1, chunk.size(), out);
 }
 
+// Deflates input through z into IDAT chunks, one per block of packed; the
+// last call finishes the stream.
+void DeflateToChunks(z_stream& z, const Bytes& input, bool last, Bytes& packed, FILE* out) {
+    z.next_in = const_cast<Bytef*>(input.data());
+    z.avail_in = static_cast<uInt>(input.size());
+    int status = Z_OK;
+    do {
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        const std::size_t n = packed.size() - z.avail_out;
+        if (n > 0)
+            WriteChunk(out, "IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n)));
+    } while (z.avail_in > 0 || (last && status != Z_STREAM_END));
+}
+
 // Writes an 8-bit RGB PNG whose row y comes from row(y, bytes), one IDAT
 // chunk per block of compressed data.
 void WriteRowPng(const std::string& path, std::uint32_t width, std::uint32_t height,
@@ -126,17 +147,7 @@ void WriteRowPng(const std::string& path, std::uint32_t width, std::uint32_t hei
             raw[0] = 0;
             row(y, raw);
         }
-        z.next_in = raw.data();
-        z.avail_in = last ? 0 : static_cast<uInt>(raw.size());
-        int status = Z_OK;
-        do {
-            z.next_out = packed.data();
-            z.avail_out = static_cast<uInt>(packed.size());
-            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            const std::size_t n = packed.size() - z.avail_out;
-            if (n > 0)
-                WriteChunk(out.get(), "IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n)));
-        } while (z.avail_in > 0 || (last && status != Z_STREAM_END));
+        DeflateToChunks(z, last ? Bytes() : raw, last, packed, out.get());
     }
     deflateEnd(&z);
     WriteChunk(out.get(), "IEND", {});

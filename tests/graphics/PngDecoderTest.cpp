@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 
 namespace {
@@ -70,9 +72,9 @@ Generated Generate(int colorType, int depth, bool interlaced) {
             for (int ch = 0; ch < channels; ++ch) {
                 unsigned v = (x * 4099u + y * 7919u + static_cast<unsigned>(ch) * 1237u + x * y * 31u) & maxSample;
                 samples.push_back(v);
-                c[ch] = static_cast<std::uint8_t>(depth == 16 ? v >> 8 : v * 255 / maxSample);
+                c[ch] = static_cast<std::uint8_t>(depth == 16 ? v >> 8 : v * 255 / std::max(maxSample, 1u));
                 if (entries)
-                    std::copy_n(&g.layout.palette[v * 3], 3, c);
+                    std::copy_n(&g.layout.palette[std::size_t{v} * 3], 3, c);
             }
             if (channels <= 2 && !entries)
                 c[1] = c[2] = c[0];

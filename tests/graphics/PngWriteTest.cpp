@@ -25,6 +25,15 @@ struct Chunk {
     Bytes data;
 };
 
+// The chunk of length data bytes at p, its CRC checked.
+Chunk ReadChunk(const Bytes& png, std::size_t p, std::size_t length) {
+    const std::uint8_t* at = png.data() + p;
+    Chunk chunk{std::string(at + 4, at + 8), Bytes(at + 8, at + 8 + length)};
+    uLong crc = crc32(0, at + 4, static_cast<uInt>(length + 4));
+    EXPECT_EQ(BigEndian32(at + 8 + length), crc) << chunk.type;
+    return chunk;
+}
+
 // Checks the signature and every chunk's CRC, and returns the chunks.
 std::vector<Chunk> ParseChunks(const Bytes& png) {
     const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -36,11 +45,7 @@ std::vector<Chunk> ParseChunks(const Bytes& png) {
         EXPECT_LE(p + 12 + length, png.size());
         if (p + 12 + length > png.size())
             break;
-        Chunk chunk{std::string(png.begin() + p + 4, png.begin() + p + 8),
-                    Bytes(png.begin() + p + 8, png.begin() + p + 8 + length)};
-        uLong crc = crc32(0, &png[p + 4], static_cast<uInt>(length + 4));
-        EXPECT_EQ(BigEndian32(&png[p + 8 + length]), crc) << chunk.type;
-        chunks.push_back(std::move(chunk));
+        chunks.push_back(ReadChunk(png, p, length));
         p += 12 + length;
     }
     EXPECT_EQ(p, png.size()) << "bytes after the last chunk";
@@ -183,9 +188,10 @@ Bytes EncodeWithLibpng(const TBitmap& picture) {
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
             Rgb c = GetPixel(picture, x, y);
-            row[3 * x] = c.r;
-            row[3 * x + 1] = c.g;
-            row[3 * x + 2] = c.b;
+            const std::size_t at = 3 * static_cast<std::size_t>(x);
+            row[at] = c.r;
+            row[at + 1] = c.g;
+            row[at + 2] = c.b;
         }
         png_write_row(png, row.data());
     }

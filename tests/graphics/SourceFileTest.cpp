@@ -87,7 +87,7 @@ TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
     Bytes png = MakePng({3, 2, 2, 8, false, {Bytes(9, 1), Bytes(9, 2)}, {}, {}});
     Bytes claiming = png;
     claiming[17] = 0x1F; // width 0x1F0003, the rest of the file as it was
-    Bytes jpeg = MakeJpeg({9, 5, 3, Bytes(9 * 5 * 3, 100)});
+    Bytes jpeg = MakeJpeg({9, 5, 3, Bytes(std::size_t{9} * 5 * 3, 100)});
     Bytes gif = MakeGif({40, 30, Bytes(6, 0), {{5, 5, 10, 10, false, {}, Bytes(100, 1)}}});
     TBitmap picture(7, 4);
     struct : ByteSink {

@@ -27,7 +27,7 @@ TBitmap Striped() {
     TBitmap picture(1000, 64);
     for (int y = 0; y < 64; ++y)
         for (std::size_t k = 0; k < picture.RowBytes(); ++k)
-            picture.ScanLine(y)[k] = static_cast<std::uint8_t>(y * 7 + k);
+            picture.ScanLine(y)[k] = static_cast<std::uint8_t>(static_cast<std::size_t>(y) * 7 + k);
     return picture;
 }
 
@@ -111,7 +111,8 @@ TEST(TBitmap, RunsOfRowsAndTheGatheredBlock) {
         EXPECT_EQ(working.ContiguousRows(y), rows) << y;
     const std::uint8_t* bits = working.ConstBits();
     for (int y = 0; y < 64; ++y)
-        ASSERT_TRUE(std::equal(working.ConstScanLine(y), working.ConstScanLine(y) + 4000, bits + 4000 * y)) << y;
+        ASSERT_TRUE(std::equal(working.ConstScanLine(y), working.ConstScanLine(y) + 4000, bits + std::size_t{4000} * y))
+            << y;
     EXPECT_EQ(bits[4000 * 20 + 4], 1);
     EXPECT_EQ(bits[4000 * 50 + 4], 2);
     EXPECT_EQ(working.ContiguousRows(0), 64);

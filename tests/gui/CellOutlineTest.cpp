@@ -189,7 +189,7 @@ TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
 // Scrolling moves the picture under a pointer that stays: the outline is
 // the one for the picture's point now under it.
 TEST_F(CellOutlineTest, TheOutlineFollowsThePictureScrolledUnderThePointer) {
-    photo = WriteBmp("tall.bmp", 300, 900, std::vector<Rgb>(300 * 900, Rgb{10, 200, 30}));
+    photo = WriteBmp("tall.bmp", 300, 900, std::vector<Rgb>(std::size_t{300} * 900, Rgb{10, 200, 30}));
     Open();
     QCoreApplication::processEvents();
     ASSERT_GT(f->ScrollBox1->verticalScrollBar()->maximum(), 20);

@@ -30,6 +30,7 @@ class RealDialogTest : public GuiTest {
         GuiTest::SetUp();
         App().SetMessageSeam(nullptr);
         std::vector<Rgb> pixels;
+        pixels.reserve(24);
         for (int i = 0; i < 24; ++i)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), 100, static_cast<std::uint8_t>(255 - i)});
         photo = WriteBmp("photo.bmp", 6, 4, pixels);
@@ -37,7 +38,7 @@ class RealDialogTest : public GuiTest {
 
     // Runs act on the modal window that the next step opens, inside its own
     // loop; fails the test when none opens.
-    static void OnModal(std::function<void(QWidget*)> act) {
+    static void OnModal(const std::function<void(QWidget*)>& act) {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
@@ -52,12 +53,15 @@ class RealDialogTest : public GuiTest {
             }
             act(modal);
             // A dialog that the test failed to close would hang the test.
-            QTimer::singleShot(3000, modal, [modal] {
+            auto* watchdog = new QTimer(modal);
+            watchdog->setSingleShot(true);
+            QObject::connect(watchdog, &QTimer::timeout, modal, [modal] {
                 if (modal->isVisible()) {
                     ADD_FAILURE() << "the modal window stayed open";
                     modal->close();
                 }
             });
+            watchdog->start(3000);
         });
         timer->start(10);
     }

@@ -34,7 +34,7 @@ void Drop(TForm1& f, const std::string& path) {
 
 // Runs act on the next modal dialog from inside its own loop, then makes sure
 // it closes.
-void OnModal(std::function<void(QWidget*)> act) {
+void OnModal(const std::function<void(QWidget*)>& act) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         QWidget* modal = QApplication::activeModalWidget();

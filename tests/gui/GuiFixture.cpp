@@ -64,7 +64,7 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
     for (int y = height - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < width; ++x) {
-            const Rgb& p = pixels[static_cast<std::size_t>(y * width + x)];
+            const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
             row += static_cast<char>(p.b);
             row += static_cast<char>(p.g);
             row += static_cast<char>(p.r);
@@ -78,6 +78,6 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 }
 
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * x;
+    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
     return Rgb{p[2], p[1], p[0]};
 }

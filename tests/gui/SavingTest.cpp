@@ -16,6 +16,7 @@ class SavingTest : public GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         std::vector<Rgb> pixels;
+        pixels.reserve(24);
         for (int i = 0; i < 24; ++i)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), 100, static_cast<std::uint8_t>(255 - i)});
         photo = WriteBmp("photo.bmp", 6, 4, pixels);

@@ -69,6 +69,7 @@ TEST_F(GuiTest, AMissingFileWithAnAcceptedEndingEnablesSaveOnly) {
 
 TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
     std::vector<Rgb> pixels;
+    pixels.reserve(15);
     for (int i = 0; i < 15; ++i)
         pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i), 7});
     std::string path = WriteBmp("five.bmp", 5, 3, pixels);
@@ -82,7 +83,7 @@ TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
     EXPECT_TRUE(working.SharesPixelsWith(TForm1Probe::SourceBitmap(f)));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
-            Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y * 5 + x)];
+            Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y) * 5 + x];
             EXPECT_EQ(p.r, want.r);
             EXPECT_EQ(p.g, want.g);
             EXPECT_EQ(p.b, want.b);

@@ -36,9 +36,9 @@ struct Visit {
 struct CellSums {
     std::int32_t red = 0, green = 0, blue = 0, count = 0;
     void Add(std::uint32_t value) {
-        red += (value >> 16) & 0xFF;
-        green += (value >> 8) & 0xFF;
-        blue += value & 0xFF;
+        red += static_cast<std::int32_t>((value >> 16) & 0xFF);
+        green += static_cast<std::int32_t>((value >> 8) & 0xFF);
+        blue += static_cast<std::int32_t>(value & 0xFF);
         ++count;
     }
     std::uint32_t Colour() const {
@@ -48,6 +48,7 @@ struct CellSums {
 
 // The dab as its steps read, pixel by pixel through PtInRect, GetPixel32 and
 // SetPixel32. Records every cell visited, with the pixels it counted.
+// NOLINTNEXTLINE(readability-function-size): the reference keeps the steps of the dab in one reading
 TRect ReferenceDab(TBitmap& picture, const TRect& client, int X, int Y, int Brush, int Cell,
                    std::vector<Visit>* visits = nullptr) {
     const int half = (Brush * Cell) / 2;
@@ -141,7 +142,7 @@ void ExpectCellsPainted(const TBitmap& before, const TBitmap& after, int cell, c
             const std::vector<int> average = CellAverage(before, column, row, cell);
             for (int y = row * cell; y < std::min(before.Height(), (row + 1) * cell); ++y)
                 for (int x = column * cell; x < std::min(before.Width(), (column + 1) * cell); ++x) {
-                    std::uint8_t* p = want.ScanLine(y) + 4 * x;
+                    std::uint8_t* p = want.ScanLine(y) + 4 * static_cast<std::size_t>(x);
                     p[0] = static_cast<std::uint8_t>(average[0]);
                     p[1] = static_cast<std::uint8_t>(average[1]);
                     p[2] = static_cast<std::uint8_t>(average[2]);
@@ -208,7 +209,7 @@ TEST(PaintMosaicCells, HalfRedHalfBlueCellBecomesPurpleWithFourthBytesCleared) {
     TBitmap picture(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            std::uint8_t* p = picture.ScanLine(y) + 4 * x;
+            std::uint8_t* p = picture.ScanLine(y) + 4 * static_cast<std::size_t>(x);
             const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(x < 4 ? 0 : 255), 0,
                                            static_cast<std::uint8_t>(x < 4 ? 255 : 0), 0x80};
             std::memcpy(p, pixel, 4);
