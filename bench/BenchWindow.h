@@ -39,7 +39,7 @@ inline std::filesystem::path folder;
 // The picture of noise, written once as a BMP for the window to open.
 inline const std::string& Photo() {
     static const std::string name = [] {
-        const std::string path = (folder / "photo.bmp").string();
+        std::string path = (folder / "photo.bmp").string();
         SavePictureFile(NoisePicture(PictureWidth, PictureHeight), path, SaveType::Bmp, 80);
         return path;
     }();
@@ -88,6 +88,7 @@ inline int Main(int argc, char** argv) {
     application = &app;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    application = nullptr;
     std::filesystem::remove_all(folder);
     return 0;
 }
