@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
+#include <SettingsLocation.h>
 #include <SettingsTable.h>
 #include <TApplication.h>
 #include <TIniFile.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,7 +49,8 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
 // never fails. Spinner positions outside their ranges are brought to the
 // nearer end, so the brush never sees a cell size below 2.
 void TForm1::ReadSettings() {
-    IniFileName = ::IniFileName(App.ExeName());
+    IniFileName =
+        SettingsFileName(App.ExeName(), ConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), ApplicationId);
     TIniFile ini(IniFileName);
     for (std::size_t i = 0; i < KeyCount; ++i) {
         const SettingKey& key = SettingsKeys[i];
@@ -77,6 +80,8 @@ void TForm1::ApplySavedGeometry() {
 void TForm1::FormClose() {
     TIniFile ini(IniFileName);
     try {
+        // The configuration folder is made on the first close that needs it.
+        CreateParentFolders(IniFileName);
         std::vector<TIniFile::Entry> entries;
         for (std::size_t i = 0; i < KeyCount; ++i) {
             if (i < PositionKeys && CheckBox1->isChecked())
