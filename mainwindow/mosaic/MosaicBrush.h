@@ -22,7 +22,7 @@ bool PtInRect(const TRect& rect, int x, int y);
 
 // The four bytes of pixel (X, Y) as one little-endian value: blue in bits
 // 0-7, green 8-15, red 16-23, fourth byte 24-31. Through ScanLine, so the
-// bitmap gets a pixel store of its own. X and Y are not checked.
+// row becomes the bitmap's own. X and Y are not checked.
 std::uint32_t GetPixel32(TBitmap& bitmap, int X, int Y);
 
 // Writes a colour value 0x00BBGGRR (red in bits 0-7) to pixel (X, Y) as the
@@ -40,8 +40,9 @@ void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 // picture and clientRect take the cell's average colour (each channel's sum
 // divided by the pixel count, fraction dropped), fourth byte 0; a cell with
 // no such pixel is passed over. X and Y may lie anywhere, also far outside
-// the picture. Only the pixels written are fetched with ScanLine, so a dab
-// that paints nothing leaves a shared pixel store shared.
+// the picture. Only the rows written are fetched with ScanLine, so a dab
+// copies no row it does not paint (see TBitmap) and one that paints nothing
+// leaves every shared row shared.
 //
 // Requires Cell >= 1. Returns the bounding rectangle of the pixels written
 // (empty when none), for the caller's repaint.
