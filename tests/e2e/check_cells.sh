@@ -40,5 +40,28 @@ sleep 0.5
 import -window root "$WORK/screen.png"
 n=$(python3 "$HERE/pictures.py" changed "$WORK/screen.png" "$WORK/pic.bmp" "$X" "$Y")
 ((n == 0)) || fail "the outline stayed after the pointer left the picture ($n pixels differ)"
+kill $QPID
+wait $QPID 2>/dev/null || true
+
+# A wheel notch scrolls a tall picture by 24 pixels under a pointer that
+# stays: the outline is that of the cells now under it.
+python3 "$HERE/pictures.py" bmp "$WORK/tall.bmp" 300 1000
+./quilto "$WORK/tall.bmp" >"$WORK/quilto.log" 2>&1 &
+QPID=$!
+id=$(wait_window "Quilto v2.0 - tall.bmp  [300×1000]")
+xdotool windowactivate --sync "$id"
+sleep 0.5
+read -r X Y < <(client_origin "$id")
+Y=$((Y + 25))
+xdotool mousemove $(on 60 45)
+sleep 0.3
+xdotool click 5
+sleep 0.5
+import -window root "$WORK/screen.png"
+cp "$WORK/screen.png" "$WORK/outline-scrolled.png"
+# Picture point (60, 69) is under the pointer now: rows (69 - 8) div 8 = 7 on.
+python3 "$HERE/pictures.py" outline "$WORK/screen.png" "$WORK/tall.bmp" "$X" "$Y" 48 56 24 24 24 200 ||
+  fail "after a wheel notch, the outline is not that of the cells under the pointer"
+
 # Later checks start their windows where this one was: the pointer goes away.
 xdotool mousemove 0 0

@@ -111,10 +111,11 @@ def changed(screen, bmp, x, y):
     return fewest
 
 
-def outline(screen, bmp, x, y, left, top, w, h):
+def outline(screen, bmp, x, y, left, top, w, h, first_row=0, rows=None):
     """The picture near (x, y) must show, over its own pixels, the rectangle (left, top, w, h)
     of picture pixels outlined: black on its border pixels, white just inside, every other
-    pixel the picture's. Prints what differs; exit status 0 when nothing does."""
+    pixel the picture's. Prints what differs; exit status 0 when nothing does. A picture
+    scrolled down shows its rows from first_row at y; only rows of them are compared."""
     pw, ph = read_bmp_size(bmp)
     want = pattern(pw, ph)
     for j in range(top, top + h):
@@ -130,13 +131,14 @@ def outline(screen, bmp, x, y, left, top, w, h):
         i = (py * sw + px) * 3
         return tuple(raw[i:i + 3])
 
+    rows = ph - first_row if rows is None else rows
     best = None
     for border in range(0, 5):
-        ox, oy = x + border, y + border
-        if ox + pw > sw or oy + ph > sh:
+        ox, oy = x + border, y + border - first_row
+        if ox + pw > sw or oy + first_row + rows > sh:
             continue
-        differ = [(i, j, at(ox + i, oy + j), want[j][i]) for j in range(ph) for i in range(pw)
-                  if at(ox + i, oy + j) != want[j][i]]
+        differ = [(i, j, at(ox + i, oy + j), want[j][i]) for j in range(first_row, first_row + rows)
+                  for i in range(pw) if at(ox + i, oy + j) != want[j][i]]
         if best is None or len(differ) < len(best):
             best = differ
     if best:
@@ -156,6 +158,6 @@ if __name__ == "__main__":
         cells = [tuple(map(int, c.split(","))) for c in sys.argv[6:]]
         print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))
     elif sys.argv[1] == "outline":
-        sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:10])))
+        sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:])))
     elif sys.argv[1] == "changed":
         print(changed(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
