@@ -103,12 +103,13 @@ void BM_MemcpyDabRows(benchmark::State& state) {
     const std::size_t bytes = Photo().RowBytes() * static_cast<std::size_t>(rect.Bottom - rect.Top);
     const std::uint8_t* rows = Photo().ConstScanLine(rect.Top);
     for (auto _ : state) {
-        auto* copy = static_cast<std::uint8_t*>(std::malloc(bytes));
-        std::memcpy(copy, rows, bytes);
-        benchmark::DoNotOptimize(copy);
+        std::unique_ptr<std::uint8_t, decltype(&std::free)> copy(static_cast<std::uint8_t*>(std::malloc(bytes)),
+                                                                 &std::free);
+        std::memcpy(copy.get(), rows, bytes);
+        benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
         state.PauseTiming();
-        std::free(copy);
+        copy.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));

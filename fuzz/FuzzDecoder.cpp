@@ -9,7 +9,6 @@
 // the JPEG decoder's load, or nothing for BMP. Their pixel stage runs in the
 // suite's replay of the saved inputs.
 
-#include <BmpCodec.h>
 #include <JpegCodec.h>
 #include <PictureError.h>
 #include <PictureFormats.h>
@@ -52,18 +51,16 @@ bool BmpTooCostly(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr PictureKind kind = PictureKind::QUILTO_FUZZ_KIND;
+    // The BMP decoder reads the whole file at load.
+    if (kind == PictureKind::Bmp && BmpTooCostly(data, size))
+        return 0;
     try {
         TBitmap picture;
-        if (kind == PictureKind::Bmp) {
-            if (!BmpTooCostly(data, size))
-                picture = DecodeBmp(data, size);
-        } else {
-            std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
-            decoder->LoadFromMemory(std::vector<std::uint8_t>(data, data + size));
-            const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
-            if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
-                decoder->AssignTo(picture);
-        }
+        std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
+        decoder->LoadFromMemory(std::vector<std::uint8_t>(data, data + size));
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
+        if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
+            decoder->AssignTo(picture);
     } catch (const PictureError&) {
     }
     return 0;

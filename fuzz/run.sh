@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the four decoder fuzz targets with clang into build-fuzz/ and runs
-# each for QUILTO_FUZZ_SECONDS (default 60) from its seed corpus plus the
-# saved crashers of its format, all four at once. Exits non-zero on any
+# Builds the four decoder fuzz targets with clang, warnings as errors, into
+# build-fuzz/ and runs each for QUILTO_FUZZ_SECONDS (default 60) from its
+# seed corpus plus the saved crashers of its format, all four at once. Exits non-zero on any
 # crash, leak, timeout or out-of-memory, after copying each failing input to
 # tests/data/crashers/ under a name whose ending picks the decoder that the
 # replay test in decoder_tests runs it through.
@@ -14,7 +14,7 @@ CRASHERS=tests/data/crashers
 declare -A ENDING=([bmp]=bmp [jpeg]=jpg [png]=png [gif]=gif)
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUILTO_FUZZ=ON -DQUILTO_GUI=OFF -DQUILTO_BENCH=OFF >/dev/null
+  -DQUILTO_FUZZ=ON -DQUILTO_GUI=OFF -DQUILTO_BENCH=OFF -DQUILTO_WERROR=ON >/dev/null
 cmake --build "$BUILD" --target fuzz_bmp fuzz_jpeg fuzz_png fuzz_gif fuzz_seeds
 
 run_one() {

@@ -52,6 +52,9 @@ int Unscaled(std::uint32_t pixels, qreal ratio) {
 
 WindowManagerFrame::WindowManagerFrame(const QWidget& window, std::function<void()> changed)
     : Window(window), Changed(std::move(changed)) {
+    Notice.setSingleShot(true);
+    Notice.setInterval(0);
+    connect(&Notice, &QTimer::timeout, this, &WindowManagerFrame::Notify);
     xcb_connection_t* c = Connection();
     if (!c)
         return;
@@ -103,7 +106,8 @@ WindowManagerFrame::Reading WindowManagerFrame::Read() {
 
 // Sees every event before Qt does and never takes one. The reading waits for
 // the event loop: a handler run from inside Qt's event dispatch must not
-// move or resize the window.
+// move or resize the window. Notices that arrive before the loop runs are
+// told once: the frame is read when told, so it is the latest either way.
 bool WindowManagerFrame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t")
         return false;
@@ -112,6 +116,10 @@ bool WindowManagerFrame::nativeEventFilter(const QByteArray& eventType, void* me
         return false;
     const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (notify->atom == FrameExtents && notify->window == static_cast<xcb_window_t>(Window.internalWinId()))
-        QTimer::singleShot(0, this, Changed);
+        Notice.start();
     return false;
+}
+
+void WindowManagerFrame::Notify() {
+    Changed();
 }

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,7 @@ class WindowManagerFrame : public QObject, public QAbstractNativeEventFilter {
 
   private:
     bool FindRoot();
+    void Notify();
 
     const QWidget& Window;
     std::function<void()> Changed;
@@ -55,4 +57,6 @@ class WindowManagerFrame : public QObject, public QAbstractNativeEventFilter {
     std::uint32_t Supported = 0;
     std::uint32_t FrameExtents = 0;
     std::uint32_t Root = 0;
+    // Tells Changed from the event loop, after the notice.
+    QTimer Notice;
 };
