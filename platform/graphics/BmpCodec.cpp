@@ -390,7 +390,3 @@ TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
 void TBmpDecoder::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     picture = DecodeBmp(bytes);
 }
-
-void TBmpDecoder::AssignTo(TBitmap& target) {
-    target.Assign(picture);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TBitmap.h"
-#include "TPictureDecoder.h"
+#include "TEagerPictureDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,13 +51,9 @@ inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
 // The BMP decoder object, DecodeBmp behind the decoders' interface:
 // LoadFromMemory decodes the whole file; AssignTo hands the picture over and
 // cannot fail.
-class TBmpDecoder : public TPictureDecoder {
+class TBmpDecoder : public TEagerPictureDecoder {
   public:
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
-    void AssignTo(TBitmap& target) override;
-
-  private:
-    TBitmap picture;
 };
 
 // Writes the picture as a 32-bit BI_RGB bitmap file: the 14-byte file header

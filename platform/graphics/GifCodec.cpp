@@ -164,7 +164,3 @@ TBitmap ReadGif(const std::vector<std::uint8_t>& bytes) {
 void TGIFImage::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     picture = ReadGif(bytes);
 }
-
-void TGIFImage::AssignTo(TBitmap& target) {
-    target.Assign(picture);
-}

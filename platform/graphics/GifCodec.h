@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPictureDecoder.h"
+#include "TEagerPictureDecoder.h"
 
 class ByteSink;
 
@@ -23,13 +23,9 @@ class ByteSink;
 // of the frame's data); a screen or frame of more than TBitmap::MaxPixels
 // pixels, or a frame larger than its remaining bytes could possibly encode
 // (LZW gives at most 4096 pixels for a code of at least 1 bit).
-class TGIFImage : public TPictureDecoder {
+class TGIFImage : public TEagerPictureDecoder {
   public:
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
-    void AssignTo(TBitmap& target) override;
-
-  private:
-    TBitmap picture;
 };
 
 // The GIF encoder, which reads and throws as the JPEG encoder does (see

@@ -162,7 +162,3 @@ void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
         throw Failure(s);
     picture = decoded;
 }
-
-void TPNGObject::AssignTo(TBitmap& target) {
-    target.Assign(picture);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPictureDecoder.h"
+#include "TEagerPictureDecoder.h"
 
 class ByteSink;
 
@@ -23,13 +23,9 @@ class ByteSink;
 // side past the format's limit of 2^31 - 1); a picture of more than
 // TBitmap::MaxPixels pixels, whatever its sides; a file too short to hold the
 // pixels its header claims (deflate packs at most 1032 bytes into one).
-class TPNGObject : public TPictureDecoder {
+class TPNGObject : public TEagerPictureDecoder {
   public:
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
-    void AssignTo(TBitmap& target) override;
-
-  private:
-    TBitmap picture;
 };
 
 // The PNG encoder, which reads and throws as the JPEG encoder does (see

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "TPictureDecoder.h"
+
+// A decoder that decodes the whole file in LoadFromMemory and keeps the
+// picture until AssignTo hands it over, which then cannot fail (BMP, PNG and
+// GIF; JPEG decodes when handing over).
+class TEagerPictureDecoder : public TPictureDecoder {
+  public:
+    void AssignTo(TBitmap& target) override { target.Assign(picture); }
+
+  protected:
+    // Set by LoadFromMemory of the format.
+    TBitmap picture;
+};
