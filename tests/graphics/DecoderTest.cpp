@@ -155,8 +155,8 @@ TEST(JpegDecoder, AdobeCmykBecomesRgb) {
     TBitmap picture = Decode(PictureKind::Jpeg, MakeJpeg({16, 16, 4, samples, false, 100}));
     ASSERT_EQ(picture.Width(), 16);
     std::uint32_t p = Pixel(picture, 7, 7);
-    EXPECT_NEAR((p >> 16) & 255, 200 * 128 / 255, 3); // NOLINT(bugprone-integer-division): whole levels
-    EXPECT_NEAR((p >> 8) & 255, 100 * 128 / 255, 3);  // NOLINT(bugprone-integer-division): whole levels
+    EXPECT_NEAR((p >> 16) & 255, 200 * 128 / 255, 3); // NOLINT(bugprone-integer-division): a whole level, within 3
+    EXPECT_NEAR((p >> 8) & 255, 100 * 128 / 255, 3);  // NOLINT(bugprone-integer-division): a whole level, within 3
     EXPECT_NEAR(p & 255, 128, 3);
     EXPECT_EQ(p >> 24, 0u);
 }
