@@ -129,6 +129,14 @@ bool TImage::eventFilter(QObject* watched, QEvent* event) {
         // The presses of a modal dialog go to the dialog, not to a grab here.
         if (mouseGrabber() == this)
             releaseMouse();
+        // Nor is the pointer over the control for the dialog's time: the
+        // outline goes, and comes back with the next move.
+        if (pointer) {
+            pointer.reset();
+            PlaceOutline();
+            update(outlineChanged);
+            outlineChanged = QRegion();
+        }
         break;
     case QEvent::MouseButtonPress: {
         // A first press goes to the widget under the pointer anyway; a later

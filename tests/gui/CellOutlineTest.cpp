@@ -2,12 +2,14 @@
 
 #include <MosaicBrush.h>
 
+#include <QDialog>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -175,6 +177,22 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
     ASSERT_TRUE(std::filesystem::exists(Path("on.bmp")));
     EXPECT_EQ(Slurp(Path("on.bmp")), Slurp(Path("off.bmp")));
     EXPECT_TRUE(messages.empty());
+}
+
+// A modal box over the window takes the pointer: the outline goes until the
+// pointer moves over the picture again.
+TEST_F(CellOutlineTest, AModalBoxTakesTheOutlineAway) {
+    Open();
+    Move(100, 50);
+    ASSERT_FALSE(image()->CellOutline().isEmpty());
+    auto box = std::make_unique<QDialog>(f);
+    box->setModal(true);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    box.reset();
+    Move(120, 60);
+    EXPECT_EQ(image()->CellOutline(), CellsAt(120, 60));
 }
 
 TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
