@@ -3,12 +3,15 @@
 #   ./make.sh run [PICTURE]   install what is missing, build, start quilto
 #   ./make.sh test            install what is missing, build, run every test
 #   ./make.sh build           install what is missing, build only
+#   ./make.sh install [PREFIX] build, install into PREFIX (default ~/.local)
+#   ./make.sh package         build the Debian package quilto_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg62-turbo-dev libpng-dev
   libgif-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk
-  xvfb openbox xdotool imagemagick x11-utils libjpeg-turbo-progs python3)
+  xvfb openbox xdotool imagemagick x11-utils libjpeg-turbo-progs python3
+  qt6-translations-l10n dpkg-dev file libglib2.0-bin xdg-utils desktop-file-utils)
 BUILD=${QUILTO_BUILD_DIR:-build}
 
 install_missing() {
@@ -45,8 +48,24 @@ case "${1:-}" in
   build)
     build
     ;;
+  install)
+    prefix=${2:-$HOME/.local}
+    # A relative prefix is taken from where make.sh was started.
+    [[ $prefix == /* ]] || prefix=$OLDPWD/$prefix
+    build
+    cmake --install "$BUILD" --prefix "$prefix"
+    # The menu and "Open with" learn of the entry.
+    if command -v update-desktop-database >/dev/null; then
+      update-desktop-database -q "$prefix/share/applications" || true
+    fi
+    ;;
+  package)
+    build
+    (cd "$BUILD" && cpack -G DEB)
+    ls "$BUILD"/quilto_*.deb
+    ;;
   *)
-    echo "usage: ./make.sh run [PICTURE] | test | build" >&2
+    echo "usage: ./make.sh run [PICTURE] | test | build | install [PREFIX] | package" >&2
     exit 2
     ;;
 esac

@@ -1,3 +1,6 @@
+#include "QtTranslations.h"
+
+#include <SettingsLocation.h>
 #include <TApplication.h>
 #include <Unit1.h>
 
@@ -6,6 +9,9 @@
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     application.Title = "Quilto v2.0";
+    // Names the desktop entry, so that the desktop pairs the window with it.
+    application.setDesktopFileName(ApplicationId);
+    InstallQtTranslations(application, QLocale::system());
     QFont font = application.font();
     font.setPixelSize(11);
     application.setFont(font);

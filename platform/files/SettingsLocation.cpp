@@ -16,7 +16,7 @@ std::string ConfigHome(const char* xdgConfigHome, const char* home) {
 
 std::string SettingsFileName(const std::string& executablePath, const std::string& configHome,
                              const std::string& applicationId) {
-    const std::string beside = IniFileName(executablePath);
+    std::string beside = IniFileName(executablePath);
     if (configHome.empty())
         return beside;
     struct stat status {};
