@@ -45,6 +45,9 @@ class DragSource : public QWidget {
     explicit DragSource(QByteArray bytes) : uriList(std::move(bytes)) {
         setWindowTitle(QStringLiteral("drag source"));
         setFixedSize(160, 120);
+        quitLater.setSingleShot(true);
+        connect(&quitLater, &QTimer::timeout, this,
+                [this] { QCoreApplication::exit(dropAction == Qt::CopyAction ? 0 : 1); });
     }
 
   protected:
@@ -65,14 +68,16 @@ class DragSource : public QWidget {
         std::fflush(stdout);
         // The target asks for the data only after the drop, so the drag (and
         // this program) must live on until it has: the check ends us.
-        QTimer::singleShot(std::chrono::seconds(20),
-                           [action] { QCoreApplication::exit(action == Qt::CopyAction ? 0 : 1); });
+        dropAction = action;
+        quitLater.start(std::chrono::seconds(20));
     }
 
   private:
     QByteArray uriList;
     bool pressed = false;
     QPoint pressedAt;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
+    QTimer quitLater;
 };
 
 } // namespace
