@@ -5,6 +5,7 @@
 #include <MosaicBrush.h>
 #include <OuterGeometry.h>
 #include <PictureDialogs.h>
+#include <StrokeHistory.h>
 #include <TBitmap.h>
 
 #include <QWidget>
@@ -46,6 +47,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
         std::function<int()> ScrollBarExtent;
     };
     static DesktopHooks DesktopSeam;
+    // The bytes the stroke history of a window made from now on may hold;
+    // tests set a small bound.
+    static inline std::size_t StrokeHistoryBytes = StrokeHistory::DefaultMaxBytes;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +59,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The editor's keys (Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+Shift+Z,
+    // Ctrl+Y), taken here after AppMessage has seen the press.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     friend struct TForm1Probe; // tests read the private fields through it
@@ -104,6 +111,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void UpDown2Click();
     // Whether Image1 outlines the cells under the pointer.
     void ShowCells(bool On);
+    // The cell-size lock: UpDown2 and Label4 disabled, Undo offered.
+    void LockCellSize(bool On);
+    // Ctrl+Z: takes back the last stroke; Ctrl+Shift+Z, Ctrl+Y: puts it back.
+    void StrokeBack();
+    void StrokeForward();
+    // Forgets the strokes when the working picture is the source picture
+    // again (a load replaced it).
+    void ForgetStrokesOfReplacedPicture();
 
     TApplication& App;
     bool CentreAtFirstShow = false;
@@ -113,6 +128,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
                            [this](const QMargins& before) { FrameChanged(before); }};
     // The file name (no folder) of the picture shown; empty before the first load.
     std::string PictureName;
+    // The strokes on the working picture since it was loaded or restored.
+    StrokeHistory History{StrokeHistoryBytes};
 
     std::string IniFileName;
     int SavedWidth = 0;

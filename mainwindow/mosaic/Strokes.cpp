@@ -8,10 +8,14 @@ QRect ToQRect(const TRect& r) {
 
 } // namespace
 
-// One dab of the brush at (X, Y), shown at once with the cell outline.
+// One dab of the brush at (X, Y), shown at once with the cell outline. The
+// history first saves what the dab is about to write.
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
+    TBitmap& picture = Image1->Bitmap();
     TRect client{0, 0, Image1->width(), Image1->height()};
-    TRect written = PaintMosaicCells(Image1->Bitmap(), client, X, Y, Brush, Cell);
+    ForgetStrokesOfReplacedPicture();
+    History.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, X, Y, Brush, Cell), Cell);
+    TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell);
     Image1->RepaintNow(ToQRect(written));
 }
 
@@ -50,19 +54,49 @@ void TForm1::Image1MouseUp(Qt::MouseButton, int, int) {
     if (!Drawing)
         return;
     Drawing = false;
-    UpDown2->setEnabled(false);
-    Label4->setEnabled(false);
-    SpeedButton4->setEnabled(true);
+    History.EndStroke();
+    LockCellSize(true);
+}
+
+void TForm1::LockCellSize(bool On) {
+    UpDown2->setEnabled(!On);
+    Label4->setEnabled(!On);
+    SpeedButton4->setEnabled(On);
 }
 
 // Undo: the working picture becomes the picture as loaded again, sharing its
-// pixels until the brush first writes.
+// pixels until the brush first writes; no stroke is left to take back.
 void TForm1::SpeedButton4Click() {
     Image1->Bitmap().Assign(*SourceBitmap);
     Image1->PictureChanged();
-    UpDown2->setEnabled(true);
-    Label4->setEnabled(true);
-    SpeedButton4->setEnabled(false);
+    History.Clear();
+    LockCellSize(false);
+}
+
+// Every load gives the working picture the source picture's rows, and a
+// stroke or a step of the history gives it rows of its own: sharing every
+// row, the working picture holds no stroke, and any history is that of the
+// picture it replaced.
+void TForm1::ForgetStrokesOfReplacedPicture() {
+    if (Image1->Bitmap().SharesPixelsWith(*SourceBitmap))
+        History.Clear();
+}
+
+// The cell size stays locked while a stroke is left on the picture.
+void TForm1::StrokeBack() {
+    ForgetStrokesOfReplacedPicture();
+    if (!History.Undo(Image1->Bitmap()))
+        return;
+    Image1->PictureChanged();
+    LockCellSize(History.StrokesInEffect());
+}
+
+void TForm1::StrokeForward() {
+    ForgetStrokesOfReplacedPicture();
+    if (!History.Redo(Image1->Bitmap()))
+        return;
+    Image1->PictureChanged();
+    LockCellSize(true);
 }
 
 void TForm1::UpDown1Click() {

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <MosaicBrush.h>
+#include <TBitmap.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+// The strokes that can be taken back one at a time and put back again.
+//
+// For each stroke it keeps only the pixels of the rectangles the stroke
+// wrote, as they were before the stroke: before every dab the window hands
+// over the area the dab will write (DabArea), and each cell of the grid in
+// it that this stroke has not saved yet is saved, so a stroke that passes
+// over the same cells many times keeps them once. Taking a stroke back swaps
+// its saved pixels with the picture's, so the same bytes then hold the
+// stroke's own pixels for putting it back.
+//
+// The history holds at most a number of bytes (pixels and their
+// bookkeeping): when a stroke makes it hold more, the oldest strokes are
+// dropped without a word, the stroke in progress last of all. A dropped
+// stroke stays on the picture and can no longer be taken back.
+//
+// Every call must be given the same picture (the window's working picture)
+// until Clear(); the picture must not change between the calls other than
+// by the dabs announced.
+class StrokeHistory {
+  public:
+    static constexpr std::size_t DefaultMaxBytes = std::size_t{256} << 20;
+
+    explicit StrokeHistory(std::size_t bound = DefaultMaxBytes) : maxBytes(bound) {}
+
+    // To be called before a dab that will write area (empty: nothing) of
+    // picture on the grid of Cell pixels. Saves what the area holds of the
+    // cells this stroke has not saved yet; the first such call of a stroke
+    // drops the strokes that could have been put back. A stroke whose cell
+    // size changes goes on as a new stroke. Requires Cell >= 1.
+    void BeforeDab(const TBitmap& picture, const TRect& area, int Cell);
+    // Ends the stroke in progress, if any. A stroke that saved nothing is
+    // not kept.
+    void EndStroke();
+
+    // Takes back the newest stroke still on the picture (ending the one in
+    // progress first). False when there is none.
+    bool Undo(TBitmap& picture);
+    // Puts back the stroke taken back last (ending the one in progress
+    // first). False when there is none.
+    bool Redo(TBitmap& picture);
+    // Forgets every stroke: the picture was replaced.
+    void Clear();
+
+    // True while a stroke is on the picture: one that can be taken back, or
+    // one dropped for room.
+    bool StrokesInEffect() const { return !done.empty() || !current.empty() || droppedInEffect; }
+    std::size_t UndoCount() const { return done.size() + (current.empty() ? 0 : 1); }
+    std::size_t RedoCount() const { return undone.size(); }
+    // Bytes held now, never more than the bound.
+    std::size_t Bytes() const { return bytes; }
+
+  private:
+    // Pixels of one rectangle, rows from the top, 4 bytes a pixel.
+    struct Patch {
+        TRect area;
+        std::vector<std::uint8_t> pixels;
+    };
+    using Stroke = std::vector<Patch>;
+
+    static std::size_t SizeOf(const Patch& patch) { return sizeof(Patch) + patch.pixels.size(); }
+    static std::size_t SizeOf(const Stroke& stroke);
+    static Patch Save(const TBitmap& picture, const TRect& area);
+    static void Swap(TBitmap& picture, Stroke& stroke);
+    // Starts the record of a stroke on this picture and grid.
+    void BeginStroke(const TBitmap& picture, int Cell);
+    // Saves the cells of one row of cells in area that the stroke has not
+    // saved yet, each run of them as one patch.
+    void SaveCellRow(const TBitmap& picture, const TRect& area, std::int64_t row);
+    void Keep(Patch patch);
+    // Drops the oldest strokes until the bytes held fit the bound.
+    void MakeRoom();
+    void DropRedo();
+
+    std::size_t maxBytes;
+    std::size_t bytes = 0;
+    std::deque<Stroke> done;
+    std::vector<Stroke> undone;
+
+    // The stroke in progress: begun at its first dab that writes, saving
+    // nothing more once it was dropped for room.
+    bool inStroke = false;
+    bool currentDropped = false;
+    Stroke current;
+    int currentCell = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    // One flag per cell of the grid: saved by the stroke in progress.
+    std::int64_t gridColumns = 0;
+    std::vector<bool> savedCells;
+    bool droppedInEffect = false;
+};

@@ -1,0 +1,44 @@
+#include "Unit1.h"
+
+#include <TApplication.h>
+
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <array>
+
+// The keys every editor has. They are taken from the press itself, not by
+// QShortcut or QAction: Qt matches those before the press is delivered, and
+// AppMessage would never see it. TApplication::notify has handed the press
+// to AppMessage before it reached the window; a press reaches the window
+// when no control took it, and never from the file dialogs or a message
+// box, which are windows of their own.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    struct Binding {
+        QKeyCombination key;
+        QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
+        void (TForm1::*handler)();
+    };
+    static const std::array<Binding, 6> bindings{{
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_S), &Ui::TForm1::SpeedButton2, nullptr},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Ui::TForm1::SpeedButton3, nullptr},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), nullptr, &TForm1::StrokeBack},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), nullptr, &TForm1::StrokeForward},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), nullptr, &TForm1::StrokeForward},
+    }};
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeyCombination pressed(modifiers, static_cast<Qt::Key>(event->key()));
+    for (const Binding& binding : bindings) {
+        if (binding.key != pressed)
+            continue;
+        event->accept();
+        if (binding.button)
+            (this->*binding.button)->click();
+        else
+            App.Guarded([&] { (this->*binding.handler)(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

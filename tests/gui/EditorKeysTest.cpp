@@ -1,0 +1,152 @@
+#include "GuiFixture.h"
+
+#include <QHelpEvent>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <filesystem>
+
+// Ctrl+O, Ctrl+S and Ctrl+Q pressed as the window system delivers them,
+// through the window to the focus widget, in the states that matter.
+class EditorKeysTest : public GuiTest {
+  protected:
+    void Show(TForm1& f) {
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    }
+    int opened = 0;
+    int saved = 0;
+    void CountDialogs() {
+        TOpenPictureDialog::ExecuteSeam = [this](auto&) {
+            ++opened;
+            return false;
+        };
+        TSavePictureDialog::ExecuteSeam = [this](auto&) {
+            ++saved;
+            return false;
+        };
+    }
+};
+
+TEST_F(EditorKeysTest, EachKeyDoesWhatItsButtonDoesAndNothingWhenTheButtonIsDisabled) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool withPicture; // Save is enabled once a picture was opened
+        int opens, saves;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, false, 1, 0, false},
+        {"Ctrl+O, picture", Qt::Key_O, Qt::ControlModifier, true, 1, 0, false},
+        {"Ctrl+S, Save disabled", Qt::Key_S, Qt::ControlModifier, false, 0, 0, false},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, true, 0, 1, false},
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, false, 0, 0, true},
+        {"Ctrl+Q, picture", Qt::Key_Q, Qt::ControlModifier, true, 0, 0, true},
+        {"S", Qt::Key_S, Qt::NoModifier, true, 0, 0, false},
+        {"Ctrl+Shift+S", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, true, 0, 0, false},
+        {"Q", Qt::Key_Q, Qt::NoModifier, true, 0, 0, false},
+    };
+    const std::string picture = WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path("quilto.ini"));
+        TForm1& f = Start(c.withPicture ? picture : std::string());
+        Show(f);
+        ASSERT_EQ(f.SpeedButton2->isEnabled(), c.withPicture);
+        opened = saved = 0;
+        CountDialogs();
+        QTest::keyClick(f.windowHandle(), c.key, c.modifiers);
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(saved, c.saves);
+        EXPECT_EQ(!f.isVisible(), c.closes);
+        EXPECT_EQ(std::filesystem::exists(Path("quilto.ini")), c.closes) << "the close writes the settings";
+    }
+}
+
+TEST_F(EditorKeysTest, CtrlOOpensThePictureChosen) {
+    const std::string picture = WriteBmp("a.bmp", 3, 2, std::vector<Rgb>(6, Rgb{1, 2, 3}));
+    TForm1& f = Start();
+    Show(f);
+    TOpenPictureDialog::ExecuteSeam = [&](auto& dialog) {
+        dialog.FileName = QString::fromStdString(picture);
+        return true;
+    };
+    QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - a.bmp  [3×2]"));
+    EXPECT_TRUE(f.SpeedButton2->isEnabled());
+}
+
+// The keys are not shortcuts, which Qt would take before the hook: the hook
+// sees each press once, and the window then acts on it.
+TEST_F(EditorKeysTest, TheHookSeesTheKeysBeforeTheWindowActsOnThem) {
+    const std::string picture = WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+    TForm1& f = Start(picture);
+    Show(f);
+    CountDialogs();
+    std::vector<QKeyCombination> seen;
+    App().SetMessageHook([&](QKeyEvent& key) {
+        if (key.key() != Qt::Key_Control && key.key() != Qt::Key_Shift) // Qt Test presses those first
+            seen.push_back(key.keyCombination());
+        EXPECT_EQ(opened + saved, 0) << "the hook comes first";
+    });
+    QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    App().SetMessageHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    const std::vector<QKeyCombination> expected{QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
+                                                QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
+                                                QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+                                                QKeyCombination(Qt::ControlModifier, Qt::Key_O)};
+    EXPECT_EQ(seen, expected);
+}
+
+// The real hook with a folder list: Escape still closes the window, and
+// Ctrl with a folder key still steps (the hook looks at the key alone).
+TEST_F(EditorKeysTest, TheFolderKeysAndEscapeKeepTheirMeaning) {
+    WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+    WriteBmp("b.bmp", 3, 3, std::vector<Rgb>(9, Rgb{4, 5, 6}));
+    TForm1& f = Start(Path("a.bmp"));
+    Show(f);
+    const QString first = f.windowTitle();
+    QTest::keyClick(f.windowHandle(), Qt::Key_Left);
+    EXPECT_NE(f.windowTitle(), first);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(f.windowTitle(), first);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(EditorKeysTest, TheToolBarExplainsItselfInChinese) {
+    TForm1& f = Start();
+    Show(f);
+    const QString brush = QString::fromUtf8("画笔大小：格数");
+    const QString cell = QString::fromUtf8("粒度：每格像素");
+    const std::pair<QWidget*, QString> tips[] = {
+        {f.SpeedButton1, QString::fromUtf8("打开图片 (Ctrl+O)")},
+        {f.SpeedButton2, QString::fromUtf8("保存图片 (Ctrl+S)")},
+        {f.SpeedButton4, QString::fromUtf8("撤销全部笔画，回到打开时的图片 (右键)")},
+        {f.SpeedButton3, QString::fromUtf8("退出 (Ctrl+Q)")},
+        {f.UpDown1, brush},
+        {f.UpDown2, cell},
+        {f.CheckBox1, QString::fromUtf8("窗口适应图片")},
+        {f.Label1, brush},
+        {f.Label2, cell},
+    };
+    for (const auto& [widget, tip] : tips)
+        EXPECT_EQ(widget->toolTip(), tip) << widget->objectName().toStdString();
+    EXPECT_TRUE(f.Panel1->toolTip().contains("Ctrl+Z"));
+    EXPECT_TRUE(f.Panel1->toolTip().contains("Ctrl+Shift+Z"));
+
+    // Resting on a disabled button or on an arrow of a spinner shows the tip.
+    for (QWidget* widget : {static_cast<QWidget*>(f.SpeedButton2), static_cast<QWidget*>(f.UpDown2->UpButton())}) {
+        const QPoint centre = widget->rect().center();
+        QHelpEvent rest(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+        QApplication::sendEvent(widget, &rest);
+        EXPECT_EQ(QToolTip::text(), widget == f.SpeedButton2 ? QString::fromUtf8("保存图片 (Ctrl+S)") : cell);
+        QToolTip::hideText();
+    }
+}

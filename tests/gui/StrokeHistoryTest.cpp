@@ -1,0 +1,300 @@
+#include "GuiFixture.h"
+
+#include <MosaicBrush.h>
+#include <StrokeHistory.h>
+
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
+            return false;
+    return true;
+}
+
+// A picture whose every pixel differs from its neighbours.
+TBitmap Varied(int width, int height) {
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel32(picture, x, y, static_cast<std::uint32_t>(x * 7 + y * 131 + (x * y) % 13) * 2654435761u);
+    return picture;
+}
+
+// A dab as the window makes it: the history saves, then the brush paints.
+void Dab(StrokeHistory& history, TBitmap& picture, int x, int y, int brush = 3, int cell = 8) {
+    const TRect client{0, 0, picture.Width(), picture.Height()};
+    history.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, x, y, brush, cell), cell);
+    PaintMosaicCells(picture, client, x, y, brush, cell);
+}
+
+} // namespace
+
+TEST(StrokeHistory, AStrokeOverTheSameCellsKeepsThemOnceAndComesBackExactly) {
+    TBitmap picture = Varied(50, 40);
+    const TBitmap loaded = picture;
+    StrokeHistory history;
+    Dab(history, picture, 20, 20);
+    const std::size_t oneDab = history.Bytes();
+    ASSERT_GT(oneDab, 24u * 24 * 4);
+    for (int i = 0; i < 200; ++i)
+        Dab(history, picture, 20 + i % 3, 20);
+    EXPECT_EQ(history.Bytes(), oneDab) << "cells already saved by the stroke are not saved again";
+    Dab(history, picture, 45, 38);  // cut at the picture's corner
+    Dab(history, picture, -100, 5); // outside: nothing
+    history.EndStroke();
+    const TBitmap painted = picture;
+    ASSERT_TRUE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, loaded));
+    ASSERT_TRUE(history.Redo(picture));
+    EXPECT_TRUE(SamePixels(picture, painted));
+    EXPECT_FALSE(history.Redo(picture));
+}
+
+TEST(StrokeHistory, ADabThatPaintsNothingTakesNoHistoryAndKeepsTheRedo) {
+    TBitmap picture = Varied(30, 30);
+    StrokeHistory history;
+    Dab(history, picture, 10, 10);
+    history.EndStroke();
+    ASSERT_TRUE(history.Undo(picture));
+    Dab(history, picture, 500, 500);
+    history.EndStroke();
+    EXPECT_EQ(history.UndoCount(), 0u);
+    EXPECT_EQ(history.RedoCount(), 1u);
+    EXPECT_FALSE(history.StrokesInEffect());
+}
+
+// Strokes of one dab each, far apart; the bound holds about two of them.
+TEST(StrokeHistory, TheBoundKeepsTheNewestStrokesAndDropsTheOldestSilently) {
+    TBitmap picture = Varied(200, 40);
+    StrokeHistory probe;
+    Dab(probe, picture, 20, 20);
+    const std::size_t stroke = probe.Bytes();
+    picture = Varied(200, 40);
+
+    StrokeHistory history(2 * stroke + stroke / 2);
+    std::vector<TBitmap> after{picture};
+    for (int x : {20, 60, 100, 140, 180}) {
+        Dab(history, picture, x, 20);
+        history.EndStroke();
+        after.push_back(picture);
+        EXPECT_LE(history.Bytes(), 2 * stroke + stroke / 2);
+    }
+    EXPECT_EQ(history.UndoCount(), 2u);
+    ASSERT_TRUE(history.Undo(picture));
+    ASSERT_TRUE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, after[3])) << "back to the picture after the third stroke";
+    EXPECT_FALSE(history.Undo(picture));
+    EXPECT_TRUE(history.StrokesInEffect()) << "the dropped strokes are still on the picture";
+}
+
+TEST(StrokeHistory, AStrokeLargerThanTheBoundIsDroppedWholeAndTheOthersWithIt) {
+    TBitmap picture = Varied(200, 40);
+    StrokeHistory history(3000);
+    Dab(history, picture, 20, 20); // about 2.4 KB
+    history.EndStroke();
+    ASSERT_EQ(history.UndoCount(), 1u);
+    for (int x = 40; x <= 180; x += 20)
+        Dab(history, picture, x, 20);
+    history.EndStroke();
+    EXPECT_EQ(history.UndoCount(), 0u);
+    EXPECT_LE(history.Bytes(), 3000u);
+    const TBitmap painted = picture;
+    EXPECT_FALSE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, painted)) << "no part of the large stroke is taken back";
+    EXPECT_TRUE(history.StrokesInEffect());
+    history.Clear();
+    EXPECT_FALSE(history.StrokesInEffect());
+    EXPECT_EQ(history.Bytes(), 0u);
+}
+
+// The window with a 40 x 30 picture from the command line, driven by real
+// mouse presses on Image1 and real key presses through the window.
+class UndoKeysTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        std::vector<Rgb> pixels;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                                     static_cast<std::uint8_t>((x * y) % 251)});
+        picture = WriteBmp("a.bmp", 40, 30, pixels);
+    }
+    void TearDown() override {
+        TForm1::StrokeHistoryBytes = StrokeHistory::DefaultMaxBytes;
+        GuiTest::TearDown();
+    }
+    void Open() {
+        f = &Start(picture);
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        snapshots = {working()};
+    }
+    const TBitmap& working() { return f->Image1->Bitmap(); }
+    // A left stroke through the points; the picture after it is kept.
+    void Stroke(std::initializer_list<QPoint> points) {
+        QTest::mousePress(f->Image1, Qt::LeftButton, {}, *points.begin());
+        for (QPoint p : points)
+            QTest::mouseMove(f->Image1, p);
+        QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, *(points.end() - 1));
+        snapshots.push_back(working());
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(f->windowHandle(), key, modifiers); }
+    bool Locked() { return !f->UpDown2->isEnabled() && !f->Label4->isEnabled() && f->SpeedButton4->isEnabled(); }
+    bool Unlocked() { return f->UpDown2->isEnabled() && f->Label4->isEnabled() && !f->SpeedButton4->isEnabled(); }
+    bool Shows(std::size_t snapshot) { return SamePixels(working(), snapshots.at(snapshot)); }
+
+    std::string picture;
+    TForm1* f = nullptr;
+    // The picture as loaded, then after each stroke.
+    std::vector<TBitmap> snapshots;
+};
+
+constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+TEST_F(UndoKeysTest, TheKeysStepThroughOverlappingStrokesBothWays) {
+    Open();
+    Stroke({QPoint(5, 5), QPoint(12, 8), QPoint(20, 10)});
+    Stroke({QPoint(15, 8), QPoint(30, 20)});
+    Stroke({QPoint(25, 15), QPoint(18, 22), QPoint(10, 25)});
+    ASSERT_FALSE(Shows(2));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t shows; // snapshot: 0 as loaded, n after stroke n
+        bool locked;
+    };
+    const Step steps[] = {
+        {Qt::Key_Z, Ctrl, 2, true},
+        {Qt::Key_Z, Ctrl, 1, true},
+        {Qt::Key_Z, CtrlShift, 2, true},
+        {Qt::Key_Y, Ctrl, 3, true},
+        {Qt::Key_Y, Ctrl, 3, true},
+        {Qt::Key_Z, Qt::NoModifier, 3, true},
+        {Qt::Key_Z, Qt::AltModifier, 3, true},
+        {Qt::Key_Z, Ctrl, 2, true},
+        {Qt::Key_Z, Ctrl, 1, true},
+        {Qt::Key_Z, Ctrl, 0, false},
+        {Qt::Key_Z, Ctrl, 0, false},
+        {Qt::Key_Z, CtrlShift, 1, true},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        Key(step.key, step.modifiers);
+        EXPECT_TRUE(Shows(step.shows)) << "step " << n;
+        EXPECT_EQ(Locked(), step.locked) << "step " << n;
+        EXPECT_EQ(Unlocked(), !step.locked) << "step " << n;
+        ++n;
+    }
+}
+
+TEST_F(UndoKeysTest, ANewStrokeAfterAnUndoDropsTheRedo) {
+    Open();
+    Stroke({QPoint(5, 5), QPoint(20, 10)});
+    Stroke({QPoint(15, 8), QPoint(30, 20)});
+    Key(Qt::Key_Z, Ctrl);
+    ASSERT_TRUE(Shows(1));
+    QTest::mousePress(f->Image1, Qt::LeftButton, {}, QPoint(30, 25));
+    QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, QPoint(30, 25));
+    Key(Qt::Key_Z, CtrlShift);
+    EXPECT_TRUE(Shows(2)) << "a stroke that painted nothing keeps the redo";
+    Key(Qt::Key_Z, Ctrl);
+    Stroke({QPoint(35, 25), QPoint(30, 20)});
+    Key(Qt::Key_Z, CtrlShift);
+    Key(Qt::Key_Y, Ctrl);
+    EXPECT_TRUE(Shows(3));
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(1));
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(0));
+    EXPECT_TRUE(Unlocked());
+}
+
+// The Undo button, a right press and a load take the picture back to one
+// without strokes: nothing is left to take back or to put back.
+TEST_F(UndoKeysTest, UndoRightPressAndLoadEmptyTheHistory) {
+    std::vector<Rgb> other(12, Rgb{200, 100, 50});
+    WriteBmp("b.bmp", 4, 3, other);
+    Open();
+    Stroke({QPoint(5, 5), QPoint(20, 10)});
+    Stroke({QPoint(15, 8), QPoint(30, 20)});
+    Key(Qt::Key_Z, Ctrl);
+    f->SpeedButton4->click();
+    ASSERT_TRUE(Shows(0));
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_Y}) {
+        Key(key, Ctrl);
+        EXPECT_TRUE(Shows(0));
+        EXPECT_TRUE(Unlocked());
+    }
+
+    Stroke({QPoint(5, 5), QPoint(20, 10)});
+    QTest::mousePress(f->Image1, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(f->Image1, Qt::RightButton, {}, QPoint(5, 5));
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(0));
+    EXPECT_TRUE(Unlocked());
+
+    Stroke({QPoint(5, 5), QPoint(20, 10)});
+    Key(Qt::Key_Left, Qt::NoModifier); // loads b.bmp
+    ASSERT_EQ(f->windowTitle(), QString::fromUtf8("Quilto v2.0 - b.bmp  [4×3]"));
+    const TBitmap loaded = working();
+    Key(Qt::Key_Z, Ctrl);
+    Key(Qt::Key_Z, CtrlShift);
+    EXPECT_TRUE(SamePixels(working(), loaded));
+    EXPECT_TRUE(Unlocked());
+}
+
+// A load while the left button is held: the stroke goes on on the new
+// picture, and taking it back gives the new picture as loaded.
+TEST_F(UndoKeysTest, AStrokeGoingOnAfterALoadIsTakenBackOnTheNewPicture) {
+    std::vector<Rgb> other(std::size_t{40} * 30);
+    for (std::size_t i = 0; i < other.size(); ++i)
+        other[i] = Rgb{static_cast<std::uint8_t>(i), 100, static_cast<std::uint8_t>(i / 7)};
+    WriteBmp("b.bmp", 40, 30, other);
+    Open();
+    Stroke({QPoint(5, 5), QPoint(20, 10)});
+    QTest::mousePress(f->Image1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(f->Image1, QPoint(10, 10));
+    Key(Qt::Key_Left, Qt::NoModifier);
+    const TBitmap loaded = working();
+    QTest::mouseMove(f->Image1, QPoint(30, 20));
+    QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, QPoint(30, 20));
+    ASSERT_FALSE(SamePixels(working(), loaded));
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(SamePixels(working(), loaded));
+    EXPECT_TRUE(Unlocked());
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(SamePixels(working(), loaded)) << "the strokes of the picture before are gone";
+}
+
+// One dab at (10, 10) saves about 2.4 KB and one at (28, 18) about 2.2 KB.
+TEST_F(UndoKeysTest, StrokesBeyondTheBoundStayOnThePictureAndKeepTheLock) {
+    TForm1::StrokeHistoryBytes = 4000;
+    Open();
+    Stroke({QPoint(10, 10)});
+    Stroke({QPoint(28, 18)});
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(1));
+    EXPECT_TRUE(Locked()) << "the first stroke was dropped and is still on the picture";
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(1));
+    EXPECT_TRUE(Locked());
+
+    TForm1::StrokeHistoryBytes = 1000;
+    Open();
+    Stroke({QPoint(10, 10)});
+    Key(Qt::Key_Z, Ctrl);
+    EXPECT_TRUE(Shows(1)) << "a stroke larger than the bound cannot be taken back";
+    EXPECT_TRUE(Locked());
+    f->SpeedButton4->click();
+    EXPECT_TRUE(Shows(0));
+}
