@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-std::function<bool(TOpenPictureDialog&)> TOpenPictureDialog::ExecuteSeam;
-std::function<bool(TSavePictureDialog&)> TSavePictureDialog::ExecuteSeam;
+template <PictureDialogKind Kind> std::function<bool(TPictureDialog<Kind>&)> TPictureDialog<Kind>::ExecuteSeam;
 
 namespace {
 
@@ -154,14 +153,13 @@ QStringList ConvertFilter(const QString& filter) {
     return filters;
 }
 
-bool TOpenPictureDialog::Execute(QWidget* parent) {
+template <PictureDialogKind Kind> bool TPictureDialog<Kind>::Execute(QWidget* parent) {
     if (ExecuteSeam)
         return ExecuteSeam(*this);
-    return RunDialog(parent, QFileDialog::AcceptOpen, Filter, FileName, FilterIndex);
+    const QFileDialog::AcceptMode mode =
+        Kind == PictureDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
+    return RunDialog(parent, mode, Filter, FileName, FilterIndex);
 }
 
-bool TSavePictureDialog::Execute(QWidget* parent) {
-    if (ExecuteSeam)
-        return ExecuteSeam(*this);
-    return RunDialog(parent, QFileDialog::AcceptSave, Filter, FileName, FilterIndex);
-}
+template class TPictureDialog<PictureDialogKind::Open>;
+template class TPictureDialog<PictureDialogKind::Save>;

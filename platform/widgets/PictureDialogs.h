@@ -14,13 +14,18 @@ QStringList ConvertFilter(const QString& filter);
 // The descriptions of such a filter, one per pair.
 QStringList FilterDescriptions(const QString& filter);
 
-// The picture dialogs: Qt's own file dialog (not the desktop's), with a
-// preview pane of the selected picture. Execute() returns true with FileName
-// set when the user confirms, false when cancelled. FilterIndex (1-based) is
-// the type shown first and, after a confirmed run, the type chosen; 0 when
-// the dialog reported a type that is not in Filter. Both dialogs open in the
-// folder of the file last chosen in either of them during the run.
-class TOpenPictureDialog {
+enum class PictureDialogKind { Open, Save };
+
+// The picture dialogs, TOpenPictureDialog and TSavePictureDialog: Qt's own
+// file dialog (not the desktop's), with a preview pane of the selected
+// picture. Execute() returns true with FileName set when the user confirms,
+// false when cancelled. FilterIndex (1-based) is the type shown first and,
+// after a confirmed run, the type chosen, so that it keeps the type of the
+// last confirmed run; 0 when the dialog reported a type that is not in
+// Filter. Both dialogs open in the folder of the file last chosen in either
+// of them during the run. The save dialog asks no question before an
+// existing file is replaced and adds no extension.
+template <PictureDialogKind Kind> class TPictureDialog {
   public:
     QString Filter;
     QString FileName;
@@ -29,19 +34,12 @@ class TOpenPictureDialog {
     bool Execute(QWidget* parent);
 
     // Replaces the dialog in tests: called instead of showing it.
-    static std::function<bool(TOpenPictureDialog& dialog)> ExecuteSeam;
+    static std::function<bool(TPictureDialog& dialog)> ExecuteSeam;
 };
 
-// As TOpenPictureDialog, for saving: no question before an existing file is
-// replaced, no extension added. FilterIndex (1-based) keeps the type of the
-// last confirmed run.
-class TSavePictureDialog {
-  public:
-    QString Filter;
-    QString FileName;
-    int FilterIndex = 1;
+using TOpenPictureDialog = TPictureDialog<PictureDialogKind::Open>;
+using TSavePictureDialog = TPictureDialog<PictureDialogKind::Save>;
 
-    bool Execute(QWidget* parent);
-
-    static std::function<bool(TSavePictureDialog& dialog)> ExecuteSeam;
-};
+// Both are defined in PictureDialogs.cpp.
+extern template class TPictureDialog<PictureDialogKind::Open>;
+extern template class TPictureDialog<PictureDialogKind::Save>;
