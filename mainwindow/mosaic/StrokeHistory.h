@@ -34,9 +34,10 @@ class StrokeHistory {
 
     // To be called before a dab that will write area (empty: nothing) of
     // picture on the grid of Cell pixels. Saves what the area holds of the
-    // cells this stroke has not saved yet; the first such call of a stroke
-    // drops the strokes that could have been put back. A stroke whose cell
-    // size changes goes on as a new stroke. Requires Cell >= 1.
+    // cells this stroke has not saved yet; the first pixels a stroke saves
+    // drop the strokes that could have been put back (a stroke that paints
+    // nothing keeps them). A stroke whose cell size or picture size changes
+    // goes on as a new stroke. Requires Cell >= 1.
     void BeforeDab(const TBitmap& picture, const TRect& area, int Cell);
     // Ends the stroke in progress, if any. A stroke that saved nothing is
     // not kept.
