@@ -1,10 +1,18 @@
 #include "GuiFixture.h"
 
+#include <QDropEvent>
 #include <QHelpEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 // Ctrl+O, Ctrl+S and Ctrl+Q pressed as the window system delivers them,
 // through the window to the focus widget, in the states that matter.
@@ -149,4 +157,86 @@ TEST_F(EditorKeysTest, TheToolBarExplainsItselfInChinese) {
         EXPECT_EQ(QToolTip::text(), widget == f.SpeedButton2 ? QString::fromUtf8("保存图片 (Ctrl+S)") : cell);
         QToolTip::hideText();
     }
+}
+
+namespace {
+
+// Runs act on the modal box that the next step opens, from inside the box's
+// own loop; a box left open is closed after 3 seconds with a failure.
+void OnModalBox(std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 300)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!modal) {
+            ADD_FAILURE() << "no modal box opened";
+            return;
+        }
+        act(modal);
+        auto* watchdog = new QTimer(modal); // a timer of the box's own, gone with it
+        watchdog->setSingleShot(true);
+        QObject::connect(watchdog, &QTimer::timeout, modal, [modal] {
+            if (modal->isVisible()) {
+                ADD_FAILURE() << "the box stayed open";
+                modal->close();
+            }
+        });
+        watchdog->start(3000);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+// The real boxes, with a folder list behind them: the editor's keys typed
+// into the error box or the simple message box do nothing to the window (the
+// error box keeps them from the hook; the simple box lets the hook see them,
+// which acts on none of them), and Escape then closes only the error box.
+TEST_F(EditorKeysTest, TheKeysInsideTheMessageBoxesLeaveTheWindowAlone) {
+    App().SetMessageSeam(nullptr);
+    WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
+    std::ofstream(Path("broken.png"), std::ios::binary) << "not a png";
+    TForm1& f = Start(Path("a.bmp"));
+    Show(f);
+    const QString caption = f.windowTitle();
+    std::vector<int> seen;
+    App().SetMessageHook([&](QKeyEvent& key) { seen.push_back(key.key()); });
+    bool closedItself = false;
+    auto typeInto = [&](QWidget* box, bool escape) {
+        for (Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_S, Qt::Key_O})
+            QTest::keyClick(box, key, Qt::ControlModifier);
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
+        closedItself = !box->isVisible();
+    };
+
+    OnModalBox([&](QWidget* box) { typeInto(box, true); });
+    TOpenPictureDialog::ExecuteSeam = [&](auto& dialog) {
+        dialog.FileName = QString::fromStdString(Path("broken.png"));
+        return true;
+    };
+    QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier); // the error box
+    EXPECT_TRUE(closedItself);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), caption);
+    const std::vector<int> onlyCtrlO{Qt::Key_Control, Qt::Key_O};
+    EXPECT_EQ(seen, onlyCtrlO) << "the error box keeps its keys from the hook";
+
+    seen.clear();
+    closedItself = false;
+    OnModalBox([&](QWidget* box) { typeInto(box, false); });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("notes.txt")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &drop); // "不支持的文件格式！"
+    EXPECT_TRUE(closedItself);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Qt::Key_Q), 1) << "the simple box lets the hook see the keys";
+    App().SetMessageHook(nullptr);
 }
