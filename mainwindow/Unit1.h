@@ -116,9 +116,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // Ctrl+Z: takes back the last stroke; Ctrl+Shift+Z, Ctrl+Y: puts it back.
     void StrokeBack();
     void StrokeForward();
-    // Forgets the strokes when the working picture is the source picture
-    // again (a load replaced it).
-    void ForgetStrokesOfReplacedPicture();
 
     TApplication& App;
     bool CentreAtFirstShow = false;

@@ -13,7 +13,6 @@ QRect ToQRect(const TRect& r) {
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
     TBitmap& picture = Image1->Bitmap();
     TRect client{0, 0, Image1->width(), Image1->height()};
-    ForgetStrokesOfReplacedPicture();
     History.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, X, Y, Brush, Cell), Cell);
     TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell);
     Image1->RepaintNow(ToQRect(written));
@@ -73,18 +72,8 @@ void TForm1::SpeedButton4Click() {
     LockCellSize(false);
 }
 
-// Every load gives the working picture the source picture's rows, and a
-// stroke or a step of the history gives it rows of its own: sharing every
-// row, the working picture holds no stroke, and any history is that of the
-// picture it replaced.
-void TForm1::ForgetStrokesOfReplacedPicture() {
-    if (Image1->Bitmap().SharesPixelsWith(*SourceBitmap))
-        History.Clear();
-}
-
 // The cell size stays locked while a stroke is left on the picture.
 void TForm1::StrokeBack() {
-    ForgetStrokesOfReplacedPicture();
     if (!History.Undo(Image1->Bitmap()))
         return;
     Image1->PictureChanged();
@@ -92,7 +81,6 @@ void TForm1::StrokeBack() {
 }
 
 void TForm1::StrokeForward() {
-    ForgetStrokesOfReplacedPicture();
     if (!History.Redo(Image1->Bitmap()))
         return;
     Image1->PictureChanged();

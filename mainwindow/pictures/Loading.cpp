@@ -27,6 +27,8 @@ void TForm1::LoadPicture(const std::string& FileName) {
     Image1->ClearPicture();
     Image1->Bitmap().Assign(*SourceBitmap);
     Image1->PictureChanged();
+    // The strokes of the picture replaced can no longer be taken back.
+    History.Clear();
     PictureName = ExtractFileName(FileName);
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
