@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -24,15 +23,6 @@ class PaintRecorder : public QObject {
     }
     std::vector<QRegion> painted;
 };
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
-            return false;
-    return true;
-}
 
 } // namespace
 

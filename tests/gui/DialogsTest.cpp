@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,23 @@ class RealDialogTest : public GuiTest {
     void OpenAs(const std::string& typed) {
         OnModal([typed](QWidget* dialog) { TypeNameAndAccept(dialog, QString::fromStdString(typed)); });
         form->SpeedButton1->click();
+    }
+
+    // What the next message box showed, before Escape closed it.
+    struct BoxSeen {
+        bool shown = false;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title, text;
+    };
+    static std::shared_ptr<BoxSeen> CloseNextBoxWithEscape() {
+        auto seen = std::make_shared<BoxSeen>();
+        OnModal([seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            *seen = BoxSeen{true, box->icon(), box->windowTitle(), box->text()};
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        return seen;
     }
 
     std::string Expected(SaveType type) {
@@ -257,21 +275,13 @@ TEST_F(RealDialogTest, ADamagedFileShowsTheErrorBoxAndEscapeThereLeavesTheWindow
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title, text;
-    OnModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        icon = box->icon();
-        title = box->windowTitle();
-        text = box->text();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
+    const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
     QTest::keyClick(&f, Qt::Key_Left); // from one entry of two to the other, broken.png
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(title, "Quilto v2.0");
-    EXPECT_FALSE(text.isEmpty());
-    EXPECT_TRUE(text.endsWith('.')) << text.toStdString();
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->title, "Quilto v2.0");
+    EXPECT_FALSE(seen->text.isEmpty());
+    EXPECT_TRUE(seen->text.endsWith('.')) << seen->text.toStdString();
     EXPECT_TRUE(f.isVisible()) << "Escape in the error box closed the window";
 }
 
@@ -279,24 +289,16 @@ TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKe
     TForm1& f = Start(photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    QString title, text;
-    OnModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        icon = box->icon();
-        title = box->windowTitle();
-        text = box->text();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
+    const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("photo.tif")))});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &enter);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &drop);
-    EXPECT_EQ(icon, QMessageBox::NoIcon);
-    EXPECT_EQ(title, "Quilto v2.0");
-    EXPECT_EQ(text, QString::fromUtf8("不支持的文件格式！"));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen->title, "Quilto v2.0");
+    EXPECT_EQ(seen->text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
 }

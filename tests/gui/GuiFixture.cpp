@@ -1,5 +1,6 @@
 #include "GuiFixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -80,4 +81,13 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
     const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
     return Rgb{p[2], p[1], p[0]};
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
+            return false;
+    return true;
 }

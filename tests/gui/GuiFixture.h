@@ -55,6 +55,9 @@ struct Rgb {
     std::uint8_t r, g, b;
 };
 
+// Whether two pictures have the same size and the same bytes in every row.
+bool SamePixels(const TBitmap& a, const TBitmap& b);
+
 // Each test gets its own folder (for pictures and the settings file), sees
 // the message boxes through the seam and starts the window it needs.
 class GuiTest : public ::testing::Test {

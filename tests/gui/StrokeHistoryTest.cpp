@@ -5,18 +5,7 @@
 
 #include <QToolButton>
 
-#include <cstring>
-
 namespace {
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
-            return false;
-    return true;
-}
 
 // A picture whose every pixel differs from its neighbours.
 TBitmap Varied(int width, int height) {

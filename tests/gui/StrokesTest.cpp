@@ -8,19 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-namespace {
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
-            return false;
-    return true;
-}
-
-} // namespace
-
 // A 40 x 30 picture of varied pixels, loaded from the command line.
 class StrokeTest : public GuiTest {
   protected:
