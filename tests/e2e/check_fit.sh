@@ -13,15 +13,6 @@ QPID=$!
 trap 'kill $QPID 2>/dev/null || true' EXIT
 id=$(wait_window "Quilto v2.0 - pic.bmp  [600×400]")
 
-# The client rectangle on screen: "X Y WIDTH HEIGHT".
-client_rect() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
-}
-# The window manager's frame: "LEFT RIGHT TOP BOTTOM".
-frame_extents() {
-  xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
-}
 # The work area's width and height.
 work_area() {
   xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $3, $4}'
@@ -50,21 +41,8 @@ expect_centred() {
 
 read -r X Y W H < <(settled_rect "$id")
 import -window root "$WORK/screen.png"
-border=$(python3 "$HERE/pictures.py" find "$WORK/screen.png" "$WORK/pic.bmp" "$X" "$((Y + 25))" |
-  sed -n 's/.*border of \([0-9]*\) px/\1/p')
-[[ -n "$border" ]] || fail "picture not fully on screen at the scroll box's origin"
-[[ $W -eq $((600 + 2 * border)) && $H -eq $((25 + 400 + 2 * border)) ]] ||
-  fail "client ${W}x${H} does not hold exactly the 600x400 viewport and a ${border} px border"
-python3 - "$HERE" "$WORK/screen.png" "$X" "$((Y + 25))" "$W" "$((H - 25))" <<'EOF' || fail "scroll-box grey shows beside the picture"
-import sys
-sys.path.insert(0, sys.argv[1])
-from pictures import screen_pixels
-x0, y0, w, h = map(int, sys.argv[3:7])
-sw, _, raw = screen_pixels(sys.argv[2])
-grey = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-        if tuple(raw[(y * sw + x) * 3:(y * sw + x) * 3 + 3]) == (123, 123, 123)]
-sys.exit(1 if grey else 0)
-EOF
+expect_exact_fit "$WORK/screen.png" "$WORK/pic.bmp" "$X" "$Y" "$W" "$H"
+border=$FIT_BORDER
 expect_centred "$X" "$Y" "$W" "$H"
 
 # CheckBox1 keeps 21 pixels to the right edge; 65 x 17 at top 5.

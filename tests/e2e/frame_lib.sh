@@ -47,18 +47,6 @@ wait_viewable() {
   echo "$pokes"
 }
 
-# The client rectangle on screen: "X Y WIDTH HEIGHT".
-client_rect() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
-}
-
-# The window manager's frame, "LEFT RIGHT TOP BOTTOM"; empty while it has
-# published none.
-frame_extents() {
-  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g'
-}
-
 # The minimum client size the program asks for: "WIDTH HEIGHT".
 minimum_size() {
   xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p'
@@ -112,29 +100,4 @@ close_by_window_manager() {
 # The value of KEY in the settings file beside quilto.
 ini_value() {
   sed -n "s/^$1=//p" "$WORK/quilto.ini" 2>/dev/null | tr -d '\r'
-}
-
-# Checks on screenshot $1 that picture $2 (a BMP of pictures.py) fills the
-# scroll box of the client rectangle $3 $4 $5 $6 exactly: shown whole below
-# the 25-pixel tool bar, the client just large enough for it and the scroll
-# box's border, and no scroll-box grey beside it.
-expect_exact_fit() {
-  local shot=$1 bmp=$2 x=$3 y=$4 w=$5 h=$6 border pw ph
-  border=$(python3 "$HERE/pictures.py" find "$shot" "$bmp" "$x" "$((y + 25))" |
-    sed -n 's/.*border of \([0-9]*\) px/\1/p')
-  [[ -n "$border" ]] || fail "the picture is not shown whole at the scroll box's origin"
-  read -r pw ph < <(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import pictures
-print(*pictures.read_bmp_size(sys.argv[2]))' "$HERE" "$bmp")
-  [[ $w -eq $((pw + 2 * border)) && $h -eq $((25 + ph + 2 * border)) ]] ||
-    fail "client ${w}x${h} does not hold exactly the ${pw}x${ph} viewport and a ${border} px border"
-  python3 - "$HERE" "$shot" "$x" "$((y + 25))" "$w" "$((h - 25))" <<'PY' || fail "scroll-box grey shows beside the picture"
-import sys
-sys.path.insert(0, sys.argv[1])
-from pictures import screen_pixels
-x0, y0, w, h = map(int, sys.argv[3:7])
-sw, _, raw = screen_pixels(sys.argv[2])
-grey = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-        if tuple(raw[(y * sw + x) * 3:(y * sw + x) * 3 + 3]) == (123, 123, 123)]
-sys.exit(1 if grey else 0)
-PY
 }

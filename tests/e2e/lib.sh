@@ -52,3 +52,42 @@ shown_popups() {
   done
   echo "$n"
 }
+
+# The client rectangle on screen: "X Y WIDTH HEIGHT".
+client_rect() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# The window manager's frame, "LEFT RIGHT TOP BOTTOM"; empty while it has
+# published none.
+frame_extents() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g'
+}
+
+# Checks on screenshot $1 that picture $2 (a BMP of pictures.py) fills the
+# scroll box of the client rectangle $3 $4 $5 $6 exactly: shown whole below
+# the 25-pixel tool bar, the client just large enough for it and the scroll
+# box's border, and no scroll-box grey beside it. Sets FIT_BORDER to the
+# scroll box's border found.
+expect_exact_fit() {
+  local shot=$1 bmp=$2 x=$3 y=$4 w=$5 h=$6 border pw ph
+  border=$(python3 "$HERE/pictures.py" find "$shot" "$bmp" "$x" "$((y + 25))" |
+    sed -n 's/.*border of \([0-9]*\) px/\1/p')
+  [[ -n "$border" ]] || fail "the picture is not shown whole at the scroll box's origin"
+  read -r pw ph < <(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import pictures
+print(*pictures.read_bmp_size(sys.argv[2]))' "$HERE" "$bmp")
+  FIT_BORDER=$border
+  [[ $w -eq $((pw + 2 * border)) && $h -eq $((25 + ph + 2 * border)) ]] ||
+    fail "client ${w}x${h} does not hold exactly the ${pw}x${ph} viewport and a ${border} px border"
+  python3 - "$HERE" "$shot" "$x" "$((y + 25))" "$w" "$((h - 25))" <<'PY' || fail "scroll-box grey shows beside the picture"
+import sys
+sys.path.insert(0, sys.argv[1])
+from pictures import screen_pixels
+x0, y0, w, h = map(int, sys.argv[3:7])
+sw, _, raw = screen_pixels(sys.argv[2])
+grey = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
+        if tuple(raw[(y * sw + x) * 3:(y * sw + x) * 3 + 3]) == (123, 123, 123)]
+sys.exit(1 if grey else 0)
+PY
+}
