@@ -78,6 +78,13 @@ std::vector<Bytes> BmpSeeds() {
     };
 }
 
+// An Exif APP1 payload, big-endian, whose first directory holds a date and
+// the orientation tag 6 (a quarter turn clockwise).
+Bytes ExifPayload() {
+    return {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0,    0, 0, 8, 0, 2, 0, 0x01, 0x32, 0, 2, 0, 0, 0, 0,
+            1,   0,   0,   0,   0, 0, 0,   0,   0, 1,  0x12, 0, 3, 0, 0, 0, 1, 0,    6,    0, 0, 0, 0, 0, 0};
+}
+
 std::vector<Bytes> JpegSeeds() {
     Bytes baseline = MakeJpeg({16, 16, 3, Pattern(std::size_t{16} * 16 * 3, 1), false, 75});
     return {
@@ -87,6 +94,7 @@ std::vector<Bytes> JpegSeeds() {
         MakeJpeg({9, 9, 1, Pattern(81, 4), true, 80}),
         MakeJpeg({8, 8, 4, Pattern(std::size_t{8} * 8 * 4, 5), false, 90}),
         Bytes(baseline.begin(), baseline.end() - 40),
+        MakeJpeg({13, 7, 3, Pattern(std::size_t{13} * 7 * 3, 6), false, 75}, ExifPayload()),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "JpegCodec.h"
 
+#include "ExifOrientation.h"
 #include "PictureError.h"
 #include "PictureLimits.h"
 
@@ -74,6 +75,8 @@ bool ReadHeaderInLibrary(Session& s, const std::uint8_t* data, std::size_t size)
     // ReadHeader checks that buffer itself.
     jpeg_create_decompress(&s.cinfo);
     jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+    // Kept for the orientation tag; a segment's payload is at most 65533 bytes.
+    jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s.cinfo, TRUE);
     jpeg_calc_output_dimensions(&s.cinfo);
     return true;
@@ -173,7 +176,18 @@ std::int64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
     return bytes;
 }
 
-void ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
+// The orientation tag of the first Exif APP1 segment that libjpeg kept, 1
+// when there is none.
+int Orientation(const jpeg_decompress_struct& cinfo) {
+    static const char exif[] = "Exif";
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof exif && std::memcmp(m->data, exif, sizeof exif) == 0)
+            return ExifOrientation(m->data, m->data_length);
+    return 1;
+}
+
+// Reads the header and checks it; returns the orientation tag.
+int ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
     if (!ReadHeaderInLibrary(s, data.data(), data.size()))
         throw Failure(s);
     RequirePictureSize(s.cinfo.output_width, s.cinfo.output_height);
@@ -184,6 +198,7 @@ void ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
     if (CoefficientBytes(s.cinfo) > TJPEGImage::MaxCoefficientBytes)
         throw PictureError("The JPEG file would need more than " +
                            std::to_string(TJPEGImage::MaxCoefficientBytes >> 20) + " MB of memory to decode");
+    return Orientation(s.cinfo);
 }
 
 } // namespace
@@ -197,14 +212,14 @@ void TJPEGImage::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     data = std::move(bytes);
     width = height = 0;
     Session s;
-    ReadHeader(s, data);
-    width = static_cast<int>(s.cinfo.output_width);
-    height = static_cast<int>(s.cinfo.output_height);
+    const bool swap = SwapsSides(ReadHeader(s, data));
+    width = static_cast<int>(swap ? s.cinfo.output_height : s.cinfo.output_width);
+    height = static_cast<int>(swap ? s.cinfo.output_width : s.cinfo.output_height);
 }
 
 void TJPEGImage::AssignTo(TBitmap& target) {
     Session s;
-    ReadHeader(s, data);
+    const int orientation = ReadHeader(s, data);
     const int outputWidth = static_cast<int>(s.cinfo.output_width);
     const int outputHeight = static_cast<int>(s.cinfo.output_height);
     s.limit.pub.progress_monitor = CheckScanCount;
@@ -219,5 +234,6 @@ void TJPEGImage::AssignTo(TBitmap& target) {
         throw Failure(s);
     TBitmap picture(outputWidth, outputHeight);
     ReadRows(s, picture);
+    OrientUpright(picture, orientation);
     target.Assign(picture);
 }

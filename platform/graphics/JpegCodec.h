@@ -14,6 +14,10 @@ class ByteSink;
 // way Adobe applications write them, otherwise as plain CMYK. Files with any
 // other number of components are refused.
 //
+// A file whose first Exif APP1 segment holds an orientation tag of 2 to 8 is
+// turned upright after decoding (see ExifOrientation.h); a damaged segment is
+// taken as no tag, never as an error.
+//
 // The library's warnings are not reported: a file that ends early decodes at
 // full size, the library filling what is missing. The fourth byte of every
 // pixel is 0.
@@ -47,7 +51,8 @@ class TJPEGImage : public TPictureDecoder {
     void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
     void AssignTo(TBitmap& target) override;
 
-    // The picture's size as the header gives it; 0 before a successful load.
+    // The upright picture's size, from the header and the orientation tag; 0
+    // before a successful load.
     int Width() const { return width; }
     int Height() const { return height; }
 

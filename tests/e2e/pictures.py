@@ -59,6 +59,45 @@ def painted_cells(screen, x, y, cells, cell):
                for c, r in cells)
 
 
+BLOCK_COLOURS = {"A": (255, 0, 0), "B": (0, 255, 0), "C": (0, 0, 255),
+                 "D": (255, 255, 0), "E": (0, 255, 255), "F": (255, 0, 255)}
+
+
+def write_sideways_jpeg(path, orientation):
+    """A JPEG as a phone stores a portrait photo: 96 x 64 pixels of flat 32-pixel
+    blocks A B C over D E F (BLOCK_COLOURS), with an Exif orientation tag."""
+    rows = b""
+    for y in reversed(range(64)):
+        line = b"".join(bytes(reversed(BLOCK_COLOURS["ABCDEF"[(y // 32) * 3 + x // 32]])) for x in range(96))
+        rows += line
+    bmp = path + ".bmp"
+    with open(bmp, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, 96, 64, 1, 24, 0, len(rows), 0, 0, 0, 0))
+        f.write(rows)
+    jpeg = subprocess.run(["convert", bmp, "-quality", "100", "jpg:-"], capture_output=True, check=True).stdout
+    tiff = b"MM\0\x2a" + struct.pack(">IH", 8, 1) + struct.pack(">HHIHH", 0x0112, 3, 1, orientation, 0)
+    tiff += struct.pack(">I", 0)
+    payload = b"Exif\0\0" + tiff
+    app1 = b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload
+    with open(path, "wb") as f:
+        f.write(jpeg[:2] + app1 + jpeg[2:])
+
+
+def blocks_on_screen(screen, x, y, across, down):
+    """The letters of the 32-pixel blocks shown from (x, y) on, row by row."""
+    sw, _, raw = screen_pixels(screen)
+    rows = []
+    for by in range(down):
+        row = ""
+        for bx in range(across):
+            i = ((y + by * 32 + 16) * sw + x + bx * 32 + 16) * 3
+            p = tuple(raw[i:i + 3])
+            row += next((k for k, c in BLOCK_COLOURS.items() if all(abs(a - b) < 24 for a, b in zip(p, c))), "?")
+        rows.append(row)
+    return "/".join(rows)
+
+
 def read_bmp_size(path):
     with open(path, "rb") as f:
         data = f.read(26)
@@ -150,6 +189,10 @@ def outline(screen, bmp, x, y, left, top, w, h, first_row=0, rows=None):
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "sideways":
+        write_sideways_jpeg(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "blocks":
+        print(blocks_on_screen(sys.argv[2], *map(int, sys.argv[3:7])))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
     elif sys.argv[1] == "bigbmp":

@@ -13,7 +13,7 @@
 #include <png.h>
 #include <zlib.h>
 
-Bytes MakeJpeg(const JpegLayout& layout) {
+Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -30,6 +30,8 @@ Bytes MakeJpeg(const JpegLayout& layout) {
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!app1.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
     const std::size_t stride = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(layout.samples.data() + stride * cinfo.next_scanline);

@@ -23,7 +23,9 @@ struct JpegLayout {
     bool progressive = false;
     int quality = 95;
 };
-Bytes MakeJpeg(const JpegLayout& layout);
+// app1, when not empty, is written as an APP1 segment's payload after the
+// JFIF header.
+Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1 = {});
 
 // A PNG file; rows hold the samples packed as the PNG format stores them
 // (bit depths below 8 packed from the high bits, 16-bit samples big-endian).
