@@ -18,6 +18,7 @@
 
 class TApplication;
 class QKeyEvent;
+class QMimeData;
 
 // The main window. Its controls keep the names of the form (SpeedButton1,
 // UpDown2, Label4, ScrollBox1, Image1, ...); its handlers are defined in the
@@ -60,7 +61,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     // The editor's keys (Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+Shift+Z,
-    // Ctrl+Y), taken here after AppMessage has seen the press.
+    // Ctrl+Y, Ctrl+V, Shift+Insert, Ctrl+C), taken here after AppMessage has seen the press.
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -95,12 +96,20 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void FormMouseWheel(int WheelDelta);
     // pictures/
     void LoadPicture(const std::string& FileName);
+    void ShowSourcePicture(const std::string& Name);
     void SpeedButton1Click();
     void OpenPicture(const std::string& FileName);
     int BuildFileList(const std::string& FileName, std::vector<std::string>& List);
     void WMDropFiles(const std::string& DroppedName);
     void AppMessage(QKeyEvent& Msg);
     void SpeedButton2Click();
+    // Ctrl+V, Shift+Insert: the clipboard's picture, loaded as a file is.
+    void PastePicture();
+    // Ctrl+C: the working picture to the clipboard, as PNG and BMP.
+    void CopyPicture();
+    // Loads the picture that Mime carries, named as the clipboard; false when
+    // it carries none.
+    bool TakePicture(const QMimeData& Mime);
     // mosaic/
     void PaintMosaic(int X, int Y, int Brush, int Cell);
     void Image1MouseDown(Qt::MouseButton Button, int X, int Y);

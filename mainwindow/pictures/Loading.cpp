@@ -24,12 +24,18 @@ void TForm1::LoadPicture(const std::string& FileName) {
     // that is shown. Every decoder hands over 32 bits per pixel: no
     // conversion is left to do.
     LoadPictureFile(FileName, *SourceBitmap);
+    ShowSourcePicture(ExtractFileName(FileName));
+}
+
+// The rest of every load, of a file or the clipboard: the working picture
+// becomes the source picture, named Name in the caption.
+void TForm1::ShowSourcePicture(const std::string& Name) {
     Image1->ClearPicture();
     Image1->Bitmap().Assign(*SourceBitmap);
     Image1->PictureChanged();
     // The strokes of the picture replaced can no longer be taken back.
     History.Clear();
-    PictureName = ExtractFileName(FileName);
+    PictureName = Name;
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
                        .arg(App.Title, QFile::decodeName(PictureName.c_str()), QString::number(Image1->width()),

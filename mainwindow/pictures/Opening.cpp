@@ -89,19 +89,29 @@ int TForm1::BuildFileList(const std::string& FileName, std::vector<std::string>&
     return r;
 }
 
+// Files, and the picture data that a web browser or an image viewer drags.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    const QMimeData* mime = event->mimeData();
+    const QStringList types = mime->formats();
+    if (mime->hasUrls() || mime->hasImage() ||
+        std::any_of(types.begin(), types.end(), [](const QString& type) { return type.startsWith("image/"); }))
         event->acceptProposedAction();
 }
 
 // The first local file of a drop, its name taken whole, as the bytes of the
-// drop's own text/uri-list.
+// drop's own text/uri-list; without one, the picture data the drop carries,
+// taken as a paste is.
 void TForm1::dropEvent(QDropEvent* event) {
     QByteArray uriList = event->mimeData()->data(QStringLiteral("text/uri-list"));
     std::string name = FirstLocalFile(std::string_view(uriList.constData(), static_cast<std::size_t>(uriList.size())),
                                       QSysInfo::machineHostName().toStdString());
-    if (name.empty())
+    if (name.empty()) {
+        App.Guarded([&] {
+            if (TakePicture(*event->mimeData()))
+                event->acceptProposedAction();
+        });
         return;
+    }
     event->acceptProposedAction();
     App.Guarded([&] { WMDropFiles(name); });
 }

@@ -19,13 +19,16 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
         void (TForm1::*handler)();
     };
-    static const std::array<Binding, 6> bindings{{
+    static const std::array<Binding, 9> bindings{{
         {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_S), &Ui::TForm1::SpeedButton2, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Ui::TForm1::SpeedButton3, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), nullptr, &TForm1::StrokeBack},
         {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), nullptr, &TForm1::StrokeForward},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), nullptr, &TForm1::StrokeForward},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_V), nullptr, &TForm1::PastePicture},
+        {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), nullptr, &TForm1::PastePicture},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_C), nullptr, &TForm1::CopyPicture},
     }};
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -9,7 +9,9 @@
 #include <FileNameParts.h>
 #include <RegularFile.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -100,6 +102,30 @@ bool LoadPictureFile(const std::string& path, TBitmap& picture) {
     if (!decoder)
         return false;
     decoder->LoadFromFile(path);
+    decoder->AssignTo(picture);
+    return true;
+}
+
+PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes) {
+    auto startsWith = [&bytes](std::initializer_list<std::uint8_t> head) {
+        return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+    };
+    if (startsWith({'B', 'M'}))
+        return PictureKind::Bmp;
+    if (startsWith({0xFF, 0xD8, 0xFF}))
+        return PictureKind::Jpeg;
+    if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}))
+        return PictureKind::Png;
+    if (startsWith({'G', 'I', 'F', '8'}))
+        return PictureKind::Gif;
+    return PictureKind::None;
+}
+
+bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture) {
+    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForContents(bytes));
+    if (!decoder)
+        return false;
+    decoder->LoadFromMemory(std::move(bytes));
     decoder->AssignTo(picture);
     return true;
 }

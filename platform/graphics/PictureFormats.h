@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
 
@@ -22,6 +23,17 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind);
 // when the ending names no decoder. Throws PictureError as the decoder does,
 // leaving picture as it was.
 bool LoadPictureFile(const std::string& path, TBitmap& picture);
+
+// The decoder for a picture held in memory, chosen by its first bytes: "BM",
+// the JPEG start marker, the PNG signature, "GIF8"; None for anything else.
+PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes);
+
+// Decodes a picture held in memory (a pipe's, the clipboard's) into picture,
+// 32 bits per pixel, with the decoder its first bytes name, as
+// LoadPictureFile does a file. Returns false and leaves picture unchanged
+// when they name none. Throws PictureError as the decoder does, leaving
+// picture as it was.
+bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture);
 
 struct PictureSize {
     std::int64_t Width;

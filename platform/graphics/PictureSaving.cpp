@@ -6,9 +6,24 @@
 #include "PngCodec.h"
 
 #include <AtomicFile.h>
+#include <ByteSink.h>
 #include <FileNameParts.h>
 
 #include <stdexcept>
+
+namespace {
+
+// Collects what an encoder writes.
+class MemorySink : public ByteSink {
+  public:
+    void Write(const void* data, std::size_t size) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        contents.insert(contents.end(), bytes, bytes + size);
+    }
+    std::vector<std::uint8_t> contents;
+};
+
+} // namespace
 
 const std::array<SaveFormat, 4> SaveFormats{{
     {SaveType::Jpeg, ".jpg", ".jpeg", "jpeg",
@@ -46,4 +61,11 @@ void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType
     AtomicFile file(target);
     format.Encode(picture, jpegQuality, file);
     file.Commit();
+}
+
+std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, SaveType type, int jpegQuality) {
+    const SaveFormat& format = SaveFormatOf(type);
+    MemorySink sink;
+    format.Encode(picture, jpegQuality, sink);
+    return std::move(sink.contents);
 }

@@ -3,8 +3,10 @@
 #include "TBitmap.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ByteSink;
 
@@ -49,3 +51,8 @@ std::optional<SaveType> SaveTypeForExtension(const std::string& name);
 // no temporary file is left. A type outside the four throws
 // std::invalid_argument before anything is created.
 void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality);
+
+// The bytes SavePictureFile would write for picture in the given type, the
+// whole file encoded before it is returned (for the clipboard and a pipe,
+// which must never get part of a picture). Throws as SavePictureFile does.
+std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, SaveType type, int jpegQuality);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -301,4 +302,45 @@ TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKe
     EXPECT_EQ(seen->title, "Quilto v2.0");
     EXPECT_EQ(seen->text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
+}
+
+TEST_F(RealDialogTest, CtrlVWithNoPictureOnTheClipboardShowsTheSimpleBox) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QGuiApplication::clipboard()->setText("words, no picture");
+    const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
+    QTest::keyClick(f.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(seen->shown);
+    EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen->title, "Quilto v2.0");
+    EXPECT_EQ(seen->text, QString::fromUtf8("剪贴板中没有图片！"));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
+    EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
+}
+
+// In the file dialogs Ctrl+C and Ctrl+V copy and paste the name typed, and
+// the picture behind stays as it is.
+TEST_F(RealDialogTest, CtrlCAndCtrlVInTheSaveDialogWorkOnTheName) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QString typed;
+    OnModal([&](QWidget* dialog) {
+        QLineEdit* field = NameField(dialog);
+        Focus(field);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        typed = field->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton2->click();
+    EXPECT_EQ(typed, "abcabc");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
+    EXPECT_TRUE(messages.empty());
 }

@@ -1,0 +1,96 @@
+#include "Unit1.h"
+
+#include <PictureFormats.h>
+#include <PictureSaving.h>
+#include <TApplication.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// The name a picture from the clipboard (or a drop of picture data) goes by:
+// in the caption, and after "m_" in Save's suggestion.
+const char* const ClipboardName = "剪贴板";
+
+// The types whose bytes the program's own decoders read, in the order they
+// are tried; other image types are tried after them.
+const std::array<const char*, 5> OwnTypes{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// Decodes the first of data's image types whose bytes one of our decoders
+// reads, so that a picture comes in exactly as the same file would.
+bool DecodeOwnTypes(const QMimeData& data, TBitmap& picture) {
+    QStringList types;
+    for (const char* type : OwnTypes)
+        types << QString::fromLatin1(type);
+    for (const QString& type : data.formats())
+        if (type.startsWith("image/") && !types.contains(type))
+            types << type;
+    for (const QString& type : types) {
+        if (!data.hasFormat(type))
+            continue;
+        const QByteArray raw = data.data(type);
+        if (DecodePicture(std::vector<std::uint8_t>(raw.begin(), raw.end()), picture))
+            return true;
+    }
+    return false;
+}
+
+// A picture that Qt alone can read (another program's own types, an image
+// set in this process), with its alpha dropped as every decoder drops it:
+// the colours stay, not blended with anything.
+bool ConvertQtImage(const QMimeData& data, TBitmap& picture) {
+    if (!data.hasImage())
+        return false;
+    const QImage image = qvariant_cast<QImage>(data.imageData()).convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    TBitmap converted(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(converted.ScanLine(y), image.constScanLine(y), converted.RowBytes());
+    picture = converted;
+    return true;
+}
+
+} // namespace
+
+bool TForm1::TakePicture(const QMimeData& Mime) {
+    TBitmap picture;
+    if (!DecodeOwnTypes(Mime, picture) && !ConvertQtImage(Mime, picture))
+        return false;
+    SourceBitmap->Assign(picture);
+    // No folder: the folder keys and Escape rest until a file is opened.
+    FileList->clear();
+    FileIndex = 0;
+    FolderPath.clear();
+    ShowSourcePicture(ClipboardName);
+    SpeedButton2->setEnabled(true);
+    return true;
+}
+
+void TForm1::PastePicture() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr || !TakePicture(*mime))
+        App.ShowMessage(QString::fromUtf8("剪贴板中没有图片！"));
+}
+
+// Written by the program's own encoders, the bytes of a saved file: Qt's
+// writers would add chunks of their own to the PNG.
+void TForm1::CopyPicture() {
+    if (!Image1->HasPicture() || Image1->Bitmap().Empty())
+        return;
+    const TBitmap& picture = Image1->Bitmap();
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData("image/png", Bytes(EncodePicture(picture, SaveType::Png, JpegQuality)));
+    mime->setData("image/bmp", Bytes(EncodePicture(picture, SaveType::Bmp, JpegQuality)));
+    QGuiApplication::clipboard()->setMimeData(mime.release());
+}

@@ -1,0 +1,322 @@
+#include "GuiFixture.h"
+
+#include <PictureFormats.h>
+#include <PictureSaving.h>
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+std::vector<std::uint8_t> Vector(const QByteArray& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A picture (7 x 5 unless told) in which every pixel differs from its neighbours.
+TBitmap Pattern(int seed, int width = 7, int height = 5) {
+    TBitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = b.ScanLine(y) + 4 * static_cast<std::size_t>(x);
+            p[0] = static_cast<std::uint8_t>(seed + x * 30);
+            p[1] = static_cast<std::uint8_t>(seed + y * 40);
+            p[2] = static_cast<std::uint8_t>(seed + x * y * 9);
+        }
+    return b;
+}
+
+// Red, green and blue of every pixel alike; the fourth byte means nothing.
+bool SameColours(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (std::memcmp(a.ConstScanLine(y) + 4 * static_cast<std::size_t>(x),
+                            b.ConstScanLine(y) + 4 * static_cast<std::size_t>(x), 3) != 0)
+                return false;
+    return true;
+}
+
+// The chunk types of a PNG file, in order.
+std::vector<std::string> Chunks(const QByteArray& png) {
+    std::vector<std::string> types;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(png.constData() + at);
+        const qsizetype length = qsizetype{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        types.emplace_back(png.constData() + at + 4, 4);
+        at += 12 + length;
+    }
+    return types;
+}
+
+// Data as a drop from another program carries it: exactly the given types.
+class RawMime : public QMimeData {
+  public:
+    explicit RawMime(std::vector<std::pair<QString, QByteArray>> contents) : items(std::move(contents)) {}
+    QStringList formats() const override {
+        QStringList types;
+        for (const auto& item : items)
+            types << item.first;
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+  protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        for (const auto& item : items)
+            if (item.first == type)
+                return item.second;
+        return {};
+    }
+
+  private:
+    std::vector<std::pair<QString, QByteArray>> items;
+};
+
+void Drop(TForm1& f, const QMimeData& data) {
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &drop);
+}
+
+QClipboard& Clipboard() {
+    return *QGuiApplication::clipboard();
+}
+
+} // namespace
+
+// Each test starts with a picture of a folder shown and painted, so that a
+// paste is seen to replace all of it.
+class ClipboardTest : public GuiTest {
+  protected:
+    TForm1& StartPainted() {
+        WriteBmp("other.bmp", 4, 4, std::vector<Rgb>(16, Rgb{9, 9, 9}));
+        std::vector<Rgb> pixels;
+        pixels.reserve(1200);
+        for (int i = 0; i < 1200; ++i)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 40 * 8), 60});
+        TForm1& f = Start(WriteBmp("photo.bmp", 40, 30, pixels));
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        Stroke(f, 20, 15);
+        EXPECT_TRUE(f.SpeedButton4->isEnabled());
+        EXPECT_EQ(TForm1Probe::FileList(f).size(), 2u);
+        return f;
+    }
+    // One stroke through (x, y) of the picture.
+    static void Stroke(TForm1& f, int x, int y) {
+        QWindow* w = f.windowHandle();
+        const QPoint at = f.Image1->mapTo(&f, QPoint(x, y));
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        QTest::mouseMove(w, at + QPoint(1, 0));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(1, 0));
+    }
+    static void Key(TForm1& f, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(f.windowHandle(), key, modifiers);
+    }
+    // What a load of the clipboard's picture must have left.
+    void ExpectPasted(TForm1& f, const TBitmap& picture) {
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(f.windowTitle(),
+                  QString::fromUtf8("Quilto v2.0 - 剪贴板  [%1×%2]").arg(picture.Width()).arg(picture.Height()));
+        EXPECT_TRUE(SameColours(TForm1Probe::SourceBitmap(f), picture));
+        EXPECT_TRUE(SameColours(f.Image1->Bitmap(), picture));
+        ExpectFreshLoad(f);
+    }
+    static void ExpectFreshLoad(TForm1& f) {
+        EXPECT_FALSE(f.SpeedButton4->isEnabled()) << "Undo";
+        EXPECT_TRUE(f.UpDown2->isEnabled()) << "the cell size is locked";
+        EXPECT_TRUE(f.SpeedButton2->isEnabled()) << "Save";
+        EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+        EXPECT_EQ(TForm1Probe::FileIndex(f), 0);
+    }
+};
+
+TEST_F(ClipboardTest, CtrlVAndShiftInsertTakeTheClipboardsPictureAsALoadDoes) {
+    const TBitmap picture = Pattern(17);
+    // An image set by a program that hands Qt the picture, with transparent
+    // pixels: the colours stay as they are.
+    QImage translucent(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+            translucent.setPixel(x, y, qRgba(p[2], p[1], p[0], (x + y) % 2 ? 0 : 128));
+        }
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<QMimeData*()> contents;
+    };
+    const Case cases[] = {
+        {"PNG, Ctrl+V", Qt::Key_V, Qt::ControlModifier,
+         [&] {
+             auto* m = new QMimeData;
+             m->setData("image/png", Bytes(EncodePicture(picture, SaveType::Png, 80)));
+             return m;
+         }},
+        {"BMP, Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier,
+         [&] {
+             auto* m = new QMimeData;
+             m->setData("image/bmp", Bytes(EncodePicture(picture, SaveType::Bmp, 80)));
+             return m;
+         }},
+        {"a translucent image, Ctrl+V", Qt::Key_V, Qt::ControlModifier,
+         [&] {
+             auto* m = new QMimeData;
+             m->setImageData(translucent);
+             return m;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1& f = StartPainted();
+        Clipboard().setMimeData(c.contents());
+        Key(f, c.key, c.modifiers);
+        ExpectPasted(f, picture);
+    }
+}
+
+TEST_F(ClipboardTest, APastedPictureIsPaintedUndoneAndSavedUnderItsOwnName) {
+    TForm1& f = StartPainted();
+    f.CheckBox1->setChecked(true);
+    const TBitmap picture = Pattern(90, 600, 400);
+    auto* m = new QMimeData;
+    m->setData("image/png", Bytes(EncodePicture(picture, SaveType::Png, 80)));
+    Clipboard().setMimeData(m);
+    Key(f, Qt::Key_V, Qt::ControlModifier);
+    ExpectPasted(f, picture);
+    EXPECT_EQ(f.ScrollBox1->viewport()->size(), QSize(600, 400)) << "fitted";
+
+    // No folder: the folder keys and Escape do nothing.
+    Key(f, Qt::Key_Left, Qt::NoModifier);
+    Key(f, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(SameColours(f.Image1->Bitmap(), picture));
+
+    Stroke(f, 3, 2);
+    EXPECT_FALSE(SameColours(f.Image1->Bitmap(), picture));
+    f.SpeedButton4->click();
+    EXPECT_TRUE(SameColours(f.Image1->Bitmap(), picture)) << "Undo brings back the pasted picture";
+
+    QString suggested;
+    TSavePictureDialog::ExecuteSeam = [&](auto& dialog) {
+        suggested = dialog.FileName;
+        return false;
+    };
+    f.SpeedButton2->click();
+    EXPECT_EQ(suggested, QString::fromUtf8("m_剪贴板"));
+}
+
+TEST_F(ClipboardTest, CtrlCCopiesTheWorkingPictureAsTheBytesOfASavedPngAndBmp) {
+    TForm1& f = StartPainted();
+    Key(f, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = Clipboard().mimeData();
+    ASSERT_NE(copied, nullptr);
+    const QByteArray png = copied->data("image/png");
+    const QByteArray bmp = copied->data("image/bmp");
+    SavePictureFile(f.Image1->Bitmap(), Path("saved.png"), SaveType::Png, 80);
+    SavePictureFile(f.Image1->Bitmap(), Path("saved.bmp"), SaveType::Bmp, 80);
+    EXPECT_EQ(png.toStdString(), Slurp(Path("saved.png")));
+    EXPECT_EQ(bmp.toStdString(), Slurp(Path("saved.bmp")));
+    EXPECT_EQ(Chunks(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    ASSERT_GT(png.size(), 25);
+    EXPECT_EQ(png[25], 2) << "colour type: truecolour, no alpha";
+    for (const QByteArray& bytes : {png, bmp}) {
+        TBitmap decoded;
+        ASSERT_TRUE(DecodePicture(Vector(bytes), decoded));
+        EXPECT_TRUE(SameColours(decoded, f.Image1->Bitmap()));
+        EXPECT_FALSE(SameColours(decoded, TForm1Probe::SourceBitmap(f))) << "the stroke is copied";
+    }
+
+    // Pasted back, it is the picture that was copied.
+    const TBitmap painted = f.Image1->Bitmap();
+    f.SpeedButton4->click();
+    Key(f, Qt::Key_V, Qt::ControlModifier);
+    ExpectPasted(f, painted);
+}
+
+TEST_F(ClipboardTest, CtrlCWithoutAPictureLeavesTheClipboardAlone) {
+    Clipboard().setText("kept");
+    TForm1& f = Start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Key(f, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard().text(), "kept");
+    EXPECT_FALSE(Clipboard().mimeData()->hasFormat("image/png"));
+}
+
+TEST_F(ClipboardTest, CtrlVWithoutAPictureSaysSoAndChangesNothing) {
+    TForm1& f = StartPainted();
+    const QString caption = f.windowTitle();
+    const TBitmap painted = f.Image1->Bitmap();
+    for (const char* text : {"some words", ""}) {
+        SCOPED_TRACE(text);
+        messages.clear();
+        if (*text)
+            Clipboard().setText(text);
+        else
+            Clipboard().clear();
+        Key(f, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, TApplication::MessageKind::Simple);
+        EXPECT_EQ(messages[0].text, QString::fromUtf8("剪贴板中没有图片！"));
+        EXPECT_EQ(f.windowTitle(), caption);
+        EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), painted));
+        EXPECT_TRUE(f.SpeedButton4->isEnabled());
+        EXPECT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    }
+}
+
+TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
+    const TBitmap picture = Pattern(40);
+    const QByteArray png = Bytes(EncodePicture(picture, SaveType::Png, 80));
+    const QByteArray jpeg = Bytes(EncodePicture(picture, SaveType::Jpeg, 95));
+    const std::string otherFile = "file://" + dir.string() + "/other.bmp\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> contents;
+        bool pasted; // else other.bmp opens
+    };
+    const Case cases[] = {
+        {"PNG alone", {{"image/png", png}}, true},
+        {"a web page's picture", {{"text/uri-list", "https://example.com/a.png\r\n"}, {"image/png", png}}, true},
+        {"a JPEG under another name", {{"image/x-picture", jpeg}}, true},
+        {"a local file and picture data",
+         {{"text/uri-list", QByteArray::fromStdString(otherFile)}, {"image/png", png}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1& f = StartPainted();
+        RawMime data(c.contents);
+        Drop(f, data);
+        if (c.pasted) {
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - 剪贴板  [7×5]"));
+            EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+        } else {
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - other.bmp  [4×4]"));
+        }
+    }
+    // The JPEG case decoded by our own decoder: its pixels are those of a
+    // file with those bytes.
+    TForm1& f = StartPainted();
+    RawMime data({{"image/jpeg", jpeg}});
+    Drop(f, data);
+    TBitmap fromFile;
+    ASSERT_TRUE(DecodePicture(Vector(jpeg), fromFile));
+    EXPECT_TRUE(SameColours(f.Image1->Bitmap(), fromFile));
+}
