@@ -59,14 +59,17 @@ Target TargetFor(const Options& options, const std::string& input) {
 }
 
 // The steps as the window paints them: a dab with the picture's rectangle as
-// the client rectangle, which is Image1's once the picture is loaded.
+// the client rectangle, which is Image1's once the picture is loaded; the
+// secure fill reads the picture as loaded.
 void Paint(TBitmap& picture, const Options& options) {
     const TRect client{0, 0, picture.Width(), picture.Height()};
+    const TBitmap source = picture;
+    const MosaicFill fill{options.fill, &source, options.fillKey ? *options.fillKey : NewFillKey()};
     for (const MosaicStep& step : options.steps) {
         if (step.isRect)
-            PaintMosaicRect(picture, step.X, step.Y, step.W, step.H, options.cell);
+            PaintMosaicRect(picture, step.X, step.Y, step.W, step.H, options.cell, fill);
         else
-            PaintMosaicCells(picture, client, step.X, step.Y, options.brush, options.cell);
+            PaintMosaicCells(picture, client, step.X, step.Y, options.brush, options.cell, fill);
     }
 }
 

@@ -32,8 +32,11 @@ class Parser {
     void Option(const std::string& arg);
     // The options of the mosaic command; false for a name that is none of them.
     bool MosaicOption(const std::string& name, const std::optional<std::string>& attached);
+    bool FillOption(const std::string& name, const std::optional<std::string>& attached);
     std::string TakeValue(const std::string& name, const std::optional<std::string>& attached);
     int Int(const std::string& text, const std::string& name) const;
+    std::uint64_t Key(const std::string& text, const std::string& name) const;
+    FillKind FillByName(const std::string& text) const;
     std::vector<int> Ints(const std::string& text, const std::string& name, std::size_t count) const;
     int InRange(const std::string& text, const std::string& name, int low, int high) const;
 
@@ -64,7 +67,7 @@ void Parser::Option(const std::string& arg) {
     }
     if (name == "--quality" && options.command != Command::Info)
         options.quality = Int(TakeValue(name, attached), name);
-    else if (options.command != Command::Mosaic || !MosaicOption(name, attached))
+    else if (options.command != Command::Mosaic || !(MosaicOption(name, attached) || FillOption(name, attached)))
         Fail("unknown option \"" + arg + "\"");
 }
 
@@ -98,6 +101,16 @@ bool Parser::MosaicOption(const std::string& name, const std::optional<std::stri
     return true;
 }
 
+bool Parser::FillOption(const std::string& name, const std::optional<std::string>& attached) {
+    if (name == "--fill")
+        options.fill = FillByName(TakeValue(name, attached));
+    else if (name == "--fill-key")
+        options.fillKey = Key(TakeValue(name, attached), name);
+    else
+        return false;
+    return true;
+}
+
 std::string Parser::TakeValue(const std::string& name, const std::optional<std::string>& attached) {
     if (attached)
         return *attached;
@@ -113,6 +126,25 @@ int Parser::Int(const std::string& text, const std::string& name) const {
     if (text.empty() || error != std::errc() || stop != end)
         Fail(name + " needs a whole number, not \"" + text + "\"");
     return value;
+}
+
+std::uint64_t Parser::Key(const std::string& text, const std::string& name) const {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        Fail(name + " needs a whole number from 0 to 18446744073709551615, not \"" + text + "\"");
+    return value;
+}
+
+FillKind Parser::FillByName(const std::string& text) const {
+    if (text == "average")
+        return FillKind::Average;
+    if (text == "secure")
+        return FillKind::Secure;
+    if (text == "solid")
+        return FillKind::Solid;
+    Fail("--fill must be average, secure or solid, not \"" + text + "\"");
 }
 
 std::vector<int> Parser::Ints(const std::string& text, const std::string& name, std::size_t count) const {

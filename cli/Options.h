@@ -1,6 +1,9 @@
 #pragma once
 
+#include <MosaicFill.h>
 #include <PictureSaving.h>
+
+#include <cstdint>
 
 #include <optional>
 #include <stdexcept>
@@ -41,6 +44,9 @@ struct Options {
     int cell = 0;
     int brush = 3;
     std::vector<MosaicStep> steps;
+    FillKind fill = FillKind::Average;
+    // The secure fill's key; none: a new one for every picture.
+    std::optional<std::uint64_t> fillKey;
     bool quiet = false;
 };
 

@@ -1,8 +1,10 @@
 #include "MosaicBrush.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -185,6 +187,15 @@ PIXEL_LOOPS void PaintArea(TBitmap& picture, const TRect& area, std::size_t ahea
             FillRow(run.first + stride * y, width, pixel);
 }
 
+// Gives every pixel of a non-empty area the four bytes of pixel.
+void FillArea(TBitmap& picture, const TRect& area, const std::array<std::uint8_t, 4>& pixel) {
+    const std::uint8_t bytes[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
+    const std::size_t stride = picture.RowBytes();
+    for (const RowRun& run : AreaRows(picture, area))
+        for (int y = 0; y < run.rows; ++y)
+            FillRow(run.first + stride * y, area.Right - area.Left, bytes);
+}
+
 TRect Union(const TRect& a, const TRect& b) {
     if (a.IsEmpty())
         return b;
@@ -193,11 +204,18 @@ TRect Union(const TRect& a, const TRect& b) {
 }
 
 // Paints the cell (column, row) of the Cell grid where it meets clip and the
-// picture, and widens painted by what it wrote.
-void PaintCell(TBitmap& picture, const TRect& clip, Int64 column, Int64 row, int cell, TRect& painted) {
+// picture, with its average or, given flat, with flat's colour of it, and
+// widens painted by what it wrote.
+void PaintCell(TBitmap& picture, const TRect& clip, Int64 column, Int64 row, int cell, FlatCellColours* flat,
+               TRect& painted) {
     const TRect area = CellArea(picture, clip, column * cell, row * cell, cell);
     if (area.IsEmpty())
         return;
+    if (flat) {
+        FillArea(picture, area, flat->Colour(column, row));
+        painted = Union(painted, area);
+        return;
+    }
     constexpr int MaxAhead = 256;
     const Int64 ahead = std::min({4 * Int64{cell}, 4 * Int64{picture.Width() - area.Right}, Int64{MaxAhead}});
     PaintArea(picture, area, static_cast<std::size_t>(ahead));
@@ -210,9 +228,18 @@ Int64 CellsAcross(int length, int cell) {
     return (Int64{length} + cell - 1) / cell;
 }
 
+// The flat colours of fill on picture, none for the average.
+std::optional<FlatCellColours> FlatColoursOf(const MosaicFill& fill, const TBitmap& picture, int cell) {
+    if (fill.Kind == FillKind::Average)
+        return std::nullopt;
+    return FlatCellColours(fill, picture, cell);
+}
+
 } // namespace
 
-TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell) {
+TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell,
+                       const MosaicFill& fill) {
+    std::optional<FlatCellColours> flat = FlatColoursOf(fill, picture, Cell);
     const Int64 half = Int64{Brush} * Cell / 2;
     const Int64 firstColumn = (X - half + 4) / Cell;
     const Int64 firstRow = (Y - half + 4) / Cell;
@@ -225,7 +252,7 @@ TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, 
     TRect painted;
     for (Int64 i = iBegin; i < iEnd; ++i)
         for (Int64 j = jBegin; j < jEnd; ++j)
-            PaintCell(picture, clientRect, firstColumn + j, firstRow + i, Cell, painted);
+            PaintCell(picture, clientRect, firstColumn + j, firstRow + i, Cell, flat ? &*flat : nullptr, painted);
     return painted;
 }
 
@@ -242,9 +269,10 @@ TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int 
     return TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
 
-TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
+TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell, const MosaicFill& fill) {
     if (Cell < 1)
         throw std::invalid_argument("The cell size must be at least 1");
+    std::optional<FlatCellColours> flat = FlatColoursOf(fill, picture, Cell);
     const TRect whole{0, 0, picture.Width(), picture.Height()};
     const Int64 left = std::max<Int64>(X, 0);
     const Int64 top = std::max<Int64>(Y, 0);
@@ -255,6 +283,6 @@ TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
         return painted;
     for (Int64 row = top / Cell; row <= (bottom - 1) / Cell; ++row)
         for (Int64 column = left / Cell; column <= (right - 1) / Cell; ++column)
-            PaintCell(picture, whole, column, row, Cell, painted);
+            PaintCell(picture, whole, column, row, Cell, flat ? &*flat : nullptr, painted);
     return painted;
 }

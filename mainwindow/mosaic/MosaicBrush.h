@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MosaicFill.h"
+
 #include <TBitmap.h>
 
 #include <cstdint>
@@ -44,9 +46,13 @@ void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 // copies no row it does not paint (see TBitmap) and one that paints nothing
 // leaves every shared row shared.
 //
-// Requires Cell >= 1. Returns the bounding rectangle of the pixels written
-// (empty when none), for the caller's repaint.
-TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell);
+// The other fills give the same pixels their cell's colour of the fill
+// instead (see FillKind). Requires Cell >= 1, and for the secure fill a source
+// of the picture's size (std::invalid_argument otherwise). Returns the
+// bounding rectangle of the pixels written (empty when none), for the
+// caller's repaint.
+TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell,
+                       const MosaicFill& fill = {});
 
 // The pixels that a dab of PaintMosaicCells at (X, Y) on a picture of width x
 // height would write: the union of its cells, cut by the picture and by
@@ -58,6 +64,7 @@ TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int 
 // Paints, as a dab paints a cell, every cell of the same Cell-pixel grid
 // that the rectangle X <= x < X + W, Y <= y < Y + H touches, each cut at the
 // picture's edges; cells are painted row by row, left to right. W or H of 0
-// or less paints nothing. Throws std::invalid_argument when Cell < 1.
-// Returns the bounding rectangle of the pixels written (empty when none).
-TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell);
+// or less paints nothing. Throws std::invalid_argument when Cell < 1 or when
+// a secure fill has no source of the picture's size. Returns the bounding
+// rectangle of the pixels written (empty when none).
+TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell, const MosaicFill& fill = {});

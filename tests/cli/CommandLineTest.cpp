@@ -55,6 +55,9 @@ TEST_F(CommandLine, ExitStatusTwoForEveryWrongCommandLine) {
         {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--type", "tiff"},
         {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--frobnicate"},
         {"mosaic", bmp, "--dab", "1,1", "-o", out, "--cell"},
+        {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill", "mean"},
+        {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "-1"},
+        {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "18446744073709551616"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -77,6 +80,7 @@ TEST_F(CommandLine, ExitStatusZeroAtTheLimitsOfEveryValue) {
         {"mosaic", bmp, "--cell=32", "--brush=12", "--dab=100000,-100000", "--out=" + out},
         {"mosaic", "--cell", "8", "--rect", "-3,-3,1,1", "--quality", "-1", "-o", dir / "out.jpg", "--", bmp},
         {"mosaic", bmp, "--cell", "8", "--dab", "0,0", "--out-dir", dir.Path(), "--type", "GIF", "--quiet"},
+        {"mosaic", bmp, "--cell", "8", "--dab", "0,0", "-o", out, "--fill=solid", "--fill-key=18446744073709551615"},
         {"convert", bmp, out, "--quality", "-2147483648"},
     };
     for (const std::vector<std::string>& args : cases) {

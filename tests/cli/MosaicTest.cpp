@@ -23,22 +23,30 @@ struct BrushSettings {
     std::optional<int> quality; // none: the default, 80
 };
 
+struct FillSettings {
+    FillKind fill = FillKind::Average;
+    std::optional<std::uint64_t> key; // of the secure fill
+};
+
 // What the window writes after one stroke of these dabs over the picture in
 // file in: the source picture loaded as the window loads it, the working
 // picture a copy of it, each dab painted with Image1's client rectangle (the
 // picture's once loaded), the working picture saved.
-void SaveAsWindow(const std::string& in, const std::string& out, SaveType type, const BrushSettings& settings) {
+void SaveAsWindow(const std::string& in, const std::string& out, SaveType type, const BrushSettings& settings,
+                  const FillSettings& fill = {}) {
     TBitmap source;
     ASSERT_TRUE(LoadPictureFile(in, source));
     TBitmap working;
     working.Assign(source);
     const TRect client{0, 0, working.Width(), working.Height()};
     for (auto [x, y] : Dabs)
-        PaintMosaicCells(working, client, x, y, settings.brush.value_or(3), settings.cell);
+        PaintMosaicCells(working, client, x, y, settings.brush.value_or(3), settings.cell,
+                         MosaicFill{fill.fill, &source, fill.key.value_or(0)});
     SavePictureFile(working, out, type, settings.quality.value_or(80));
 }
 
-std::vector<std::string> MosaicArgs(const std::vector<std::string>& inputs, const BrushSettings& settings) {
+std::vector<std::string> MosaicArgs(const std::vector<std::string>& inputs, const BrushSettings& settings,
+                                    const FillSettings& fill = {}) {
     std::vector<std::string> args{"mosaic"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.insert(args.end(), {"--cell", std::to_string(settings.cell)});
@@ -48,6 +56,11 @@ std::vector<std::string> MosaicArgs(const std::vector<std::string>& inputs, cons
         args.insert(args.end(), {"--quality", std::to_string(*settings.quality)});
     for (auto [x, y] : Dabs)
         args.insert(args.end(), {"--dab", std::to_string(x) + "," + std::to_string(y)});
+    const char* const fillNames[] = {"average", "secure", "solid"};
+    if (fill.fill != FillKind::Average)
+        args.insert(args.end(), {"--fill", fillNames[static_cast<int>(fill.fill)]});
+    if (fill.key)
+        args.insert(args.end(), {"--fill-key", std::to_string(*fill.key)});
     return args;
 }
 
@@ -105,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(EveryInputAndOutputType, SameAsWindow,
                                                           std::string(".gif")),
                                           testing::ValuesIn(OutputTypes)),
                          CaseName);
+
+// Every fill paints as the window's; the secure fill's key, when given,
+// fixes its noise, and without one each run draws its own.
+TEST(MosaicFill, EveryFillIsTheWindowsAndTheKeyFixesTheNoise) {
+    ScratchDir dir;
+    const std::string in = MakeInput(dir, "in.png");
+    const std::pair<BrushSettings, FillSettings> runs[] = {{{2, 4, {}}, {FillKind::Average, 9}},
+                                                           {{2, 4, {}}, {FillKind::Secure, 9}},
+                                                           {{5, 8, {}}, {FillKind::Secure, 18446744073709551615U}},
+                                                           {{12, 32, {}}, {FillKind::Solid, {}}}};
+    for (const auto& [brush, fill] : runs) {
+        SCOPED_TRACE("fill " + std::to_string(static_cast<int>(fill.fill)) + " cell " + std::to_string(brush.cell));
+        SaveAsWindow(in, dir / "window.png", SaveType::Png, brush, fill);
+        std::vector<std::string> args = MosaicArgs({in}, brush, fill);
+        args.insert(args.end(), {"-o", dir / "cli.png"});
+        ASSERT_EQ(RunCli(args).status, 0);
+        EXPECT_TRUE(ReadBytes(dir / "cli.png") == ReadBytes(dir / "window.png"));
+    }
+    std::vector<std::string> args = MosaicArgs({in}, {3, 8, {}}, {FillKind::Secure, {}});
+    args.insert(args.end(), {"-o", dir / "first.png"});
+    ASSERT_EQ(RunCli(args).status, 0);
+    args.back() = dir / "second.png";
+    ASSERT_EQ(RunCli(args).status, 0);
+    EXPECT_FALSE(ReadBytes(dir / "first.png") == ReadBytes(dir / "second.png"));
+}
 
 TEST(MosaicBatch, DamagedPictureIsReportedAndTheOthersAreWritten) {
     ScratchDir dir, outDir;

@@ -1,4 +1,5 @@
 #include "MosaicBrush.h"
+#include "BrushFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,21 +104,6 @@ TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
     return written;
 }
 
-TBitmap RandomPicture(int width, int height, std::mt19937& random) {
-    TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (std::size_t k = 0; k < picture.RowBytes(); ++k)
-            row[k] = static_cast<std::uint8_t>(random());
-    }
-    return picture;
-}
-
-std::vector<std::uint8_t> Bytes(const TBitmap& picture) {
-    const std::uint8_t* bits = picture.ConstBits();
-    return std::vector<std::uint8_t>(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
-}
-
 const std::uint8_t* PixelAt(const TBitmap& picture, int x, int y) {
     return picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
 }
@@ -152,25 +138,6 @@ void ExpectCellsPainted(const TBitmap& before, const TBitmap& after, int cell, c
     }
     EXPECT_TRUE(Bytes(after) == Bytes(want));
 }
-
-struct DabCase {
-    int width, height, x, y, brush, cell;
-    int firstColumn, firstRow;
-    int columns[2], rows[2]; // painted cells, inclusive; empty when [0] > [1]
-    TRect covered;
-    int pixels;
-};
-
-const DabCase dabCases[] = {
-    {640, 480, 100, 50, 3, 8, 11, 5, {11, 13}, {5, 7}, {88, 40, 112, 64}, 576},
-    {640, 480, 0, 0, 3, 8, -1, -1, {0, 1}, {0, 1}, {0, 0, 16, 16}, 256},
-    {640, 480, 1, 1, 3, 8, 0, 0, {0, 2}, {0, 2}, {0, 0, 24, 24}, 576},
-    {640, 480, 5, 5, 5, 8, -1, -1, {0, 3}, {0, 3}, {0, 0, 32, 32}, 1024},
-    {640, 480, 100, 50, 12, 32, -2, -4, {0, 9}, {0, 7}, {0, 0, 320, 256}, 81920},
-    {637, 480, 636, 100, 3, 8, 78, 11, {78, 79}, {11, 13}, {624, 88, 637, 112}, 3 * 64 + 3 * 40},
-    {640, 480, -30, 10, 3, 8, -4, 0, {0, -1}, {0, -1}, {}, 0},
-    {640, 480, 100, 50, 1, 2, 51, 26, {51, 51}, {26, 26}, {102, 52, 104, 54}, 4},
-};
 
 TEST(PaintMosaicCells, TableOfDabsVisitsAndPaintsTheCellsGiven) {
     std::mt19937 random(1);

@@ -1,0 +1,228 @@
+#include "BrushFixtures.h"
+#include "MosaicBrush.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t Key = 0x5eed;
+
+std::uint8_t* PixelOf(TBitmap& picture, int x, int y) {
+    return picture.ScanLine(y) + 4 * static_cast<std::size_t>(x);
+}
+
+// The mean of block (column / 4, row / 4) of source, pixel by pixel.
+std::array<int, 3> BlockMeanOf(const TBitmap& source, int column, int row, int cell) {
+    const int side = 4 * cell, left = column / 4 * side, top = row / 4 * side;
+    long sums[3] = {0, 0, 0}, count = 0;
+    for (int y = top; y < std::min(source.Height(), top + side); ++y)
+        for (int x = left; x < std::min(source.Width(), left + side); ++x, ++count)
+            for (int k = 0; k < 3; ++k)
+                sums[k] += source.ConstScanLine(y)[4 * x + k];
+    return {static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count), static_cast<int>(sums[2] / count)};
+}
+
+// The bytes the secure or solid fill gives every pixel of cell (column, row).
+std::array<std::uint8_t, 4> WantColour(const MosaicFill& fill, int column, int row, int cell) {
+    if (fill.Kind == FillKind::Solid)
+        return {0, 0, 0, 0};
+    const std::array<int, 3> mean = BlockMeanOf(*fill.Source, column, row, cell);
+    const std::array<int, 3> noise = SecureNoise(fill.Key, column, row);
+    std::array<std::uint8_t, 4> bytes{};
+    for (int k = 0; k < 3; ++k)
+        bytes[k] = static_cast<std::uint8_t>(std::clamp(mean[k] + noise[k], 0, 255));
+    return bytes;
+}
+
+// before with the cells in columns x rows (inclusive) painted by fill.
+TBitmap WantPainted(const TBitmap& before, const MosaicFill& fill, int cell, const int (&columns)[2],
+                    const int (&rows)[2]) {
+    TBitmap want = before;
+    for (int row = rows[0]; row <= rows[1]; ++row)
+        for (int column = columns[0]; column <= columns[1]; ++column) {
+            const std::array<std::uint8_t, 4> bytes = WantColour(fill, column, row, cell);
+            for (int y = row * cell; y < std::min(before.Height(), (row + 1) * cell); ++y)
+                for (int x = column * cell; x < std::min(before.Width(), (column + 1) * cell); ++x)
+                    std::memcpy(PixelOf(want, x, y), bytes.data(), 4);
+        }
+    return want;
+}
+
+// Where two pictures of one size first differ, "" when they do not.
+std::string FirstDifference(const TBitmap& a, const TBitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (std::memcmp(a.ConstScanLine(y) + 4 * static_cast<std::size_t>(x),
+                            b.ConstScanLine(y) + 4 * static_cast<std::size_t>(x), 4) != 0)
+                return "pixel " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
+TEST(MosaicFills, EdgeTableCellsTakeTheColoursOfEachFill) {
+    std::mt19937 random(11);
+    for (const DabCase& c : dabCases) {
+        const TBitmap before = RandomPicture(c.width, c.height, random);
+        const TRect client{0, 0, c.width, c.height};
+        for (const FillKind kind : {FillKind::Average, FillKind::Secure, FillKind::Solid}) {
+            SCOPED_TRACE(testing::Message() << "dab at " << c.x << ", " << c.y << " brush " << c.brush << " cell "
+                                            << c.cell << " fill " << static_cast<int>(kind));
+            const MosaicFill fill{kind, &before, Key};
+            TBitmap picture = before;
+            EXPECT_EQ(PaintMosaicCells(picture, client, c.x, c.y, c.brush, c.cell, fill), c.covered);
+            if (kind == FillKind::Average) {
+                TBitmap unchosen = before;
+                PaintMosaicCells(unchosen, client, c.x, c.y, c.brush, c.cell);
+                EXPECT_EQ(Bytes(picture), Bytes(unchosen));
+            } else {
+                EXPECT_EQ(FirstDifference(picture, WantPainted(before, fill, c.cell, c.columns, c.rows)), "");
+            }
+        }
+    }
+    // A picture smaller than one block, by a dab and by a rectangle: the
+    // block is cut at both edges.
+    const TBitmap small = RandomPicture(13, 7, random);
+    for (const FillKind kind : {FillKind::Secure, FillKind::Solid}) {
+        const MosaicFill fill{kind, &small, Key};
+        TBitmap dabbed = small, rect = small;
+        EXPECT_EQ(PaintMosaicCells(dabbed, TRect{0, 0, 13, 7}, 6, 3, 3, 4, fill), (TRect{4, 0, 13, 7}));
+        EXPECT_EQ(FirstDifference(dabbed, WantPainted(small, fill, 4, {1, 3}, {0, 1})), "");
+        EXPECT_EQ(PaintMosaicRect(rect, 11, 5, 10, 10, 4, fill), (TRect{8, 4, 13, 7}));
+        EXPECT_EQ(FirstDifference(rect, WantPainted(small, fill, 4, {2, 3}, {1, 1})), "");
+    }
+}
+
+struct BlockCase {
+    FillKind kind;
+    int brush, cell;
+    bool cellChanges;
+};
+
+// base with a white and a black pixel at the origins of cells (5, 6) and
+// (4, 4), both in block (1, 1); swapped trades them, which keeps every
+// block's mean.
+TBitmap WithPair(const TBitmap& base, int cell, bool swapped) {
+    TBitmap picture = base;
+    std::memcpy(PixelOf(picture, 5 * cell, 6 * cell), swapped ? "\0\0\0\0" : "\xff\xff\xff\0", 4);
+    std::memcpy(PixelOf(picture, 4 * cell, 4 * cell), swapped ? "\xff\xff\xff\0" : "\0\0\0\0", 4);
+    return picture;
+}
+
+// A dab that paints cell (5, 6) on two pictures that differ only by two
+// pixels of its block trading places: the cell changes with the average,
+// never with the secure or the solid fill, nor does any cell the dab paints.
+TEST(MosaicFills, APaintedCellSeesItsBlockOnlyThroughTheMean) {
+    const BlockCase cases[] = {
+        {FillKind::Average, 1, 2, true},   {FillKind::Average, 1, 8, true}, {FillKind::Average, 3, 8, true},
+        {FillKind::Secure, 1, 2, false},   {FillKind::Secure, 1, 8, false}, {FillKind::Secure, 3, 8, false},
+        {FillKind::Secure, 12, 32, false}, {FillKind::Solid, 1, 8, false},  {FillKind::Solid, 12, 32, false},
+    };
+    std::mt19937 random(12);
+    const TBitmap base = RandomPicture(400, 400, random);
+    const TRect client{0, 0, 400, 400};
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fill " << static_cast<int>(c.kind) << " brush " << c.brush << " cell "
+                                        << c.cell);
+        // The dab's first column and row are 5 - brush / 2 and 6 - brush / 2.
+        const int x = (5 - c.brush / 2) * c.cell + c.brush * c.cell / 2 - 4;
+        const int y = (6 - c.brush / 2) * c.cell + c.brush * c.cell / 2 - 4;
+        const TBitmap sourceA = WithPair(base, c.cell, false), sourceB = WithPair(base, c.cell, true);
+        TBitmap a = sourceA, b = sourceB;
+        const TRect area = PaintMosaicCells(a, client, x, y, c.brush, c.cell, MosaicFill{c.kind, &sourceA, Key});
+        PaintMosaicCells(b, client, x, y, c.brush, c.cell, MosaicFill{c.kind, &sourceB, Key});
+        ASSERT_TRUE(area.Left <= 5 * c.cell && 6 * c.cell < area.Bottom);
+        EXPECT_EQ(std::memcmp(PixelOf(a, 5 * c.cell, 6 * c.cell), PixelOf(b, 5 * c.cell, 6 * c.cell), 4) != 0,
+                  c.cellChanges);
+        bool areaDiffers = false;
+        for (int py = area.Top; py < area.Bottom; ++py)
+            areaDiffers |= std::memcmp(PixelOf(a, area.Left, py), PixelOf(b, area.Left, py),
+                                       4 * static_cast<std::size_t>(area.Right - area.Left)) != 0;
+        EXPECT_EQ(areaDiffers, c.cellChanges);
+    }
+}
+
+// White and black pictures: the noise is clamped at 255 and at 0.
+TEST(MosaicFills, SecureNoiseIsClampedAtWhiteAndBlack) {
+    for (const int level : {0, 255}) {
+        TBitmap source(64, 64);
+        for (int y = 0; y < 64; ++y)
+            std::memset(source.ScanLine(y), level, source.RowBytes());
+        TBitmap picture = source;
+        PaintMosaicRect(picture, 0, 0, 64, 64, 4, MosaicFill{FillKind::Secure, &source, Key});
+        int clamped = 0;
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 16; ++column) {
+                const std::array<int, 3> noise = SecureNoise(Key, column, row);
+                for (int k = 0; k < 3; ++k) {
+                    const int want = std::clamp(level + noise[k], 0, 255);
+                    clamped += want != level + noise[k];
+                    ASSERT_EQ(PixelOf(picture, 4 * column + 3, 4 * row + 2)[k], want);
+                }
+            }
+        EXPECT_GT(clamped, 100) << "level " << level;
+    }
+}
+
+// The noise spans -32 to 32 evenly enough; another key gives other noise
+// on the same cells and nothing else: the same cells painted, each with
+// its block's mean under the noise.
+TEST(MosaicFills, TheKeyChangesTheNoiseAndNothingElse) {
+    int low = 0, high = 0, same = 0;
+    long total = 0;
+    for (int row = 0; row < 100; ++row)
+        for (int column = 0; column < 100; ++column) {
+            const std::array<int, 3> one = SecureNoise(1, column, row), two = SecureNoise(2, column, row);
+            low = std::min({low, one[0], one[1], one[2]});
+            high = std::max({high, one[0], one[1], one[2]});
+            total += one[0] + one[1] + one[2];
+            same += one == two;
+        }
+    EXPECT_EQ(low, -32);
+    EXPECT_EQ(high, 32);
+    EXPECT_LT(std::abs(total), 30000 / 10) << "the mean of 30,000 draws of 19 on average";
+    EXPECT_LT(same, 10);
+
+    std::mt19937 random(13);
+    const TBitmap source = RandomPicture(120, 90, random);
+    for (const std::uint64_t key : {std::uint64_t{1}, std::uint64_t{2}, ~std::uint64_t{0}}) {
+        const MosaicFill fill{FillKind::Secure, &source, key};
+        TBitmap picture = source;
+        EXPECT_EQ(PaintMosaicCells(picture, TRect{0, 0, 120, 90}, 50, 40, 5, 8, fill), (TRect{32, 24, 72, 64}));
+        EXPECT_EQ(FirstDifference(picture, WantPainted(source, fill, 8, {4, 8}, {3, 7})), "");
+    }
+}
+
+// Dabs over painted cells read the source again: strokes that cross give
+// what one dab over the same cells gives.
+TEST(MosaicFills, SecureDabsOverPaintedCellsDoNotDrift) {
+    std::mt19937 random(14);
+    const TBitmap source = RandomPicture(100, 80, random);
+    const MosaicFill fill{FillKind::Secure, &source, Key};
+    TBitmap picture = source;
+    for (int k = 0; k < 3; ++k) {
+        PaintMosaicCells(picture, TRect{0, 0, 100, 80}, 30, 30, 3, 8, fill);
+        PaintMosaicCells(picture, TRect{0, 0, 100, 80}, 38, 30, 3, 8, fill);
+    }
+    EXPECT_EQ(FirstDifference(picture, WantPainted(source, fill, 8, {2, 5}, {2, 4})), "");
+    EXPECT_EQ(Bytes(WantPainted(source, fill, 8, {2, 4}, {2, 4})),
+              Bytes(WantPainted(WantPainted(source, fill, 8, {2, 4}, {2, 4}), fill, 8, {2, 4}, {2, 4})));
+}
+
+TEST(MosaicFills, SecureFillNeedsTheSourceOfThePicture) {
+    TBitmap picture(40, 30), other(40, 31);
+    EXPECT_THROW(PaintMosaicCells(picture, TRect{0, 0, 40, 30}, 8, 8, 1, 8, MosaicFill{FillKind::Secure}),
+                 std::invalid_argument);
+    EXPECT_THROW(PaintMosaicRect(picture, 0, 0, 8, 8, 8, MosaicFill{FillKind::Secure, &other, 0}),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(PaintMosaicRect(picture, 0, 0, 8, 8, 8, MosaicFill{FillKind::Solid}));
+}
+
+} // namespace
