@@ -9,8 +9,13 @@
 #include <PictureError.h>
 #include <PictureFormats.h>
 
+#include <PictureSaving.h>
+
+#include <array>
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -19,13 +24,48 @@ void Report(Console& console, const std::string& name, const std::string& messag
     console.err << "quilto-cli: " << name << ": " << WithFullStop(message) << '\n';
 }
 
-// Decodes the file as the window loads it. A name whose ending names no
-// decoder, which the window would pass over, is an error here.
-TBitmap LoadInput(const std::string& name) {
+// Every byte of in, read to its end before anything is decoded.
+std::vector<std::uint8_t> ReadAll(std::istream& in) {
+    std::vector<std::uint8_t> bytes;
+    std::array<char, 1 << 16> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + in.gcount());
+    if (in.bad())
+        throw std::runtime_error("cannot read standard input");
+    return bytes;
+}
+
+// Decodes the file as the window loads it, or standard input ("-") with the
+// decoder its first bytes name. A name whose ending names no decoder, which
+// the window would pass over, is an error here.
+TBitmap LoadInput(const std::string& name, Console& console) {
     TBitmap picture;
-    if (!LoadPictureFile(name, picture))
+    const bool known =
+        name == StandardStream ? DecodePicture(ReadAll(console.in), picture) : LoadPictureFile(name, picture);
+    if (!known)
         throw PictureError("unsupported file type");
     return picture;
+}
+
+// Saves as the window does, or writes the whole file to standard output
+// ("-") once it is encoded, so that a failure writes nothing there.
+void SaveOutput(const TBitmap& picture, const std::string& target, SaveType type, int quality, Console& console) {
+    if (target != StandardStream) {
+        SavePictureFile(picture, target, type, quality);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = EncodePicture(picture, type, quality);
+    console.out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    console.out.flush();
+    if (!console.out)
+        throw std::runtime_error("cannot write to standard output");
+}
+
+// How a report names a picture: "-" as the stream it stands for.
+std::string Named(const std::string& name, bool input) {
+    if (name != StandardStream)
+        return name;
+    return input ? "standard input" : "standard output";
 }
 
 SaveType OwnType(const std::string& input) {
@@ -88,20 +128,22 @@ std::string MessageOf(const std::exception& error) {
 }
 
 // Reads, paints and saves one picture of a mosaic run.
-std::optional<Failure> MosaicOne(const Options& options, const std::string& input, OutputGuard& guard) {
+std::optional<Failure> MosaicOne(const Options& options, const std::string& input, OutputGuard& guard,
+                                 Console& console) {
     TBitmap picture;
     try {
-        picture = LoadInput(input);
+        picture = LoadInput(input, console);
     } catch (const std::exception& error) {
-        return Failure{input, MessageOf(error)};
+        return Failure{Named(input, true), MessageOf(error)};
     }
     Paint(picture, options);
     Target target = TargetFor(options, input);
     try {
-        guard.Claim(target.path, input);
-        SavePictureFile(picture, target.path, target.type, options.quality);
+        if (target.path != StandardStream)
+            guard.Claim(target.path, input);
+        SaveOutput(picture, target.path, target.type, options.quality, console);
     } catch (const std::exception& error) {
-        return Failure{target.path, MessageOf(error)};
+        return Failure{Named(target.path, false), MessageOf(error)};
     }
     return std::nullopt;
 }
@@ -113,7 +155,7 @@ int RunMosaic(const Options& options, Console& console) {
     int status = 0;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         progress.Show(i + 1, options.inputs[i]);
-        if (std::optional<Failure> failure = MosaicOne(options, options.inputs[i], guard)) {
+        if (std::optional<Failure> failure = MosaicOne(options, options.inputs[i], guard, console)) {
             progress.Clear();
             Report(console, failure->name, failure->message);
             status = 1;
@@ -127,10 +169,10 @@ int RunInfo(const Options& options, Console& console) {
     int status = 0;
     for (const std::string& input : options.inputs) {
         try {
-            TBitmap picture = LoadInput(input);
+            TBitmap picture = LoadInput(input, console);
             console.out << input << '\t' << picture.Width() << '\t' << picture.Height() << '\n';
         } catch (const std::exception& error) {
-            Report(console, input, MessageOf(error));
+            Report(console, Named(input, true), MessageOf(error));
             status = 1;
         }
     }
@@ -142,15 +184,16 @@ int RunConvert(const Options& options, Console& console) {
     const std::string& output = options.inputs[1];
     TBitmap picture;
     try {
-        picture = LoadInput(input);
+        picture = LoadInput(input, console);
     } catch (const std::exception& error) {
-        Report(console, input, MessageOf(error));
+        Report(console, Named(input, true), MessageOf(error));
         return 1;
     }
     try {
-        SavePictureFile(picture, output, *SaveTypeForExtension(output), options.quality);
+        const SaveType type = options.type ? *options.type : *SaveTypeForExtension(output);
+        SaveOutput(picture, output, type, options.quality, console);
     } catch (const std::exception& error) {
-        Report(console, output, MessageOf(error));
+        Report(console, Named(output, false), MessageOf(error));
         return 1;
     }
     return 0;

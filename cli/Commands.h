@@ -2,11 +2,14 @@
 
 #include "Options.h"
 
+#include <istream>
 #include <ostream>
 #include <string>
 
-// Where the commands write: results to out, errors and progress to err.
+// Where the commands read and write: the picture named "-" from in, results
+// and the picture written to "-" to out, errors and progress to err.
 struct Console {
+    std::istream& in;
     std::ostream& out;
     std::ostream& err;
     // True when err is a terminal: only then does a batch show progress.

@@ -2,6 +2,7 @@
 
 #include <FileNameParts.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -34,6 +35,7 @@ class Parser {
     bool MosaicOption(const std::string& name, const std::optional<std::string>& attached);
     bool FillOption(const std::string& name, const std::optional<std::string>& attached);
     std::string TakeValue(const std::string& name, const std::optional<std::string>& attached);
+    void Type(const std::string& value);
     int Int(const std::string& text, const std::string& name) const;
     std::uint64_t Key(const std::string& text, const std::string& name) const;
     FillKind FillByName(const std::string& text) const;
@@ -67,6 +69,8 @@ void Parser::Option(const std::string& arg) {
     }
     if (name == "--quality" && options.command != Command::Info)
         options.quality = Int(TakeValue(name, attached), name);
+    else if (name == "--type" && options.command != Command::Info)
+        Type(TakeValue(name, attached));
     else if (options.command != Command::Mosaic || !(MosaicOption(name, attached) || FillOption(name, attached)))
         Fail("unknown option \"" + arg + "\"");
 }
@@ -88,11 +92,6 @@ bool Parser::MosaicOption(const std::string& name, const std::optional<std::stri
         options.output = TakeValue(name, attached);
     } else if (name == "--out-dir") {
         options.outDir = TakeValue(name, attached);
-    } else if (name == "--type") {
-        std::string value = TakeValue(name, attached);
-        options.type = SaveTypeForExtension("." + value);
-        if (!options.type)
-            Fail("--type must be jpeg, bmp, png or gif, not \"" + value + "\"");
     } else if (name == "--quiet" && !attached) {
         options.quiet = true;
     } else {
@@ -109,6 +108,12 @@ bool Parser::FillOption(const std::string& name, const std::optional<std::string
     else
         return false;
     return true;
+}
+
+void Parser::Type(const std::string& value) {
+    options.type = SaveTypeForExtension("." + value);
+    if (!options.type)
+        Fail("--type must be jpeg, bmp, png or gif, not \"" + value + "\"");
 }
 
 std::string Parser::TakeValue(const std::string& name, const std::optional<std::string>& attached) {
@@ -169,19 +174,6 @@ int Parser::InRange(const std::string& text, const std::string& name, int low, i
     return value;
 }
 
-void CheckInfoOrConvert(const Options& options) {
-    if (options.command == Command::Info && options.inputs.empty())
-        throw UsageError("info needs at least one picture", Command::Info);
-    if (options.command != Command::Convert)
-        return;
-    if (options.inputs.size() != 2)
-        throw UsageError("convert needs one picture and one output name", Command::Convert);
-    if (!SaveTypeForExtension(options.inputs[1]))
-        throw UsageError("cannot tell the type of \"" + options.inputs[1] +
-                             "\": name it .jpg, .jpeg, .bmp, .png or .gif",
-                         Command::Convert);
-}
-
 // The type as --type names it, and as a file of it is called.
 const char* TypeOptionName(SaveType type) {
     return SaveFormatOf(type).Name;
@@ -189,6 +181,40 @@ const char* TypeOptionName(SaveType type) {
 
 std::string FileKindName(SaveType type) {
     return AsciiUpperCase(TypeOptionName(type));
+}
+
+// Standard input holds one picture, which can be read once.
+void CheckStandardInput(const Options& options) {
+    if (std::count(options.inputs.begin(), options.inputs.end(), StandardStream) > 1)
+        throw UsageError("standard input (\"-\") can be read only once", options.command);
+}
+
+// The output's type comes from --type or the output's extension, which must
+// not name another: the window never writes such a file, and the program
+// could not read it back. Standard output has no name: --type is needed.
+void CheckOutputType(const Options& options, const std::string& output, const std::string& namedAs) {
+    auto fail = [&options](const std::string& message) { throw UsageError(message, options.command); };
+    if (output == StandardStream) {
+        if (!options.type)
+            fail("writing to standard output (\"-\") needs --type");
+        return;
+    }
+    const std::optional<SaveType> named = SaveTypeForExtension(output);
+    if (!options.type && !named)
+        fail("cannot tell the type of \"" + output + "\": use --type or name it .jpg, .jpeg, .bmp, .png or .gif");
+    if (options.type && named && *named != *options.type)
+        fail(namedAs + "\"" + output + "\" names a " + FileKindName(*named) + " file, but --type is " +
+             TypeOptionName(*options.type));
+}
+
+void CheckInfoOrConvert(const Options& options) {
+    if (options.command == Command::Info && options.inputs.empty())
+        throw UsageError("info needs at least one picture", Command::Info);
+    if (options.command != Command::Convert)
+        return;
+    if (options.inputs.size() != 2)
+        throw UsageError("convert needs one picture and one output name", Command::Convert);
+    CheckOutputType(options, options.inputs[1], "");
 }
 
 void CheckMosaic(const Options& options) {
@@ -205,14 +231,11 @@ void CheckMosaic(const Options& options) {
         fail("several pictures need --out-dir");
     if (options.output.empty() && options.outDir.empty())
         fail("mosaic needs -o OUT or --out-dir DIR");
-    const std::optional<SaveType> named = SaveTypeForExtension(options.output);
-    if (!options.output.empty() && !options.type && !named)
-        fail("cannot tell the type of \"" + options.output + "\": use --type or name it .jpg, .bmp, .png or .gif");
-    // The window never writes a file whose extension names another type, and
-    // the program could not read such a file back.
-    if (!options.output.empty() && options.type && named && *named != *options.type)
-        fail("-o \"" + options.output + "\" names a " + FileKindName(*named) + " file, but --type is " +
-             TypeOptionName(*options.type));
+    if (!options.outDir.empty() &&
+        std::find(options.inputs.begin(), options.inputs.end(), StandardStream) != options.inputs.end())
+        fail("the picture from standard input has no name to make m_NAME of: use -o");
+    if (!options.output.empty())
+        CheckOutputType(options, options.output, "-o ");
 }
 
 } // namespace
@@ -241,6 +264,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     options.command = *command;
     Parser(args, options).Run();
+    CheckStandardInput(options);
     if (options.command == Command::Mosaic)
         CheckMosaic(options);
     else

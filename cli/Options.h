@@ -50,6 +50,10 @@ struct Options {
     bool quiet = false;
 };
 
+// The name that stands for standard input as a picture and for standard
+// output as -o or convert's OUT.
+inline const std::string StandardStream = "-";
+
 // The limits of the window's spinners.
 inline constexpr int MinCell = 2;
 inline constexpr int MaxCell = 32;
@@ -61,5 +65,6 @@ inline constexpr int MaxBrush = 12;
 // "-h" anywhere before "--" asks for the command's usage. Throws UsageError
 // for anything the commands could not run with: a missing or unknown option,
 // a value out of range, a wrong count of pictures, an output that names no
-// type, or an -o whose extension names another type than --type.
+// type (standard output without --type), an output whose extension names
+// another type than --type, or standard input named twice or under --out-dir.
 Options ParseOptions(const std::vector<std::string>& args);

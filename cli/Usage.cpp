@@ -3,11 +3,15 @@
 namespace {
 
 const char* const InfoUsage = "quilto-cli info PICTURE...\n"
-                              "  Prints NAME<TAB>WIDTH<TAB>HEIGHT for each picture, decoded as the window loads it.\n";
+                              "  Prints NAME<TAB>WIDTH<TAB>HEIGHT for each picture, decoded as the window loads it.\n"
+                              "  A PICTURE of - is read from standard input.\n";
 
-const char* const ConvertUsage = "quilto-cli convert IN OUT [--quality N]\n"
+const char* const ConvertUsage = "quilto-cli convert IN OUT [--type T] [--quality N]\n"
                                  "  Decodes IN as the window loads it and writes OUT as the window saves it, the type\n"
-                                 "  chosen by OUT's extension: .jpg or .jpeg, .bmp, .png, .gif (any case).\n"
+                                 "  chosen by --type or OUT's extension: .jpg or .jpeg, .bmp, .png, .gif (any case).\n"
+                                 "  An IN of - is read from standard input, an OUT of - (with --type) written to\n"
+                                 "  standard output.\n"
+                                 "  --type T      jpeg, bmp, png or gif\n"
                                  "  --quality N   JPEG quality, as the JpegQuality setting (default 80)\n";
 
 const char* const MosaicUsage =
@@ -15,6 +19,8 @@ const char* const MosaicUsage =
     "                  [--fill average|secure|solid] [--fill-key N]\n"
     "                  [-o OUT | --out-dir DIR] [--type jpeg|bmp|png|gif] [--quality N] [--quiet]\n"
     "  Paints the steps in the order given and saves each picture as the window does.\n"
+    "  An IN of - is read from standard input (its type from its first bytes), an OUT of -\n"
+    "  (with --type) written to standard output once the whole picture is encoded.\n"
     "  --cell C        cell size in pixels, 2 to 32 (required)\n"
     "  --brush B       brush size in cells, 1 to 12 (default 3)\n"
     "  --dab X,Y       one dab of the brush at pixel X,Y, as one mouse move of a stroke\n"

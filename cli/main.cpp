@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         std::cout << UsageText(options.helpTopic);
         return 0;
     }
-    Console console{std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
+    Console console{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0};
     try {
         return RunCommand(options, console);
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,20 +42,37 @@ int Wait(pid_t pid) {
 
 } // namespace
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     ScratchDir logs;
     std::string outPath = logs / "out", errPath = logs / "err";
     std::vector<std::string> all = WithProgram(args);
     std::vector<char*> argv = Argv(all);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("no pipe");
     pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+        close(pipeEnds[1]);
+        if (dup2(pipeEnds[0], STDIN_FILENO) < 0 || !freopen(outPath.c_str(), "w", stdout) ||
+            !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
         // A run that hangs is killed (status -1) instead of hanging the tests.
         alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(pipeEnds[0]);
+    // A program that stops reading early ends the writing (EPIPE, SIGPIPE ignored).
+    signal(SIGPIPE, SIG_IGN);
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t n = write(pipeEnds[1], input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(pipeEnds[1]);
     CliRun run;
     run.status = Wait(pid);
     run.out = Slurp(outPath);

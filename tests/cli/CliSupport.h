@@ -18,8 +18,9 @@ struct CliRun {
 };
 
 // Runs the built quilto-cli with args, stdout and stderr going to files
-// (so stderr is no terminal) that are read back afterwards.
-CliRun RunCli(const std::vector<std::string>& args);
+// (so stderr is no terminal) that are read back afterwards, and input
+// written to its standard input, a pipe.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string());
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);

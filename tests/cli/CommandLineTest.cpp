@@ -58,6 +58,13 @@ TEST_F(CommandLine, ExitStatusTwoForEveryWrongCommandLine) {
         {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill", "mean"},
         {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "-1"},
         {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "18446744073709551616"},
+        {"mosaic", bmp, "--cell", "8", "--dab", "1,1", "-o", "-"},
+        {"mosaic", "-", "--cell", "8", "--dab", "1,1", "--out-dir", dir.Path()},
+        {"mosaic", "-", "-", "--cell", "8", "--dab", "1,1", "--out-dir", dir.Path()},
+        {"convert", bmp, "-"},
+        {"convert", "-", out, "--type", "png"},
+        {"info", "-", bmp, "-"},
+        {"info", bmp, "--type", "png"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
