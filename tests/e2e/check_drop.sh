@@ -2,7 +2,9 @@
 # sends its text/uri-list bytes as given, as file managers and archive tools
 # do: a name that is not UTF-8 (GBK bytes, behind a comment line), a URL
 # naming localhost, one naming this host, and a camera's IMG_0001.JPG. Each
-# must open the dropped picture, which the caption's size tells.
+# must open the dropped picture, which the caption's size tells. Then picture
+# data without a local file, as a web browser and an image viewer drag it:
+# taken as a paste, named 剪贴板, with no folder for the folder keys.
 set -euo pipefail
 source "$HERE/lib.sh"
 install_quilto
@@ -38,12 +40,12 @@ wait_source() {
   return 1
 }
 
-# Drags the text/uri-list $1 from the drag source to the middle of the window
+# Drags the text/uri-list $1 (and the TYPE FILE pairs after it) from the drag source to the middle of the window
 # and drops it there, as a hand does: press, a few moves, release. The source
 # stays until the caption has been checked, since the window fetches the data
 # after the drop; SPID is its process.
 drag_and_drop() {
-  timeout 60 "$DRAGSOURCE" "$1" >"$WORK/dragsource.log" 2>&1 &
+  timeout 60 "$DRAGSOURCE" "$@" >"$WORK/dragsource.log" 2>&1 &
   SPID=$!
   local src sx sy qx qy fx fy tx ty i
   src=$(wait_source) || fail "the drag source did not show"
@@ -94,4 +96,18 @@ wait_caption "Quilto v2.0 - host.gif  [37×11]" ""
 end_source
 drag_and_drop "file://$dir/IMG_0001.JPG"$'\r\n'
 wait_caption "Quilto v2.0 - IMG_0001.JPG  [41×9]" ""
+end_source
+python3 "$HERE/pictures.py" bmp "$WORK/made.bmp" 29 13
+"$BUILD/cli/quilto-cli" convert "$WORK/made.bmp" "$WORK/web.png" >/dev/null
+drag_and_drop "https://example.com/photo.png"$'\r\n' image/png "$WORK/web.png"
+wait_caption "Quilto v2.0 - 剪贴板  [29×13]" ""
+end_source
+xdotool windowactivate --sync "$qid" key Left
+sleep 0.4
+[[ "$(xdotool getwindowname "$qid")" == "Quilto v2.0 - 剪贴板  [29×13]" ]] ||
+  fail "a folder key stepped after a drop of picture data: $(xdotool getwindowname "$qid")"
+python3 "$HERE/pictures.py" bmp "$WORK/made.bmp" 19 21
+"$BUILD/cli/quilto-cli" convert "$WORK/made.bmp" "$WORK/viewer.jpg" >/dev/null
+drag_and_drop "" image/jpeg "$WORK/viewer.jpg"
+wait_caption "Quilto v2.0 - 剪贴板  [19×21]" ""
 end_source

@@ -1,15 +1,18 @@
 // A drag source for the end-to-end drop checks: a small window that, pressed
-// and dragged with the left button, starts a drag whose only data is a
-// text/uri-list of exactly the bytes of its first argument. So a check can
-// send what other programs send (a name that is not UTF-8, file://localhost/)
-// rather than what Qt itself would build for a local file.
-//   dragsource URI_LIST_BYTES
+// and dragged with the left button, starts a drag whose data is a
+// text/uri-list of exactly the bytes of its first argument (none when it is
+// empty), and for each TYPE FILE after it the bytes of FILE as TYPE. So a
+// check can send what other programs send (a name that is not UTF-8,
+// file://localhost/, a web browser's picture) rather than what Qt itself
+// would build for a local file.
+//   dragsource URI_LIST_BYTES [TYPE FILE]...
 // Prints "drop action 1" when the drop was taken as a copy ("drop action 0"
 // when refused or cancelled), then serves the data until it is ended, or
 // exits after 20 s: 0 for a copy, 1 otherwise, 2 for a wrong command line.
 
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -18,31 +21,42 @@
 #include <chrono>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const QString UriListType = QStringLiteral("text/uri-list");
 
+using Contents = std::vector<std::pair<QString, QByteArray>>;
+
 // Hands out the bytes as given. QMimeData::setData would parse a
 // text/uri-list into URLs and write them out again in Qt's own spelling.
-class RawUriList : public QMimeData {
+class RawData : public QMimeData {
   public:
-    explicit RawUriList(QByteArray bytes) : uriList(std::move(bytes)) {}
-    QStringList formats() const override { return {UriListType}; }
-    bool hasFormat(const QString& type) const override { return type == UriListType; }
+    explicit RawData(Contents contents) : items(std::move(contents)) {}
+    QStringList formats() const override {
+        QStringList types;
+        for (const auto& item : items)
+            types << item.first;
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
   protected:
     QVariant retrieveData(const QString& type, QMetaType) const override {
-        return type == UriListType ? QVariant(uriList) : QVariant();
+        for (const auto& item : items)
+            if (item.first == type)
+                return item.second;
+        return {};
     }
 
   private:
-    QByteArray uriList;
+    Contents items;
 };
 
 class DragSource : public QWidget {
   public:
-    explicit DragSource(QByteArray bytes) : uriList(std::move(bytes)) {
+    explicit DragSource(Contents contents) : items(std::move(contents)) {
         setWindowTitle(QStringLiteral("drag source"));
         setFixedSize(160, 120);
         quitLater.setSingleShot(true);
@@ -62,7 +76,7 @@ class DragSource : public QWidget {
             return;
         pressed = false;
         auto* drag = new QDrag(this);
-        drag->setMimeData(new RawUriList(uriList));
+        drag->setMimeData(new RawData(items));
         Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drop action %d\n", static_cast<int>(action));
         std::fflush(stdout);
@@ -73,7 +87,7 @@ class DragSource : public QWidget {
     }
 
   private:
-    QByteArray uriList;
+    Contents items;
     bool pressed = false;
     QPoint pressedAt;
     Qt::DropAction dropAction = Qt::IgnoreAction;
@@ -83,14 +97,24 @@ class DragSource : public QWidget {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dragsource URI_LIST_BYTES\n");
+    if (argc < 2 || argc % 2 != 0) {
+        std::fprintf(stderr, "usage: dragsource URI_LIST_BYTES [TYPE FILE]...\n");
         return 2;
     }
     // Taken from argv before Qt sees it, so no byte is decoded.
-    QByteArray uriList(argv[1]);
+    Contents contents;
+    if (argv[1][0] != '\0')
+        contents.emplace_back(UriListType, QByteArray(argv[1]));
+    for (int i = 2; i + 1 < argc; i += 2) {
+        QFile file(QString::fromLocal8Bit(argv[i + 1]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "dragsource: cannot read %s\n", argv[i + 1]);
+            return 2;
+        }
+        contents.emplace_back(QString::fromLatin1(argv[i]), file.readAll());
+    }
     QApplication app(argc, argv);
-    DragSource window(uriList);
+    DragSource window(std::move(contents));
     window.show();
     return app.exec();
 }
