@@ -108,5 +108,25 @@ QPID=
 if xclip -o -selection clipboard -t TARGETS >/dev/null 2>&1; then
   fail "the clipboard still holds something after the program ended, with no clipboard manager running"
 fi
+
+# With a clipboard manager running, the copy outlives the program.
+/usr/bin/python3 "$HERE/clipboard_manager.py" >"$WORK/manager.log" 2>&1 &
+MANAGER=$!
+trap 'kill $QPID $XCLIP $MANAGER 2>/dev/null || true' EXIT
+for _ in $(seq 50); do grep -q ready "$WORK/manager.log" && break; sleep 0.1; done
+grep -q ready "$WORK/manager.log" || fail "the clipboard manager did not start: $(cat "$WORK/manager.log")"
+./quilto "$WORK/pic.png" >"$WORK/quilto.log" 2>&1 &
+QPID=$!
+id=$(wait_window "Quilto v2.0 - pic.png  [120×90]")
+xdotool windowactivate --sync "$id" key ctrl+c
+sleep 0.3
+xdotool windowactivate --sync "$id" key ctrl+q
+for _ in $(seq 80); do kill -0 $QPID 2>/dev/null || break; sleep 0.1; done
+kill -0 $QPID 2>/dev/null && fail "Ctrl+Q did not close the window"
+QPID=
+grep -q "^saved .*image/png" "$WORK/manager.log" || fail "the clipboard manager saved no PNG: $(cat "$WORK/manager.log")"
+xclip -o -selection clipboard -t image/png | cmp -s - "$WORK/pic.png" ||
+  fail "after the program ended, the clipboard does not hold the PNG it copied"
+kill $MANAGER
 xdotool mousemove 0 0
 true
