@@ -94,6 +94,18 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void FitWindow(int ClientWidth, int ClientHeight);
     void CheckBox1Click();
     void FormMouseWheel(int WheelDelta);
+    // The zoom keys: one step in or out, 100 %, the largest step at which the
+    // whole picture fits the view.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    void ZoomToFit();
+    // Shows the picture at zoom step Step, keeping the picture point under
+    // the pointer (under the view's centre when the pointer is not over the
+    // picture) where it is.
+    void Zoom(int Step);
+    // The picture loaded as shown at the zoom.
+    QSize ShownPictureSize() const;
     // pictures/
     void LoadPicture(const std::string& FileName);
     void ShowSourcePicture(const std::string& Name);

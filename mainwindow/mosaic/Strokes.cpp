@@ -12,7 +12,8 @@ QRect ToQRect(const TRect& r) {
 // history first saves what the dab is about to write.
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
     TBitmap& picture = Image1->Bitmap();
-    TRect client{0, 0, Image1->width(), Image1->height()};
+    const QSize size = Image1->ClientSize();
+    TRect client{0, 0, size.width(), size.height()};
     History.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, X, Y, Brush, Cell), Cell);
     TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell);
     Image1->RepaintNow(ToQRect(written));
@@ -29,7 +30,8 @@ void TForm1::ShowCells(bool On) {
         if (!Image1->HasPicture())
             return QRect();
         const TBitmap& picture = Image1->Bitmap();
-        TRect client{0, 0, Image1->width(), Image1->height()};
+        const QSize size = Image1->ClientSize();
+        TRect client{0, 0, size.width(), size.height()};
         return ToQRect(
             DabArea(picture.Width(), picture.Height(), client, p.x(), p.y(), UpDown1->Position(), UpDown2->Position()));
     });

@@ -38,10 +38,11 @@ void TForm1::ShowSourcePicture(const std::string& Name) {
     PictureName = Name;
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
-                       .arg(App.Title, QFile::decodeName(PictureName.c_str()), QString::number(Image1->width()),
-                            QString::number(Image1->height())));
+                       .arg(App.Title, QFile::decodeName(PictureName.c_str()),
+                            QString::number(Image1->ClientSize().width()),
+                            QString::number(Image1->ClientSize().height())));
     if (CheckBox1->isChecked())
-        FitWindow(SourceBitmap->Width(), SourceBitmap->Height());
+        FitWindow(ShownPictureSize().width(), ShownPictureSize().height());
     Label4->setEnabled(true);
     UpDown2->setEnabled(true);
     SpeedButton4->setEnabled(false);

@@ -102,7 +102,7 @@ void TForm1::CheckBox1Click() {
     if (!Image1->HasPicture())
         return;
     if (CheckBox1->isChecked())
-        FitWindow(SourceBitmap->Width(), SourceBitmap->Height());
+        FitWindow(ShownPictureSize().width(), ShownPictureSize().height());
     else if (static_cast<std::uint32_t>(SavedWidth) * static_cast<std::uint32_t>(SavedHeight) == 0)
         FitWindow(792, 548);
     else

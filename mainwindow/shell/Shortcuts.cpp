@@ -7,7 +7,7 @@
 
 #include <array>
 
-// The keys every editor has. They are taken from the press itself, not by
+// The keys every editor has, and the zoom keys. They are taken from the press itself, not by
 // QShortcut or QAction: Qt matches those before the press is delivered, and
 // AppMessage would never see it. TApplication::notify has handed the press
 // to AppMessage before it reached the window; a press reaches the window
@@ -19,7 +19,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
         void (TForm1::*handler)();
     };
-    static const std::array<Binding, 9> bindings{{
+    static const std::array<Binding, 15> bindings{{
         {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_S), &Ui::TForm1::SpeedButton2, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Ui::TForm1::SpeedButton3, nullptr},
@@ -29,6 +29,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_V), nullptr, &TForm1::PastePicture},
         {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), nullptr, &TForm1::PastePicture},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_C), nullptr, &TForm1::CopyPicture},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Equal), nullptr, &TForm1::ZoomIn},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Plus), nullptr, &TForm1::ZoomIn},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Plus), nullptr, &TForm1::ZoomIn},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Minus), nullptr, &TForm1::ZoomOut},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_0), nullptr, &TForm1::ZoomActualSize},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_9), nullptr, &TForm1::ZoomToFit},
     }};
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);

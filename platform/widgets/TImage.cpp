@@ -23,15 +23,38 @@ TBitmap& TImage::Bitmap() {
 
 void TImage::ClearPicture() {
     picture.reset();
+    scaled.Reset();
     PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
+    scaled.Reset();
     if (autoSize && picture && !picture->Empty())
-        resize(picture->Width(), picture->Height());
+        resize(ShownSize());
     PlaceOutline();
     update();
+}
+
+void TImage::SetZoomStep(int step) {
+    zoomStep = std::clamp(step, 0, static_cast<int>(ZoomSteps.size()) - 1);
+    PictureChanged();
+}
+
+QSize TImage::ShownSize() const {
+    if (!picture)
+        return {};
+    return {Scale().Extent(picture->Width()), Scale().Extent(picture->Height())};
+}
+
+QSize TImage::ClientSize() const {
+    if (Scale().IsOne() || !picture || picture->Empty())
+        return size();
+    return {picture->Width(), picture->Height()};
+}
+
+QPoint TImage::ToPicture(QPoint p) const {
+    return {Scale().ToPicture(p.x()), Scale().ToPicture(p.y())};
 }
 
 namespace {
@@ -62,7 +85,7 @@ void TImage::CellRuleChanged() {
 void TImage::PlaceOutline() {
     QRect now;
     if (cellRule && pointer && picture && !picture->Empty() && rect().contains(*pointer))
-        now = cellRule(*pointer) & rect();
+        now = ScaledView::ToView(cellRule(ToPicture(*pointer)), Scale()) & rect();
     if (now == outline)
         return;
     outlineChanged += outline;
@@ -71,7 +94,8 @@ void TImage::PlaceOutline() {
 }
 
 void TImage::RepaintNow(const QRect& changed) {
-    QRegion region = outlineChanged + changed;
+    scaled.PictureChanged(changed, Scale());
+    QRegion region = outlineChanged + ScaledView::ToView(changed, Scale());
     outlineChanged = QRegion();
     if (!region.isEmpty())
         repaint(region);
@@ -81,8 +105,23 @@ void TImage::paintEvent(QPaintEvent* event) {
     if (!picture || picture->Empty())
         return;
     QPainter painter(this);
+    if (Scale().IsOne())
+        PaintUnscaled(painter, event->region());
+    else
+        scaled.Paint(painter, *picture, Scale(), event->region());
+    // What this paint shows of the outline is up to date.
+    if (!outlineChanged.isEmpty())
+        outlineChanged -= event->region();
+    if (!outline.isEmpty() && event->region().intersects(outline)) {
+        Ring(painter, outline, Dark);
+        if (outline.width() > 2 && outline.height() > 2)
+            Ring(painter, outline.adjusted(1, 1, -1, -1), Light);
+    }
+}
+
+void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
     const QRect whole(0, 0, picture->Width(), picture->Height());
-    for (const QRect& r : event->region()) {
+    for (const QRect& r : region) {
         const QRect exposed = r & whole;
         // Views of the pixels, not copies, one for each run of rows without
         // gaps: the byte order of TBitmap is that of Format_RGB32 on a
@@ -94,14 +133,6 @@ void TImage::paintEvent(QPaintEvent* event) {
             painter.drawImage(QPoint(exposed.left(), y), view, QRect(exposed.left(), 0, exposed.width(), rows));
             y += rows;
         }
-    }
-    // What this paint shows of the outline is up to date.
-    if (!outlineChanged.isEmpty())
-        outlineChanged -= event->region();
-    if (!outline.isEmpty() && event->region().intersects(outline)) {
-        Ring(painter, outline, Dark);
-        if (outline.width() > 2 && outline.height() > 2)
-            Ring(painter, outline.adjusted(1, 1, -1, -1), Light);
     }
 }
 
@@ -166,7 +197,8 @@ bool TImage::UnderPointer(const QMouseEvent& event) const {
 void TImage::Press(Qt::MouseButton button, QPoint p) {
     if (button == Qt::LeftButton)
         grabMouse();
-    emit MouseDown(button, p.x(), p.y());
+    const QPoint at = ToPicture(p);
+    emit MouseDown(button, at.x(), at.y());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -184,7 +216,8 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
     pointer = p;
     PlaceOutline();
-    emit MouseMove(p.x(), p.y());
+    const QPoint at = ToPicture(p);
+    emit MouseMove(at.x(), at.y());
     RepaintNow(QRect());
 }
 
@@ -209,6 +242,6 @@ void TImage::moveEvent(QMoveEvent* event) {
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    QPoint p = event->position().toPoint();
-    emit MouseUp(event->button(), p.x(), p.y());
+    const QPoint at = ToPicture(event->position().toPoint());
+    emit MouseUp(event->button(), at.x(), at.y());
 }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "ScaledView.h"
+
 #include <TBitmap.h>
 
 #include <QRegion>
 #include <QWidget>
+
+class QPainter;
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 // The picture control: holds no picture object or one TBitmap (an empty one
-// counts), paints it unscaled from (0, 0), sizes itself to a picture that is
-// not empty, shows a cross-hair cursor and reports the mouse in client
-// coordinates. Paints only the exposed part of the picture.
+// counts), paints it from (0, 0) at the zoom's scale (unscaled at 100 %, see
+// ViewScale), sizes itself to a picture that is not empty as shown, shows a
+// cross-hair cursor and reports the mouse in picture coordinates: the
+// picture pixel under the pointer, which at 100 % is the client position.
+// Paints only the exposed part of the picture.
 //
 // Mouse capture: a press of any button is reported when the pointer is over
 // the visible control, and anywhere while the control holds the mouse. It
@@ -21,7 +27,8 @@
 // middle press holds nothing.
 //
 // Cell outline: with a cell rule set, the control outlines over the picture
-// the rectangle that the rule gives for the pointer, while the pointer is
+// the rectangle that the rule gives for the pointer (both in picture
+// coordinates; the outline is drawn around the screen pixels that show it), while the pointer is
 // over the control: a dark line on the rectangle's border pixels and a light
 // one just inside it, so that it shows on any colours. It is drawn by the
 // view only; the bitmap never holds it.
@@ -41,8 +48,21 @@ class TImage : public QWidget {
 
     void SetAutoSize(bool value) { autoSize = value; }
 
-    // For a point of the control, the rectangle of the control to outline
-    // there (empty for none).
+    // The zoom: an index into ZoomSteps, ActualSizeStep at first. Setting it
+    // sizes the control to the picture as shown and repaints it.
+    int ZoomStep() const { return zoomStep; }
+    void SetZoomStep(int step);
+    ViewScale Scale() const { return ZoomSteps[static_cast<std::size_t>(zoomStep)]; }
+    // The picture's size as shown at the zoom.
+    QSize ShownSize() const;
+    // The control's client area in picture pixels: its size at 100 % and
+    // while it holds no picture that is not empty, the picture's otherwise.
+    QSize ClientSize() const;
+    // The picture pixel under point p of the control.
+    QPoint ToPicture(QPoint p) const;
+
+    // For a picture pixel, the rectangle of the picture to outline there
+    // (empty for none).
     using CellRule = std::function<QRect(QPoint)>;
     // Sets the rule; an empty one shows no outline. The outline is placed
     // again and shown at once.
@@ -51,9 +71,12 @@ class TImage : public QWidget {
     // To be called when the rule's answers changed (a brush or cell size):
     // the outline is placed again and shown at once.
     void CellRuleChanged();
-    // The outline drawn now, empty when there is none.
+    // Where the pointer is, in control coordinates, while it is over the
+    // control.
+    std::optional<QPoint> Pointer() const { return pointer; }
+    // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutline() const { return outline; }
-    // Repaints at once the rectangle changed (control coordinates), together
+    // Repaints at once the rectangle changed (picture coordinates), together
     // with where the outline has moved from and to since the last paint.
     void RepaintNow(const QRect& changed);
 
@@ -86,9 +109,12 @@ class TImage : public QWidget {
     // control) and adds the rectangles it leaves and takes to the region
     // still to be repainted.
     void PlaceOutline();
+    void PaintUnscaled(QPainter& painter, const QRegion& region);
 
     std::unique_ptr<TBitmap> picture;
     bool autoSize = false;
+    int zoomStep = ActualSizeStep;
+    ScaledView scaled;
     CellRule cellRule;
     // The pointer in control coordinates, while it is over the control.
     std::optional<QPoint> pointer;

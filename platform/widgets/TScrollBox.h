@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QScrollArea>
+#include <QTimer>
+
+class QLabel;
 
 // The scroll box around the picture. Only the wheel and the scroll bars move
 // it: the arrow and page keys belong to the folder keys, so it passes them on.
@@ -9,6 +12,17 @@ class TScrollBox : public QScrollArea {
   public:
     explicit TScrollBox(QWidget* parent = nullptr);
 
+    // Shows text over the top left corner of the view for NoteMilliseconds,
+    // above the picture but not in it; the pointer's events pass through.
+    void ShowNote(const QString& text);
+    static constexpr int NoteMilliseconds = 900;
+    // The note shown now, empty when none is.
+    QString Note() const;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QLabel* note = nullptr;
+    QTimer noteTimer;
 };

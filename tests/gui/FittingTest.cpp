@@ -264,6 +264,23 @@ TEST_F(FitTest, EachLoadFitsWhileTheOptionIsOn) {
     ExpectBars(f, false, false);
 }
 
+// With the option on, each zoom step fits the window to the picture as
+// shown, as a load does.
+TEST_F(FitTest, EachZoomStepFitsTheWindowToThePictureAsShown) {
+    WriteIni("[Option]\nAuto View=1\n");
+    TForm1& f = Start(Picture(900, 600));
+    const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
+    Shown(f);
+    QTest::keyClick(f.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 600, fh + 400));
+    EXPECT_EQ(Viewport(f), QSize(600, 400));
+    QTest::keyClick(f.windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(TForm1Probe::OuterRect(f), Centred(fw + 900, fh + 600));
+    EXPECT_EQ(Viewport(f), QSize(900, 600));
+    ExpectBars(f, false, false);
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0 - p900x600.bmp  [900×600]");
+}
+
 TEST_F(FitTest, TurningTheOptionOffRestoresTheSizeReadAtStartCentred) {
     struct Case {
         const char* ini;

@@ -1,0 +1,294 @@
+#include "GuiFixture.h"
+
+#include <MosaicBrush.h>
+#include <ViewScale.h>
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+int StepOf(int num, int den) {
+    for (std::size_t i = 0; i < ZoomSteps.size(); ++i)
+        if (ZoomSteps[i].Num == num && ZoomSteps[i].Den == den)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A picture of varied pixels: no two neighbours alike.
+std::vector<Rgb> Varied(int width, int height) {
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 5 + y), static_cast<std::uint8_t>(y * 7 + 3 * x),
+                                 static_cast<std::uint8_t>((x * y * 13) % 251)});
+    return pixels;
+}
+
+// What screen pixel (vx, vy) must show at num/den, worked out plainly: the
+// picture pixels of the box [vx * den / num, (vx + 1) * den / num), rounded
+// down at both ends and cut at the edges, averaged with rounding; enlarged,
+// the one pixel at the box's start.
+QRgb Expected(const TBitmap& picture, int num, int den, int vx, int vy) {
+    auto start = [&](int v) { return static_cast<int>(std::floor(static_cast<double>(v) * den / num)); };
+    const int x0 = start(vx), y0 = start(vy);
+    const int x1 = std::max(x0 + 1, std::min(start(vx + 1), picture.Width()));
+    const int y1 = std::max(y0 + 1, std::min(start(vy + 1), picture.Height()));
+    unsigned sum[3] = {0, 0, 0}, n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += picture.ConstScanLine(y)[4 * x + c];
+    return qRgb(int((sum[2] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[0] + n / 2) / n));
+}
+
+} // namespace
+
+class ZoomTest : public GuiTest {
+  protected:
+    TForm1& Shown(const std::string& picture, QSize size = QSize(470, 320)) {
+        TForm1& f = Start(picture);
+        f.resize(size);
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
+        return f;
+    }
+    static void Key(TForm1& f, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(f.windowHandle(), key, modifiers);
+        QCoreApplication::sendPostedEvents();
+    }
+    // The picture pixel under a point of the window, as the image reports it.
+    static QPoint PictureUnder(TForm1& f, QPoint inWindow) {
+        return f.Image1->ToPicture(f.Image1->mapFrom(&f, inWindow));
+    }
+    // Every screen pixel of the image as painted.
+    static QImage Painted(TImage* image) { return image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static ::testing::AssertionResult ShowsScaled(TImage* image, int num, int den) {
+        const QImage shown = Painted(image);
+        const TBitmap& picture = image->Bitmap();
+        if (shown.width() != ZoomSteps[StepOf(num, den)].Extent(picture.Width()))
+            return ::testing::AssertionFailure() << "width " << shown.width();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) != (Expected(picture, num, den, x, y) & 0xFFFFFF))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " at " << num << "/" << den;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The pointer at screen pixel v of the picture is over picture pixel
+// v * den / num rounded down, out to the last pixel (and beyond the edges,
+// where a stroke holding the mouse may take it).
+TEST_F(ZoomTest, EachStepMapsThePointerToThePicturePixelUnderIt) {
+    TForm1& f = Shown(WriteBmp("a.bmp", 50, 20, Varied(50, 20)), QSize(1000, 500));
+    struct Case {
+        int num, den;
+        int view;     // screen pixel from the picture's left edge
+        int expected; // picture column reported
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},   {1, 1, 49, 49},   {1, 16, 0, 0},   {1, 16, 3, 48},  {1, 8, 6, 48},   {1, 6, 8, 48},
+        {1, 4, 1, 4},   {1, 4, 12, 48},   {1, 3, 16, 48},  {1, 2, 24, 48},  {2, 3, 1, 1},    {2, 3, 2, 3},
+        {2, 3, 33, 49}, {3, 2, 1, 0},     {3, 2, 2, 1},    {3, 2, 74, 49},  {2, 1, 99, 49},  {3, 1, 2, 0},
+        {3, 1, 3, 1},   {3, 1, 149, 49},  {4, 1, 199, 49}, {6, 1, 299, 49}, {8, 1, 399, 49}, {16, 1, 15, 0},
+        {16, 1, 16, 1}, {16, 1, 799, 49},
+    };
+    QSignalSpy moves(f.Image1, &TImage::MouseMove);
+    for (const Case& c : cases) {
+        f.Image1->SetZoomStep(StepOf(c.num, c.den));
+        ASSERT_EQ(f.Image1->size(), f.Image1->ShownSize());
+        QTest::mouseMove(f.Image1, QPoint(c.view, c.view == 0 ? 1 : 0));
+        ASSERT_FALSE(moves.isEmpty());
+        EXPECT_EQ(moves.takeLast().at(0).toInt(), c.expected) << c.num << "/" << c.den << " at " << c.view;
+        QTest::mouseMove(f.Image1, QPoint(c.view, 5));
+    }
+    for (auto [num, den, view, expected] : {Case{1, 16, -1, -16}, {1, 3, -4, -12}, {3, 1, -1, -1}, {16, 1, 800, 50}})
+        EXPECT_EQ(ZoomSteps[StepOf(num, den)].ToPicture(view), expected) << num << "/" << den << " at " << view;
+    // The last pixel's row too, at a step that does not divide the height.
+    f.Image1->SetZoomStep(StepOf(2, 3));
+    EXPECT_EQ(f.Image1->size(), QSize(34, 14));
+    QTest::mouseMove(f.Image1, QPoint(33, 13));
+    EXPECT_EQ(moves.takeLast().at(1).toInt(), 19);
+}
+
+// A stroke over the same picture points gives the same picture whatever the
+// zoom, and the cells outline is drawn around the screen pixels of its cells.
+TEST_F(ZoomTest, AStrokePaintsTheSamePictureAtEveryZoomAndTheOutlineScales) {
+    const std::string name = WriteBmp("a.bmp", 48, 36, Varied(48, 36));
+    const QPoint points[] = {{12, 12}, {24, 12}, {36, 24}, {0, 24}, {47, 35}, {60, 12}};
+    TBitmap atActualSize;
+    QRect outlineAtActualSize;
+    struct Case {
+        int num, den;
+    };
+    for (Case c : {Case{1, 1}, Case{1, 4}, Case{1, 3}, Case{3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
+        TForm1& f = Shown(name, QSize(700, 400));
+        f.Image1->SetZoomStep(StepOf(c.num, c.den));
+        auto view = [&](QPoint p) { return QPoint(p.x() * c.num / c.den, p.y() * c.num / c.den); };
+        QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view({24, 12})));
+        const QRect outline = f.Image1->CellOutline();
+        QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, f.Image1->mapTo(&f, view({24, 12}) + QPoint(1, 0)));
+        for (QPoint p : points)
+            QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view(p)));
+        QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, f.Image1->mapTo(&f, view(points[5])));
+        if (c.num == c.den) {
+            atActualSize = f.Image1->Bitmap();
+            outlineAtActualSize = outline;
+            ASSERT_FALSE(SamePixels(atActualSize, TForm1Probe::SourceBitmap(f)));
+            continue;
+        }
+        EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), atActualSize));
+        // The screen pixels that show any pixel of the cells.
+        const QRect& o = outlineAtActualSize;
+        auto down = [&](int p) { return p * c.num / c.den; };
+        auto up = [&](int p) { return (p * c.num + c.den - 1) / c.den; };
+        EXPECT_EQ(outline,
+                  QRect(QPoint(down(o.left()), down(o.top())), QPoint(up(o.right() + 1) - 1, up(o.bottom() + 1) - 1)));
+        f.close();
+    }
+}
+
+// Reduced, each screen pixel is the rounded average of the picture pixels
+// under it; enlarged, the picture pixel under it; after a dab the screen
+// shows the painted cells, also where the averages were worked out before.
+TEST_F(ZoomTest, ThePictureIsDrawnAveragedWhenReducedAndInBlocksWhenEnlarged) {
+    TForm1& f = Shown(WriteBmp("a.bmp", 37, 23, Varied(37, 23)), QSize(900, 600));
+    for (auto [num, den] : {std::pair{1, 16}, {1, 6}, {1, 4}, {1, 3}, {1, 2}, {2, 3}, {3, 2}, {2, 1}, {3, 1}}) {
+        f.Image1->SetZoomStep(StepOf(num, den));
+        EXPECT_TRUE(ShowsScaled(f.Image1, num, den));
+    }
+    f.Image1->SetZoomStep(StepOf(1, 3));
+    ASSERT_TRUE(ShowsScaled(f.Image1, 1, 3));
+    QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(5, 4));
+    QTest::mouseMove(f.Image1, QPoint(6, 4));
+    QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(6, 4));
+    // The outline leaves with the pointer.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(f.Image1, &leave);
+    EXPECT_TRUE(ShowsScaled(f.Image1, 1, 3));
+}
+
+// The keys, through the window: each is seen by the message hook; Ctrl+=
+// and Ctrl++ step in, Ctrl+- out, Ctrl+0 back to 100 %, each step shown
+// for a moment over the view and the picture point under the pointer kept
+// there.
+TEST_F(ZoomTest, TheKeysStepAroundThePointAndShowTheStep) {
+    TForm1& f = Shown(WriteBmp("a.bmp", 2000, 1500, Varied(2000, 1500)));
+    f.ScrollBox1->horizontalScrollBar()->setValue(800);
+    f.ScrollBox1->verticalScrollBar()->setValue(600);
+    std::vector<int> seen;
+    App().SetMessageHook([&](QKeyEvent& key) {
+        if (key.modifiers() & Qt::ControlModifier && key.key() != Qt::Key_Control)
+            seen.push_back(key.key());
+    });
+    const QPoint at = f.Image1->mapTo(&f, QPoint(1000, 700));
+    QTest::mouseMove(f.windowHandle(), at);
+    const QPoint under = PictureUnder(f, at);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString shown;
+    };
+    const Step steps[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, "150 %"},
+        {Qt::Key_Plus, Qt::ControlModifier, "200 %"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "300 %"},
+        {Qt::Key_Minus, Qt::ControlModifier, "200 %"},
+        {Qt::Key_0, Qt::ControlModifier, "100 %"},
+        {Qt::Key_Minus, Qt::ControlModifier, "66.7 %"},
+        {Qt::Key_Minus, Qt::ControlModifier, "50 %"},
+        {Qt::Key_Minus, Qt::ControlModifier, "33.3 %"},
+    };
+    for (const Step& s : steps) {
+        Key(f, s.key, s.modifiers);
+        EXPECT_EQ(static_cast<TScrollBox*>(f.ScrollBox1)->Note(), s.shown);
+        const QPoint now = PictureUnder(f, at);
+        // Reduced, the screen pixel under the pointer shows a box of pixels
+        // that holds the point.
+        const ViewScale scale = f.Image1->Scale();
+        const int slack = scale.Enlarges() ? 0 : scale.Den / scale.Num;
+        EXPECT_LE(std::abs(now.x() - under.x()), slack) << s.shown.toStdString();
+        EXPECT_LE(std::abs(now.y() - under.y()), slack) << s.shown.toStdString();
+        EXPECT_EQ(f.Image1->size(), f.Image1->ShownSize());
+    }
+    EXPECT_EQ(seen.size(), std::size(steps));
+    App().SetMessageHook(nullptr);
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0 - a.bmp  [2000×1500]");
+    QTest::qWait(TScrollBox::NoteMilliseconds + 100);
+    EXPECT_EQ(static_cast<TScrollBox*>(f.ScrollBox1)->Note(), QString());
+}
+
+// Away from the picture, the point at the view's centre stays there.
+TEST_F(ZoomTest, WithThePointerAwayTheViewsCentreStays) {
+    TForm1& f = Shown(WriteBmp("a.bmp", 2000, 1500, Varied(2000, 1500)));
+    QScrollBar* h = f.ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = f.ScrollBox1->verticalScrollBar();
+    h->setValue(800);
+    v->setValue(600);
+    QWidget* view = f.ScrollBox1->viewport();
+    const QPoint centre = view->mapTo(&f, view->rect().center());
+    const QPoint under = PictureUnder(f, centre);
+    Key(f, Qt::Key_Equal);
+    EXPECT_EQ(PictureUnder(f, centre), under);
+    Key(f, Qt::Key_Minus);
+    Key(f, Qt::Key_Minus);
+    Key(f, Qt::Key_Minus);
+    EXPECT_EQ(f.Image1->Scale().Den, 2);
+    EXPECT_LE(std::abs(PictureUnder(f, centre).x() - under.x()), 2);
+    EXPECT_LE(std::abs(PictureUnder(f, centre).y() - under.y()), 2);
+}
+
+// Ctrl+9: the largest step at which the whole picture fits the view without
+// scroll bars, for pictures wider, taller and smaller than the view.
+TEST_F(ZoomTest, CtrlNineFitsTheWholePictureWithoutScrollBars) {
+    TForm1& first = Shown(WriteBmp("probe.bmp", 2, 2, Varied(2, 2)));
+    const QSize view = first.ScrollBox1->maximumViewportSize();
+    first.close();
+    struct Case {
+        const char* name;
+        int width, height;
+        int num, den;
+    };
+    const Case cases[] = {
+        {"wider, just past a third", 3 * view.width() + 1, 10, 1, 4},
+        {"taller, exactly half", 10, 2 * view.height(), 1, 2},
+        {"smaller", view.width() / 5, view.height() / 5, 4, 1},
+        {"much wider", 16 * view.width() + 40, 5, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1& f = Shown(WriteBmp(std::string(c.name) + ".bmp", c.width, c.height, Varied(c.width, c.height)));
+        Key(f, Qt::Key_9);
+        EXPECT_EQ(f.Image1->ZoomStep(), StepOf(c.num, c.den));
+        QCoreApplication::sendPostedEvents();
+        if (c.num * 16 != c.den) {
+            EXPECT_FALSE(f.ScrollBox1->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(f.ScrollBox1->verticalScrollBar()->isVisible());
+        }
+        f.close();
+    }
+}
+
+// The zoom stays when a folder key loads the next picture, which is shown at
+// it; the caption keeps the picture's own size. Ctrl+0 is 100 % again, as
+// at the start.
+TEST_F(ZoomTest, TheZoomStaysForTheNextPicture) {
+    WriteBmp("a.bmp", 40, 30, Varied(40, 30));
+    WriteBmp("b.bmp", 64, 48, Varied(64, 48));
+    TForm1& f = Shown(Path("a.bmp"));
+    EXPECT_EQ(f.Image1->ZoomStep(), ActualSizeStep);
+    Key(f, Qt::Key_Minus);
+    Key(f, Qt::Key_Minus);
+    const int step = f.Image1->ZoomStep();
+    Key(f, Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0 - b.bmp  [64×48]");
+    EXPECT_EQ(f.Image1->ZoomStep(), step);
+    EXPECT_EQ(f.Image1->size(), QSize(32, 24));
+    EXPECT_TRUE(ShowsScaled(f.Image1, 1, 2));
+    Key(f, Qt::Key_0);
+    EXPECT_EQ(f.Image1->size(), QSize(64, 48));
+}
