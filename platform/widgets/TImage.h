@@ -27,10 +27,10 @@ class QPainter;
 // middle press holds nothing.
 //
 // Cell outline: with a cell rule set, the control outlines over the picture
-// the rectangle that the rule gives for the pointer (both in picture
-// coordinates; the outline is drawn around the screen pixels that show it), while the pointer is
-// over the control: a dark line on the rectangle's border pixels and a light
-// one just inside it, so that it shows on any colours. It is drawn by the
+// the rectangle that the rule gives for the pointer, while the pointer is
+// over the control: a dark line on the border pixels of the screen
+// rectangle that shows it and a light one just inside, so that it shows on
+// any colours. The rule takes and gives picture coordinates. It is drawn by the
 // view only; the bitmap never holds it.
 class TImage : public QWidget {
     Q_OBJECT
