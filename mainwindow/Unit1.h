@@ -18,6 +18,7 @@
 
 class TApplication;
 class QKeyEvent;
+class QMenu;
 class QMimeData;
 
 // The main window. Its controls keep the names of the form (SpeedButton1,
@@ -137,6 +138,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // Ctrl+Z: takes back the last stroke; Ctrl+Shift+Z, Ctrl+Y: puts it back.
     void StrokeBack();
     void StrokeForward();
+    // The fill of the next dabs, shown by the fill menu's check and by the
+    // colours of the cells outline.
+    void SetFill(FillKind Kind);
+    // The tool bar's menu of fills, opened by a right click on the tool bar.
+    void BuildFillMenu();
+    // Ctrl+1, Ctrl+2, Ctrl+3.
+    void ChooseAverageFill() { SetFill(FillKind::Average); }
+    void ChooseSecureFill() { SetFill(FillKind::Secure); }
+    void ChooseSolidFill() { SetFill(FillKind::Solid); }
 
     TApplication& App;
     bool CentreAtFirstShow = false;
@@ -148,6 +158,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     std::string PictureName;
     // The strokes on the working picture since it was loaded or restored.
     StrokeHistory History{StrokeHistoryBytes};
+    FillKind Fill = FillKind::Average;
+    // The secure fill's key, drawn anew for every picture loaded; never
+    // saved nor shown.
+    std::uint64_t FillKey = NewFillKey();
+    QMenu* FillMenu = nullptr;
 
     std::string IniFileName;
     int SavedWidth = 0;

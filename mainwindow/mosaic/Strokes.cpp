@@ -15,7 +15,7 @@ void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
     const QSize size = Image1->ClientSize();
     TRect client{0, 0, size.width(), size.height()};
     History.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, X, Y, Brush, Cell), Cell);
-    TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell);
+    TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell, MosaicFill{Fill, SourceBitmap.get(), FillKey});
     Image1->RepaintNow(ToQRect(written));
 }
 

@@ -35,6 +35,7 @@ void TForm1::ShowSourcePicture(const std::string& Name) {
     Image1->PictureChanged();
     // The strokes of the picture replaced can no longer be taken back.
     History.Clear();
+    FillKey = NewFillKey();
     PictureName = Name;
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")

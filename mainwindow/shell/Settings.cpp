@@ -40,6 +40,10 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
          [](const TForm1& f) { return int{f.UpDown2->Position()}; }},
         {[](TForm1& f, int v) { f.JpegQuality = v; }, [](const TForm1& f) { return f.JpegQuality; }},
         {[](TForm1& f, int v) { f.ShowCells(v != 0); }, [](const TForm1& f) { return f.Image1->ShowsCells() ? 1 : 0; }},
+        {[](TForm1& f, int v) { f.SetFill(v == 1   ? FillKind::Secure
+                                          : v == 2 ? FillKind::Solid
+                                                   : FillKind::Average); },
+         [](const TForm1& f) { return static_cast<int>(f.Fill); }},
     }};
     return bindings.data();
 }

@@ -19,7 +19,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
         void (TForm1::*handler)();
     };
-    static const std::array<Binding, 15> bindings{{
+    static const std::array<Binding, 18> bindings{{
         {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_S), &Ui::TForm1::SpeedButton2, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Ui::TForm1::SpeedButton3, nullptr},
@@ -35,6 +35,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Minus), nullptr, &TForm1::ZoomOut},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_0), nullptr, &TForm1::ZoomActualSize},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_9), nullptr, &TForm1::ZoomToFit},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_1), nullptr, &TForm1::ChooseAverageFill},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_2), nullptr, &TForm1::ChooseSecureFill},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_3), nullptr, &TForm1::ChooseSolidFill},
     }};
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -65,6 +65,7 @@ void TForm1::ApplyLayout() {
     DressToolBar(*this);
     PaintBackgrounds(*this);
     InstallWheelFilters();
+    BuildFillMenu();
     move(204, 84);
     ScrollBox1->setFocus();
 }

@@ -24,4 +24,6 @@ inline constexpr SettingKey SettingsKeys[] = {
     {"Option", "Jpeg CompressionQuality", SettingKey::Kind::Integer, 80},
     // Whether the cells under the pointer are outlined on screen.
     {"Option", "Show Cells", SettingKey::Kind::Boolean, 1},
+    // How the brush fills the cells: 0 average, 1 secure, 2 solid.
+    {"Option", "Fill", SettingKey::Kind::Integer, 0},
 };

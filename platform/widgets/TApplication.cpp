@@ -55,8 +55,14 @@ void TApplication::ShowMessage(const QString& text) {
 // also one typed into its popups (a completer, a combo box's list), which
 // are windows of their own: what decides is the modal window running, not
 // the window that receives the key.
+//
+// A popup marked the same way (the window's fill menu, a menu with a loop of
+// its own in that platform) keeps the keys typed while it is open too: Qt
+// gives them to the popup, which is not modal.
 bool TApplication::ReachesHook(QObject* receiver) const {
     if (!qobject_cast<QWidget*>(receiver))
+        return false;
+    if (QWidget* popup = activePopupWidget(); popup && popup->property(OwnLoopProperty).toBool())
         return false;
     QWidget* modal = activeModalWidget();
     return !modal || !modal->property(OwnLoopProperty).toBool();

@@ -21,7 +21,7 @@ class QKeyEvent;
 // consumes it. Keys typed while a window that runs its own modal loop in the
 // platform this program was designed for is open (the file dialogs and the
 // error box, marked with OwnLoopProperty), into it or into its popups, do not
-// reach the hook.
+// reach the hook; nor do keys typed while a popup marked so is open.
 class TApplication : public QApplication {
     Q_OBJECT
   public:

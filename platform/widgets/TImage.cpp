@@ -59,9 +59,6 @@ QPoint TImage::ToPicture(QPoint p) const {
 
 namespace {
 
-const QBrush Dark(Qt::black);
-const QBrush Light(Qt::white);
-
 // A line one pixel thick on the border pixels of r.
 void Ring(QPainter& painter, const QRect& r, const QBrush& colour) {
     painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
@@ -75,6 +72,13 @@ void Ring(QPainter& painter, const QRect& r, const QBrush& colour) {
 void TImage::SetCellRule(CellRule rule) {
     cellRule = std::move(rule);
     CellRuleChanged();
+}
+
+void TImage::SetOutlineColours(const QColor& dark, const QColor& light) {
+    outlineDark = dark;
+    outlineLight = light;
+    outlineChanged += outline;
+    RepaintNow(QRect());
 }
 
 void TImage::CellRuleChanged() {
@@ -113,9 +117,9 @@ void TImage::paintEvent(QPaintEvent* event) {
     if (!outlineChanged.isEmpty())
         outlineChanged -= event->region();
     if (!outline.isEmpty() && event->region().intersects(outline)) {
-        Ring(painter, outline, Dark);
+        Ring(painter, outline, outlineDark);
         if (outline.width() > 2 && outline.height() > 2)
-            Ring(painter, outline.adjusted(1, 1, -1, -1), Light);
+            Ring(painter, outline.adjusted(1, 1, -1, -1), outlineLight);
     }
 }
 

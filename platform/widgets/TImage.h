@@ -4,6 +4,7 @@
 
 #include <TBitmap.h>
 
+#include <QColor>
 #include <QRegion>
 #include <QWidget>
 
@@ -71,6 +72,9 @@ class TImage : public QWidget {
     // To be called when the rule's answers changed (a brush or cell size):
     // the outline is placed again and shown at once.
     void CellRuleChanged();
+    // The colours of the outline's two lines, black and white at first; the
+    // outline shown is drawn again at once.
+    void SetOutlineColours(const QColor& dark, const QColor& light);
     // Where the pointer is, in control coordinates, while it is over the
     // control.
     std::optional<QPoint> Pointer() const { return pointer; }
@@ -120,4 +124,6 @@ class TImage : public QWidget {
     std::optional<QPoint> pointer;
     QRect outline;
     QRegion outlineChanged;
+    QColor outlineDark = Qt::black;
+    QColor outlineLight = Qt::white;
 };

@@ -102,12 +102,15 @@ TEST_F(EditorKeysTest, TheHookSeesTheKeysBeforeTheWindowActsOnThem) {
     QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(f.windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(f.windowHandle(), Qt::Key_2, Qt::ControlModifier);
     QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
     App().SetMessageHook(nullptr);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(TForm1Probe::Fill(f), FillKind::Secure);
     const std::vector<QKeyCombination> expected{QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
                                                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
                                                 QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+                                                QKeyCombination(Qt::ControlModifier, Qt::Key_2),
                                                 QKeyCombination(Qt::ControlModifier, Qt::Key_O)};
     EXPECT_EQ(seen, expected);
 }
@@ -148,6 +151,8 @@ TEST_F(EditorKeysTest, TheToolBarExplainsItselfInChinese) {
         EXPECT_EQ(widget->toolTip(), tip) << widget->objectName().toStdString();
     EXPECT_TRUE(f.Panel1->toolTip().contains("Ctrl+Z"));
     EXPECT_TRUE(f.Panel1->toolTip().contains("Ctrl+Shift+Z"));
+    for (const char* fill : {"平均马赛克 (Ctrl+1)", "安全马赛克 (Ctrl+2)", "纯色遮盖 (Ctrl+3)"})
+        EXPECT_TRUE(f.Panel1->toolTip().contains(QString::fromUtf8(fill))) << fill;
 
     // Resting on a disabled button or on an arrow of a spinner shows the tip.
     for (QWidget* widget : {static_cast<QWidget*>(f.SpeedButton2), static_cast<QWidget*>(f.UpDown2->UpButton())}) {

@@ -124,7 +124,7 @@ TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
     EXPECT_EQ(renames, 1);
     EXPECT_EQ(Slurp(Path("quilto.ini")),
               "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
+              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
 }
 
 TEST_F(FilesTest, TheOpenDialogPreviewsNeitherAPictureOfMoreThan50MegapixelsNorAFifo) {

@@ -48,6 +48,9 @@ struct TForm1Probe {
     static int SavedTop(TForm1& f) { return f.SavedTop; }
     static int SavedLeft(TForm1& f) { return f.SavedLeft; }
     static bool CentreAtFirstShow(TForm1& f) { return f.CentreAtFirstShow; }
+    static FillKind Fill(TForm1& f) { return f.Fill; }
+    static std::uint64_t FillKey(TForm1& f) { return f.FillKey; }
+    static QMenu* FillMenu(TForm1& f) { return f.FillMenu; }
 };
 
 // A pixel as the tests write it: red, green, blue.

@@ -35,8 +35,9 @@ TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStar
     TForm1& f = Start();
     f.UpDown1->SetPosition(5);
     f.close();
-    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-                            "[Option]\nAuto View=0\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
+    EXPECT_EQ(Slurp(Ini()),
+              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+              "[Option]\nAuto View=0\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
     EXPECT_FALSE(std::filesystem::exists(Path("missing")));
 
     std::ofstream(Ini(), std::ios::app) << "[Other]\nKept=yes\n";
@@ -45,7 +46,7 @@ TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStar
     again.CheckBox1->setChecked(true);
     again.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-                            "[Option]\nAuto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n"
+                            "[Option]\nAuto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
                             "[Other]\nKept=yes\n");
     EXPECT_TRUE(messages.empty());
 }

@@ -10,7 +10,7 @@ class SettingsTest : public GuiTest {
     void WriteIni(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
 };
 
-TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheNineKeys) {
+TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
     TForm1& f = Start();
     EXPECT_EQ(f.frameGeometry(), QRect(204, 84, 800, 600));
     EXPECT_TRUE(TForm1Probe::CentreAtFirstShow(f));
@@ -20,8 +20,9 @@ TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheNineKeys) {
     EXPECT_EQ(TForm1Probe::JpegQuality(f), 80);
     EXPECT_TRUE(f.Image1->ShowsCells());
     f.close();
-    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-                            "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
+    EXPECT_EQ(Slurp(Ini()),
+              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -84,7 +85,7 @@ TEST_F(SettingsTest, TheCloseChangesOnlyTheWrittenValues) {
     EXPECT_EQ(Slurp(Ini()), "; settings of Quilto\r\n[Other]\r\nSelfTop=1\r\n\r\n[FormPosition]\r\n"
                             "SelfTop=20\r\nSelfLeft=10\r\nSelfWidth=800\r\nSelfHeight=600\r\n; 注释\r\n[Option]\r\n"
                             "Jpeg CompressionQuality=75\r\nExtra=keep me\r\nAuto View=0\r\nBrush=3\r\nCell=8\r\n"
-                            "Show Cells=1");
+                            "Show Cells=1\r\nFill=0");
 }
 
 TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
@@ -94,7 +95,7 @@ TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
     f.UpDown1->SetPosition(5);
     f.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=30\nSelfLeft=40\nSelfWidth=600\nSelfHeight=500\n[Option]\n"
-                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\n");
+                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
 }
 
 // "Show Cells" is read by the profile rules, written back where it stands,
@@ -109,7 +110,7 @@ TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
         {"[Option]\nShow Cells=0\nBrush=4\n", false, "[Option]\nShow Cells=0\nBrush=4\n"},
         {"[option]\nshow cells=$10\n", true, "[option]\nshow cells=1\n"},
         {"[Option]\nShow Cells=off\n", true, "[Option]\nShow Cells=1\n"},
-        {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true, "Show Cells=1\n[Other]\nShow Cells=0\n"},
+        {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true, "Show Cells=1\nFill=0\n[Other]\nShow Cells=0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -120,6 +121,41 @@ TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
         const std::string file = Slurp(Ini());
         EXPECT_NE(file.find(c.written), std::string::npos) << file;
     }
+}
+
+// "Fill" holds 0, 1 or 2; anything else reads as the average. It is written
+// back where it stands and added at the end of "Option" to a file without it.
+TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
+    struct Case {
+        const char* file;
+        FillKind fill;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[Option]\nFill=1\nBrush=4\n", FillKind::Secure, "[Option]\nFill=1\nBrush=4\n"},
+        {"[option]\nfill=$2\n", FillKind::Solid, "[option]\nfill=2\n"},
+        {"[Option]\nFill=3\n", FillKind::Average, "[Option]\nFill=0\n"},
+        {"[Option]\nFill=-1\n", FillKind::Average, "[Option]\nFill=0\n"},
+        {"[Option]\nFill=solid\n", FillKind::Average, "[Option]\nFill=0\n"},
+        {"[Option]\nShow Cells=0\n[Other]\nFill=2\n", FillKind::Average,
+         "Jpeg CompressionQuality=80\nFill=0\n[Other]\nFill=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.file);
+        TForm1& f = Start();
+        EXPECT_EQ(TForm1Probe::Fill(f), c.fill);
+        f.close();
+        const std::string file = Slurp(Ini());
+        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+    }
+    // The choice of the run is what the close writes.
+    TForm1& f = Start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::keyClick(f.windowHandle(), Qt::Key_3, Qt::ControlModifier);
+    f.close();
+    EXPECT_NE(Slurp(Ini()).find("Jpeg CompressionQuality=80\nFill=2\n[Other]"), std::string::npos) << Slurp(Ini());
 }
 
 TEST_F(SettingsTest, AMaximisedCloseStoresTheMaximisedRectangle) {
