@@ -205,8 +205,9 @@ TEST_F(TIniFileTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
         else
             ini.WriteInteger(s.Section, s.Key, value);
     }
-    EXPECT_EQ(Slurp(path), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-                           "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+    EXPECT_EQ(Slurp(path),
+              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
     fs::remove(path);
     for (const SettingKey& s : SettingsKeys)
         EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
