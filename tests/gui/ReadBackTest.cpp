@@ -1,0 +1,220 @@
+#include <MosaicBrush.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <vector>
+
+// Can a line of text covered by the brush be read back? The attacker knows
+// the font, where each character stands, the grid and the rule of the fill
+// (the cells' own means, or their blocks' means under a bounded noise), but
+// not the secure fill's key. For each character it renders every candidate
+// where that character stands, the other characters guessed as the mean of
+// all candidates, fills that guess by the fill's rule with no noise, and
+// takes the candidate whose cells match the painted ones best; a tie reads
+// nothing.
+
+namespace {
+
+const char Alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int Candidates = sizeof Alphabet - 1;
+constexpr int LineLength = 40;
+constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+using Sums = std::array<double, 3>; // blue, green, red
+
+// Each character stands alone in a slot of whole cells, centred, so that
+// the attacker knows where it is; the line is one row of slots.
+struct Layout {
+    int cell;
+    int slotWidth;  // pixels, a multiple of the cell
+    int lineHeight; // pixels, a multiple of the cell
+    int SlotCells() const { return slotWidth / cell; }
+    int RowCells() const { return lineHeight / cell; }
+    int Width() const { return LineLength * slotWidth; }
+};
+
+// Every candidate rendered in a slot: its pixels, and the sums of each of
+// its cells (cells of a slot from the top, row by row).
+struct Glyphs {
+    Layout layout;
+    std::vector<std::vector<std::uint8_t>> pixels; // 4 bytes a pixel, as TBitmap
+    std::vector<std::vector<Sums>> cellSums;
+    std::vector<Sums> meanCellSums; // of the mean of all candidates
+};
+
+// An index from an int product, which the tests keep small.
+std::size_t At(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+QFont TestFont() {
+    const int id = QFontDatabase::addApplicationFont(FontFile);
+    EXPECT_GE(id, 0) << FontFile << " (Debian fonts-dejavu-core) is missing";
+    QFont font(id >= 0 ? QFontDatabase::applicationFontFamilies(id).value(0) : QString("monospace"));
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+// Candidate k, black on white, centred in a slot.
+std::vector<std::uint8_t> RenderGlyph(const QFont& font, const Layout& l, int k) {
+    const QFontMetrics metrics(font);
+    QImage image(l.slotWidth, l.lineHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint((l.slotWidth - metrics.horizontalAdvance(QChar('M'))) / 2,
+                            (l.lineHeight - metrics.height()) / 2 + metrics.ascent()),
+                     QString(QChar(Alphabet[k])));
+    painter.end();
+    std::vector<std::uint8_t> bytes(At(l.slotWidth * l.lineHeight * 4));
+    for (int y = 0; y < l.lineHeight; ++y)
+        std::memcpy(&bytes[At(y * l.slotWidth * 4)], image.constScanLine(y), At(l.slotWidth * 4));
+    return bytes;
+}
+
+std::vector<Sums> CellSumsOf(const std::vector<std::uint8_t>& bytes, const Layout& l) {
+    std::vector<Sums> sums(At(l.SlotCells() * l.RowCells()), Sums{});
+    for (int y = 0; y < l.lineHeight; ++y)
+        for (int x = 0; x < l.slotWidth; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                sums[At(y / l.cell * l.SlotCells() + x / l.cell)][ch] += bytes[At((y * l.slotWidth + x) * 4 + ch)];
+    return sums;
+}
+
+Glyphs Render(const QFont& font, int cell) {
+    const QFontMetrics metrics(font);
+    const auto whole = [cell](int pixels) { return cell * std::max(2, (pixels + cell - 1) / cell); };
+    Glyphs g{{cell, whole(metrics.horizontalAdvance(QChar('M')) + 2), whole(metrics.height() + 2)}, {}, {}, {}};
+    g.meanCellSums.assign(At(g.layout.SlotCells() * g.layout.RowCells()), Sums{});
+    for (int k = 0; k < Candidates; ++k) {
+        g.pixels.push_back(RenderGlyph(font, g.layout, k));
+        g.cellSums.push_back(CellSumsOf(g.pixels.back(), g.layout));
+        for (std::size_t c = 0; c < g.meanCellSums.size(); ++c)
+            for (int ch = 0; ch < 3; ++ch)
+                g.meanCellSums[c][ch] += g.cellSums.back()[c][ch] / Candidates;
+    }
+    return g;
+}
+
+// The line of the characters chosen (indices into Alphabet).
+TBitmap Line(const Glyphs& g, const std::vector<int>& text) {
+    const Layout& l = g.layout;
+    TBitmap line(l.Width(), l.lineHeight);
+    for (int k = 0; k < LineLength; ++k)
+        for (int y = 0; y < l.lineHeight; ++y)
+            std::memcpy(line.ScanLine(y) + At(k * l.slotWidth * 4), &g.pixels[At(text[At(k)])][At(y * l.slotWidth * 4)],
+                        At(l.slotWidth * 4));
+    return line;
+}
+
+// Every cell of the line painted by dabs of brush 1, one on each cell.
+TBitmap Painted(const TBitmap& line, int cell, const MosaicFill& fill) {
+    TBitmap painted = line;
+    const TRect client{0, 0, line.Width(), line.Height()};
+    for (int row = 0; row * cell < line.Height(); ++row)
+        for (int column = 0; column * cell < line.Width(); ++column)
+            PaintMosaicCells(painted, client, column * cell + cell / 2 - 4, row * cell + cell / 2 - 4, 1, cell, fill);
+    return painted;
+}
+
+// The attacker's picture of the line with candidate in slot k: the sums of
+// its cell (column, row), the mean of all candidates in the other slots.
+struct Guessed {
+    const Glyphs& g;
+    int k, candidate;
+    const Sums& CellSums(int column, int row) const {
+        const int slotCells = g.layout.SlotCells();
+        const std::size_t c = At(row * slotCells + column % slotCells);
+        return column / slotCells == k ? g.cellSums[At(candidate)][c] : g.meanCellSums[c];
+    }
+    // What the fill of kind, with no noise, makes of cell (column, row).
+    Sums Filled(FillKind kind, int column, int row) const {
+        const Layout& l = g.layout;
+        Sums sums{};
+        int c0 = column, r0 = row, c1 = column + 1, r1 = row + 1; // the cells averaged
+        if (kind == FillKind::Solid)
+            return sums;
+        if (kind == FillKind::Secure) {
+            c0 = column / 4 * 4, r0 = row / 4 * 4;
+            c1 = std::min(l.Width() / l.cell, c0 + 4), r1 = std::min(l.RowCells(), r0 + 4);
+        }
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                for (int ch = 0; ch < 3; ++ch)
+                    sums[ch] += CellSums(c, r)[ch];
+        for (int ch = 0; ch < 3; ++ch)
+            sums[ch] = std::floor(sums[ch] / ((c1 - c0) * (r1 - r0) * l.cell * l.cell));
+        return sums;
+    }
+};
+
+// The attacker's guess of the character in slot k: an index into Alphabet,
+// or -1 when candidates tie. It compares the cells of the secure blocks that
+// slot k meets, every cell whose colour the character can change.
+int Guess(const Glyphs& g, const TBitmap& painted, FillKind kind, int k) {
+    const Layout& l = g.layout;
+    const int block = 4 * l.cell;
+    const int firstColumn = k * l.slotWidth / block * 4;
+    const int endColumn = std::min(l.Width() / l.cell, ((k + 1) * l.slotWidth - 1) / block * 4 + 4);
+    std::vector<double> mismatch;
+    for (int candidate = 0; candidate < Candidates; ++candidate) {
+        const Guessed guessed{g, k, candidate};
+        double total = 0;
+        for (int row = 0; row < l.RowCells(); ++row)
+            for (int column = firstColumn; column < endColumn; ++column) {
+                const Sums model = guessed.Filled(kind, column, row);
+                const std::uint8_t* seen = painted.ConstScanLine(row * l.cell) + At(column * l.cell * 4);
+                for (int ch = 0; ch < 3; ++ch)
+                    total += (seen[ch] - model[ch]) * (seen[ch] - model[ch]);
+            }
+        mismatch.push_back(total);
+    }
+    const auto best = std::min_element(mismatch.begin(), mismatch.end());
+    return std::count(mismatch.begin(), mismatch.end(), *best) == 1 ? static_cast<int>(best - mismatch.begin()) : -1;
+}
+
+} // namespace
+
+TEST(ReadBack, TheAverageCanBeReadTheSecureAndSolidFillsCannot) {
+    const QFont font = TestFont();
+    ASSERT_GE(QFontMetrics(font).height(), 12);
+    ASSERT_LE(QFontMetrics(font).height(), 16);
+    std::mt19937 random(2024);
+    int read[3] = {0, 0, 0}, total = 0;
+    for (const int cell : {4, 8, 16}) {
+        const Glyphs glyphs = Render(font, cell);
+        std::vector<int> text(LineLength);
+        for (int& character : text)
+            character = static_cast<int>(random() % Candidates);
+        const TBitmap line = Line(glyphs, text);
+        int readHere[3] = {0, 0, 0};
+        for (const FillKind kind : {FillKind::Average, FillKind::Secure, FillKind::Solid}) {
+            const TBitmap painted = Painted(line, cell, MosaicFill{kind, &line, random()});
+            for (int k = 0; k < LineLength; ++k)
+                readHere[static_cast<int>(kind)] +=
+                    Guess(glyphs, painted, kind, k) == text[static_cast<std::size_t>(k)];
+        }
+        std::cout << "cell " << cell << ": read " << readHere[0] << ", " << readHere[1] << ", " << readHere[2] << " of "
+                  << LineLength << " (average, secure, solid)\n";
+        for (int f = 0; f < 3; ++f)
+            read[f] += readHere[f];
+        total += LineLength;
+    }
+    const double chance = static_cast<double>(total) / Candidates;
+    EXPECT_GE(read[0], total * 3 / 4) << "the attack reads the average";
+    EXPECT_LE(read[1], chance + 0.05 * total) << "the secure fill gives no more than chance";
+    EXPECT_EQ(read[2], 0) << "the solid fill gives nothing";
+}
