@@ -2,8 +2,9 @@
 # taken with Ctrl+V, painted with the mouse and copied back with Ctrl+C, the
 # cells outline under the pointer then; what xclip reads back is the PNG that
 # quilto-cli writes for the same picture and dabs, and holds nothing else.
-# Ctrl+V with words on the clipboard shows the simple box. Then, without a
-# clipboard manager, the copy goes with the program.
+# Ctrl+V with words on the clipboard shows the simple box; in the Save dialog
+# Ctrl+V and Ctrl+C work on the name. Without a clipboard manager the copy
+# goes with the program; with one, it stays.
 set -euo pipefail
 source "$HERE/lib.sh"
 install_quilto
@@ -93,6 +94,19 @@ box=$(wait_titled "Quilto v2.0") || fail "Ctrl+V with words on the clipboard sho
 xdotool windowactivate --sync "$box" key Return
 sleep 0.3
 [[ "$(xdotool getwindowname "$id")" == "Quilto v2.0 - 剪贴板  [120×90]" ]] || fail "the box changed the picture"
+
+# In the Save dialog the keys are the name field's: Ctrl+V pastes the words
+# after the suggested name, Ctrl+C copies the name, not the picture.
+xdotool windowactivate --sync "$id" key ctrl+s
+dialog=$(wait_titled "Save As") || fail "Ctrl+S did not open the Save dialog"
+sleep 0.5
+xdotool windowactivate --sync "$dialog" key End ctrl+v ctrl+a ctrl+c
+sleep 0.3
+[[ "$(xclip -o -selection clipboard)" == "m_剪贴板some words" ]] ||
+  fail "Ctrl+V and Ctrl+C in the Save dialog did not work on its name: $(xclip -o -selection clipboard)"
+xdotool windowactivate --sync "$dialog" key Escape
+for _ in $(seq 30); do xdotool search --name '^Save As$' >/dev/null || break; sleep 0.1; done
+[[ "$(xdotool getwindowname "$id")" == "Quilto v2.0 - 剪贴板  [120×90]" ]] || fail "the keys in the dialog reached the window"
 
 # Copied again, then the program ends as the user closes it: with no
 # clipboard manager running, nothing keeps the copy (with one, Qt hands it
