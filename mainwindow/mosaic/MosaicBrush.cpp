@@ -144,18 +144,14 @@ struct RowRun {
     int rows;
 };
 
-// The area's rows, fetched with ScanLine so that they belong to the picture
-// alone, as runs of rows without gaps between them. The vector is kept from
-// one call to the next, so a dab allocates nothing.
+// The area's rows, fetched for writing so that they belong to the picture
+// alone (only the area's own pixels are copied), as runs of rows without
+// gaps between them. The vector is kept from one call to the next, so a dab
+// allocates nothing.
 const std::vector<RowRun>& AreaRows(TBitmap& picture, const TRect& area) {
     static thread_local std::vector<RowRun> runs;
     runs.clear();
-    for (int y = area.Top; y < area.Bottom;) {
-        std::uint8_t* row = picture.ScanLine(y) + 4 * static_cast<std::size_t>(area.Left);
-        const int rows = std::min(area.Bottom - y, picture.ContiguousRows(y));
-        runs.push_back(RowRun{row, rows});
-        y += rows;
-    }
+    runs.push_back(RowRun{picture.Area(area.Left, area.Top, area.Right, area.Bottom), area.Bottom - area.Top});
     return runs;
 }
 

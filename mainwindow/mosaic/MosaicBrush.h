@@ -42,9 +42,9 @@ void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 // picture and clientRect take the cell's average colour (each channel's sum
 // divided by the pixel count, fraction dropped), fourth byte 0; a cell with
 // no such pixel is passed over. X and Y may lie anywhere, also far outside
-// the picture. Only the rows written are fetched with ScanLine, so a dab
-// copies no row it does not paint (see TBitmap) and one that paints nothing
-// leaves every shared row shared.
+// the picture. Only the pixels written are fetched for writing, so a dab
+// copies only the shared row segments it paints (see TBitmap) and one that
+// paints nothing leaves every shared pixel shared.
 //
 // The other fills give the same pixels their cell's colour of the fill
 // instead (see FillKind). Requires Cell >= 1, and for the secure fill a source

@@ -24,8 +24,13 @@ StrokeHistory::Patch StrokeHistory::Save(const TBitmap& picture, const TRect& ar
     const std::size_t rowBytes = RowBytesOf(area);
     patch.pixels.resize(rowBytes * static_cast<std::size_t>(area.Bottom - area.Top));
     std::uint8_t* to = patch.pixels.data();
-    for (int y = area.Top; y < area.Bottom; ++y, to += rowBytes)
-        std::memcpy(to, picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(area.Left), rowBytes);
+    for (int y = area.Top; y < area.Bottom;) {
+        int rows = 0;
+        const std::uint8_t* from = picture.ConstRows(y, area.Left, area.Right, area.Bottom - y, rows);
+        for (int k = 0; k < rows; ++k, to += rowBytes)
+            std::memcpy(to, from + picture.RowBytes() * static_cast<std::size_t>(k), rowBytes);
+        y += rows;
+    }
     return patch;
 }
 
@@ -34,10 +39,9 @@ void StrokeHistory::Swap(TBitmap& picture, Stroke& stroke) {
     for (Patch& patch : stroke) {
         const std::size_t rowBytes = RowBytesOf(patch.area);
         std::uint8_t* saved = patch.pixels.data();
-        for (int y = patch.area.Top; y < patch.area.Bottom; ++y, saved += rowBytes) {
-            std::uint8_t* row = picture.ScanLine(y) + 4 * static_cast<std::size_t>(patch.area.Left);
+        std::uint8_t* row = picture.Area(patch.area.Left, patch.area.Top, patch.area.Right, patch.area.Bottom);
+        for (int y = patch.area.Top; y < patch.area.Bottom; ++y, saved += rowBytes, row += picture.RowBytes())
             std::swap_ranges(row, row + rowBytes, saved);
-        }
     }
 }
 

@@ -68,7 +68,7 @@ void TForm1::LockCellSize(bool On) {
 // Undo: the working picture becomes the picture as loaded again, sharing its
 // pixels until the brush first writes; no stroke is left to take back.
 void TForm1::SpeedButton4Click() {
-    Image1->Bitmap().Assign(*SourceBitmap);
+    Image1->Bitmap().AssignForWriting(*SourceBitmap);
     Image1->PictureChanged();
     History.Clear();
     LockCellSize(false);

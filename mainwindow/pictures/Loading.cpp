@@ -31,7 +31,7 @@ void TForm1::LoadPicture(const std::string& FileName) {
 // becomes the source picture, named Name in the caption.
 void TForm1::ShowSourcePicture(const std::string& Name) {
     Image1->ClearPicture();
-    Image1->Bitmap().Assign(*SourceBitmap);
+    Image1->Bitmap().AssignForWriting(*SourceBitmap);
     Image1->PictureChanged();
     // The strokes of the picture replaced can no longer be taken back.
     History.Clear();

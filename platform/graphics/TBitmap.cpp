@@ -58,6 +58,15 @@ class TBitmap::PixelStore {
     std::size_t Size() const {
         return size;
     }
+    // Brings every page of a store still all 0 into memory now, so that a
+    // first write later pays for no page fault. A write, not a read: a read
+    // would map the system's shared page of zeros, and the write still fault.
+    void TouchZeros() {
+        constexpr std::size_t Page = 4096;
+        volatile std::uint8_t* p = bytes;
+        for (std::size_t k = 0; k < size; k += Page)
+            p[k] = 0;
+    }
 
   private:
     static constexpr std::size_t MappedBytes = std::size_t{4} << 20;
@@ -65,13 +74,43 @@ class TBitmap::PixelStore {
     std::uint8_t* bytes = nullptr;
 };
 
-namespace {
+// The copies a bitmap holds of shared pixels: a buffer with the picture's
+// row layout, and per segment of a row whether the buffer holds it, which is
+// then the only place the bitmap reads or writes it.
+struct TBitmap::Copies {
+    Copies(int width, int height, bool touch)
+        : pixels(std::make_unique<PixelStore>(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height))),
+          segments((width + SegmentPixels - 1) / SegmentPixels),
+          held(static_cast<std::size_t>(segments) * static_cast<std::size_t>(height)),
+          heldInRow(static_cast<std::size_t>(height)) {
+        if (touch)
+            pixels->TouchZeros();
+    }
+    Copies(const Copies& other)
+        : pixels(std::make_unique<PixelStore>(other.pixels->Size(), other.pixels->Data())), segments(other.segments),
+          held(other.held), heldInRow(other.heldInRow), heldTotal(other.heldTotal) {}
+    Copies& operator=(const Copies&) = delete;
 
-// The size of a band of rows: a dab of the default brush touches a few
-// bands, and a copied band costs about what a dab costs.
-constexpr std::size_t BandBytes = std::size_t{64} << 10;
+    // Forgets every copy; costs what the rows holding copies cover.
+    void Clear() {
+        for (std::size_t y = 0; y < heldInRow.size(); ++y)
+            if (heldInRow[y] != 0) {
+                std::fill_n(held.begin() + static_cast<std::ptrdiff_t>(y * static_cast<std::size_t>(segments)),
+                            segments, std::uint8_t{0});
+                heldInRow[y] = 0;
+            }
+        heldTotal = 0;
+    }
+    const std::uint8_t* Held(int y) const {
+        return held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments);
+    }
 
-} // namespace
+    std::unique_ptr<PixelStore> pixels;
+    int segments;
+    std::vector<std::uint8_t> held;
+    std::vector<std::uint32_t> heldInRow;
+    std::size_t heldTotal = 0;
+};
 
 TBitmap::TBitmap(int w, int h) {
     if (w < 0 || h < 0)
@@ -80,86 +119,188 @@ TBitmap::TBitmap(int w, int h) {
         throw PictureError("The picture is too large (more than 268435456 pixels)");
     width = w;
     height = h;
-    if (!Empty()) {
-        bandRows = static_cast<int>(std::clamp<std::size_t>(BandBytes / RowBytes(), 1, static_cast<std::size_t>(h)));
+    if (!Empty())
         store = std::make_shared<PixelStore>(RowBytes() * static_cast<std::size_t>(h));
-    }
 }
 
-std::uint8_t* TBitmap::RowAddress(int y) const {
-    const int b = y / bandRows;
-    if (!bands.empty() && bands[b])
-        return bands[b]->Data() + RowBytes() * static_cast<std::size_t>(y - b * bandRows);
+std::uint8_t* TBitmap::StoreRow(int y) const {
     return store->Data() + RowBytes() * static_cast<std::size_t>(y);
 }
 
-std::uint8_t* TBitmap::ScanLine(int y) {
+std::uint8_t* TBitmap::CopyRow(int y) const {
+    return copies->pixels->Data() + RowBytes() * static_cast<std::size_t>(y);
+}
+
+void TBitmap::Own(int y, int x0, int x1) const {
+    Copies& c = *copies;
+    std::uint8_t* held = c.held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.segments);
+    const int last = (x1 - 1) / SegmentPixels;
+    for (int s = x0 / SegmentPixels; s <= last;) {
+        if (held[s] != 0) {
+            ++s;
+            continue;
+        }
+        // A run of shared segments, copied at once.
+        const int first = s;
+        for (; s <= last && held[s] == 0; ++s)
+            held[s] = 1;
+        const std::size_t from = std::size_t{4} * static_cast<std::size_t>(first) * SegmentPixels;
+        const std::size_t to = std::size_t{4} * std::min<std::size_t>(static_cast<std::size_t>(s) * SegmentPixels,
+                                                                      static_cast<std::size_t>(width));
+        std::memcpy(CopyRow(y) + from, StoreRow(y) + from, to - from);
+        c.heldInRow[static_cast<std::size_t>(y)] += static_cast<std::uint32_t>(s - first);
+        c.heldTotal += static_cast<std::size_t>(s - first);
+    }
+}
+
+TBitmap::SpanState TBitmap::StateOf(int y, int x0, int x1) const {
+    if (!copies)
+        return SpanState::Shared;
+    const std::uint32_t inRow = copies->heldInRow[static_cast<std::size_t>(y)];
+    if (inRow == 0)
+        return SpanState::Shared;
+    if (inRow == static_cast<std::uint32_t>(copies->segments))
+        return SpanState::Copied;
+    const std::uint8_t* held = copies->Held(y);
+    const int first = x0 / SegmentPixels;
+    const int last = (x1 - 1) / SegmentPixels;
+    const auto count = std::count(held + first, held + last + 1, std::uint8_t{1});
+    if (count == 0)
+        return SpanState::Shared;
+    return count <= last - first ? SpanState::Mixed : SpanState::Copied;
+}
+
+bool TBitmap::PrepareWrite() {
+    if (!copies) {
+        if (store.use_count() == 1)
+            return false;
+        copies = std::make_shared<Copies>(width, height, false);
+    } else if (copies.use_count() > 1) {
+        copies = std::make_shared<Copies>(*copies);
+    }
+    return true;
+}
+
+namespace {
+
+void CheckRow(int y, int height) {
     if (y < 0 || y >= height)
         throw std::out_of_range("Scan line index out of range");
-    const int b = y / bandRows;
-    if (!bands.empty() && bands[b]) {
-        std::shared_ptr<PixelStore>& band = bands[b];
-        if (band.use_count() > 1)
-            band = std::make_shared<PixelStore>(band->Size(), band->Data());
-    } else if (store.use_count() > 1) {
-        if (BandCount() == 1) {
-            store = std::make_shared<PixelStore>(store->Size(), store->Data());
-        } else {
-            if (bands.empty())
-                bands.resize(static_cast<std::size_t>(BandCount()));
-            const int first = b * bandRows;
-            const std::size_t rows = static_cast<std::size_t>(std::min(bandRows, height - first));
-            bands[b] = std::make_shared<PixelStore>(RowBytes() * rows,
-                                                    store->Data() + RowBytes() * static_cast<std::size_t>(first));
-        }
-    }
-    return RowAddress(y);
+}
+
+void CheckSpan(int x0, int x1, int width) {
+    if (x0 < 0 || x1 > width || x0 >= x1)
+        throw std::out_of_range("Pixel span out of range");
+}
+
+} // namespace
+
+std::uint8_t* TBitmap::ScanLine(int y) {
+    CheckRow(y, height);
+    if (!PrepareWrite())
+        return StoreRow(y);
+    Own(y, 0, width);
+    return CopyRow(y);
 }
 
 const std::uint8_t* TBitmap::ConstScanLine(int y) const {
-    if (y < 0 || y >= height)
-        throw std::out_of_range("Scan line index out of range");
-    return RowAddress(y);
+    CheckRow(y, height);
+    const SpanState state = StateOf(y, 0, width);
+    if (state == SpanState::Mixed)
+        Own(y, 0, width);
+    return state == SpanState::Shared ? StoreRow(y) : CopyRow(y);
 }
 
 int TBitmap::ContiguousRows(int y) const {
     if (y < 0 || y >= height)
         return 0;
-    if (bands.empty())
+    if (!copies)
         return height - y;
-    int b = y / bandRows;
-    if (!bands[b])
-        while (b + 1 < BandCount() && !bands[b + 1])
-            ++b;
-    return std::min(height, (b + 1) * bandRows) - y;
+    const auto copied = [&](int row) { return copies->heldInRow[static_cast<std::size_t>(row)] != 0; };
+    int last = y;
+    while (last + 1 < height && copied(last + 1) == copied(y))
+        ++last;
+    return last + 1 - y;
+}
+
+std::uint8_t* TBitmap::Area(int left, int top, int right, int bottom) {
+    if (left >= right || top >= bottom)
+        return nullptr;
+    CheckRow(top, height);
+    CheckRow(bottom - 1, height);
+    CheckSpan(left, right, width);
+    const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(left);
+    if (!PrepareWrite())
+        return StoreRow(top) + offset;
+    for (int y = top; y < bottom; ++y)
+        Own(y, left, right);
+    return CopyRow(top) + offset;
+}
+
+const std::uint8_t* TBitmap::ConstRows(int y, int x0, int x1, int maxRows, int& rows) const {
+    rows = 0;
+    if (x0 >= x1 || maxRows <= 0)
+        return nullptr;
+    CheckRow(y, height);
+    CheckRow(y + maxRows - 1, height);
+    CheckSpan(x0, x1, width);
+    const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(x0);
+    // A mixed span is read from the copies once completed there.
+    const bool copied = StateOf(y, x0, x1) != SpanState::Shared;
+    for (rows = 0; rows < maxRows; ++rows) {
+        const SpanState state = StateOf(y + rows, x0, x1);
+        if ((state != SpanState::Shared) != copied)
+            break;
+        if (state == SpanState::Mixed)
+            Own(y + rows, x0, x1);
+    }
+    return (copied ? CopyRow(y) : StoreRow(y)) + offset;
+}
+
+const std::uint8_t* TBitmap::PixelAddress(int x, int y) const {
+    CheckRow(y, height);
+    CheckSpan(x, x + 1, width);
+    const bool copied = copies && copies->Held(y)[x / SegmentPixels] != 0;
+    return (copied ? CopyRow(y) : StoreRow(y)) + std::size_t{4} * static_cast<std::size_t>(x);
 }
 
 const std::uint8_t* TBitmap::ConstBits() const {
     if (!store)
         return nullptr;
-    if (!bands.empty()) {
-        if (store.use_count() > 1)
-            store = std::make_shared<PixelStore>(store->Size(), store->Data());
-        for (int b = 0; b < BandCount(); ++b)
-            if (bands[b])
-                std::memcpy(store->Data() + RowBytes() * static_cast<std::size_t>(b * bandRows), bands[b]->Data(),
-                            bands[b]->Size());
-        bands.clear();
+    if (copies && copies->heldTotal != 0) {
+        for (int y = 0; y < height; ++y)
+            Own(y, 0, width);
+        if (copies.use_count() == 1)
+            store = std::shared_ptr<PixelStore>(std::move(copies->pixels));
+        else
+            store = std::make_shared<PixelStore>(copies->pixels->Size(), copies->pixels->Data());
+        copies.reset();
     }
     return store->Data();
+}
+
+void TBitmap::AssignForWriting(const TBitmap& other) {
+    if (&other == this)
+        return;
+    if (other.copies || other.Empty()) {
+        Assign(other);
+        return;
+    }
+    const bool keep = copies && copies.use_count() == 1 && width == other.width && height == other.height;
+    width = other.width;
+    height = other.height;
+    store = other.store;
+    if (keep)
+        copies->Clear();
+    else
+        copies = std::make_shared<Copies>(width, height, true);
 }
 
 bool TBitmap::SharesPixelsWith(const TBitmap& other) const {
     if (!store || store != other.store)
         return false;
-    const std::size_t n = std::max(bands.size(), other.bands.size());
-    for (std::size_t b = 0; b < n; ++b) {
-        const PixelStore* mine = b < bands.size() ? bands[b].get() : nullptr;
-        const PixelStore* theirs = b < other.bands.size() ? other.bands[b].get() : nullptr;
-        if (mine != theirs)
-            return false;
-    }
-    return true;
+    const auto held = [](const TBitmap& b) { return b.copies ? b.copies->heldTotal : 0; };
+    return copies == other.copies || (held(*this) == 0 && held(other) == 0);
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {

@@ -127,14 +127,16 @@ void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
     const QRect whole(0, 0, picture->Width(), picture->Height());
     for (const QRect& r : region) {
         const QRect exposed = r & whole;
-        // Views of the pixels, not copies, one for each run of rows without
-        // gaps: the byte order of TBitmap is that of Format_RGB32 on a
-        // little-endian machine.
+        // Views of the exposed pixels, not copies, one for each run of rows
+        // without gaps: the byte order of TBitmap is that of Format_RGB32 on
+        // a little-endian machine.
         for (int y = exposed.top(); y <= exposed.bottom();) {
-            const int rows = std::min(exposed.bottom() + 1 - y, picture->ContiguousRows(y));
-            const QImage view(picture->ConstScanLine(y), picture->Width(), rows,
-                              static_cast<qsizetype>(picture->RowBytes()), QImage::Format_RGB32);
-            painter.drawImage(QPoint(exposed.left(), y), view, QRect(exposed.left(), 0, exposed.width(), rows));
+            int rows = 0;
+            const std::uint8_t* first =
+                picture->ConstRows(y, exposed.left(), exposed.right() + 1, exposed.bottom() + 1 - y, rows);
+            const QImage view(first, exposed.width(), rows, static_cast<qsizetype>(picture->RowBytes()),
+                              QImage::Format_RGB32);
+            painter.drawImage(QPoint(exposed.left(), y), view);
             y += rows;
         }
     }

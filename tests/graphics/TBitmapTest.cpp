@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 TEST(TBitmap, CopiesSharePixelsUntilTheFirstRowAccess) {
     TBitmap source(3, 2);
@@ -22,7 +23,8 @@ TEST(TBitmap, CopiesSharePixelsUntilTheFirstRowAccess) {
 
 namespace {
 
-// 1000 x 64: rows of 4000 bytes, copied in bands of 16 rows.
+// 1000 x 64: rows of 4000 bytes, each of 16 segments (the last one 40
+// pixels wide).
 TBitmap Striped() {
     TBitmap picture(1000, 64);
     for (int y = 0; y < 64; ++y)
@@ -35,44 +37,129 @@ bool SameRow(const TBitmap& a, const TBitmap& b, int y) {
     return std::equal(a.ConstScanLine(y), a.ConstScanLine(y) + a.RowBytes(), b.ConstScanLine(y));
 }
 
+// Whether every pixel of the rectangle is the same memory in a and b.
+bool Shared(const TBitmap& a, const TBitmap& b, int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (a.PixelAddress(x, y) != b.PixelAddress(x, y))
+                return false;
+    return true;
+}
+
 } // namespace
 
-TEST(TBitmap, AWriteCopiesOnlyTheBandOfItsRow) {
+// A write to pixels 70..129 of rows 20..29 copies segments 1 and 2 (pixels
+// 64..191) of those rows only.
+TEST(TBitmap, AWriteCopiesOnlyTheSegmentsItTouches) {
     const TBitmap source = Striped();
     const TBitmap original = Striped();
-    ASSERT_EQ(source.RowsPerBand(), 16);
-    TBitmap working = source;
-    working.ScanLine(20)[4] = 1;
-    EXPECT_EQ(working.ConstScanLine(20)[4], 1);
-    EXPECT_FALSE(working.SharesPixelsWith(source));
-    for (int y = 0; y < 64; ++y) {
-        SCOPED_TRACE(y);
-        EXPECT_EQ(working.ConstScanLine(y) == source.ConstScanLine(y), y < 16 || y >= 32) << "shared";
-        EXPECT_TRUE(SameRow(source, original, y)) << "the source changed";
-        EXPECT_EQ(SameRow(working, source, y), y != 20);
+    ASSERT_EQ(TBitmap::SegmentPixels, 64);
+    for (bool readied : {false, true}) {
+        SCOPED_TRACE(readied);
+        TBitmap working;
+        if (readied)
+            working.AssignForWriting(source);
+        else
+            working = source;
+        std::uint8_t* area = working.Area(70, 20, 130, 30);
+        ASSERT_EQ(area, working.PixelAddress(70, 20));
+        for (int y = 0; y < 10; ++y)
+            std::fill_n(area + working.RowBytes() * static_cast<std::size_t>(y), 60 * 4, std::uint8_t{9});
+        for (int y = 0; y < 64; ++y)
+            EXPECT_TRUE(SameRow(source, original, y)) << "the source changed at row " << y;
+        EXPECT_FALSE(Shared(working, source, 64, 20, 192, 30));
+        EXPECT_TRUE(Shared(working, source, 0, 20, 64, 30));
+        EXPECT_TRUE(Shared(working, source, 192, 20, 1000, 30));
+        EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 20));
+        EXPECT_TRUE(Shared(working, source, 0, 30, 1000, 64));
+        EXPECT_EQ(*working.PixelAddress(64, 20), *source.PixelAddress(64, 20)) << "a copied segment lost its pixels";
+        EXPECT_EQ(*working.PixelAddress(129, 25), 9);
+        // What is copied is this bitmap's alone: writing it again copies
+        // nothing more.
+        EXPECT_EQ(working.Area(64, 20, 192, 30), working.PixelAddress(64, 20));
+        EXPECT_FALSE(working.SharesPixelsWith(source));
     }
-    // The rows of the copied band are the working picture's alone: a second
-    // write there copies nothing more.
-    const std::uint8_t* row21 = working.ConstScanLine(21);
-    EXPECT_EQ(working.ScanLine(21), row21);
 }
 
-TEST(TBitmap, UndoAfterAPartialWriteSharesEveryRowAgain) {
+TEST(TBitmap, UndoAfterAPartialWriteSharesEveryPixelAgain) {
     const TBitmap source = Striped();
-    TBitmap working = source;
+    TBitmap working;
+    working.AssignForWriting(source);
+    EXPECT_TRUE(working.SharesPixelsWith(source));
     working.ScanLine(0)[0] = 9;
-    working.ScanLine(63)[3999] = 9;
+    working.Area(990, 63, 1000, 64)[0] = 9;
+    const std::uint8_t* copied = working.PixelAddress(990, 63);
+    working.AssignForWriting(source);
+    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 64));
+    EXPECT_EQ(working.ConstScanLine(0)[0], source.ConstScanLine(0)[0]);
+    // The buffer is kept for the next writes.
+    EXPECT_EQ(working.Area(990, 63, 1000, 64), copied);
+    EXPECT_EQ(*copied, *source.PixelAddress(990, 63));
     working.Assign(source);
     EXPECT_TRUE(working.SharesPixelsWith(source));
-    for (int y = 0; y < 64; ++y)
-        EXPECT_EQ(working.ConstScanLine(y), source.ConstScanLine(y)) << y;
-    EXPECT_EQ(working.ConstScanLine(0)[0], source.ConstScanLine(0)[0]);
 }
 
-TEST(TBitmap, CopiesOfACopyKeepTheirOwnRows) {
+// Reads of spans and rows that mix copied and shared segments see this
+// bitmap's pixels; whole rows and the whole picture become one block.
+TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
+    const TBitmap source = Striped();
+    TBitmap working;
+    working.AssignForWriting(source);
+    working.Area(100, 10, 101, 12)[0] = 1; // segment 1 of rows 10 and 11
+    working.Area(5, 40, 6, 41)[0] = 2;     // segment 0 of row 40
+    struct Case {
+        int y, x0, x1, maxRows;
+        int rows;
+        bool copied;
+    };
+    const Case cases[] = {
+        {0, 0, 1000, 64, 10, false}, // up to the first row holding copies
+        {0, 200, 1000, 64, 64, false}, {10, 64, 128, 54, 2, true},
+        {10, 0, 128, 54, 2, true}, // mixed: the span is completed
+        {12, 0, 1000, 52, 28, false},  {40, 0, 10, 5, 1, true},
+        {41, 0, 10, 23, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
+        int rows = 0;
+        const std::uint8_t* first = working.ConstRows(c.y, c.x0, c.x1, c.maxRows, rows);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(first == source.PixelAddress(c.x0, c.y), !c.copied);
+        for (int k = 0; k < rows; ++k)
+            for (int x = c.x0; x < c.x1; ++x)
+                ASSERT_EQ(
+                    std::memcmp(first + working.RowBytes() * static_cast<std::size_t>(k) + std::size_t{4} * (x - c.x0),
+                                working.PixelAddress(x, c.y + k), 4),
+                    0);
+    }
+    EXPECT_NE(working.PixelAddress(0, 11), source.PixelAddress(0, 11)) << "the mixed span was not completed";
+    EXPECT_EQ(working.PixelAddress(0, 11)[0], source.PixelAddress(0, 11)[0]);
+    EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read copied more than its span";
+    EXPECT_TRUE(Shared(working, source, 0, 12, 1000, 13)) << "a read copied a row";
+    const std::pair<int, int> runs[] = {{0, 10}, {10, 2}, {11, 1}, {12, 28}, {40, 1}, {41, 23}, {-1, 0}, {64, 0}};
+    for (auto [y, rows] : runs)
+        EXPECT_EQ(working.ContiguousRows(y), rows) << y;
+    const std::uint8_t* row40 = working.ConstScanLine(40);
+    EXPECT_EQ(row40[20], 2);
+    EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, source.ConstScanLine(40) + 24));
+    EXPECT_EQ(working.PixelAddress(999, 40), row40 + std::size_t{4} * 999);
+    const std::uint8_t* bits = working.ConstBits();
+    for (int y = 0; y < 64; ++y)
+        ASSERT_EQ(std::memcmp(bits + std::size_t{4000} * y,
+                              y == 10 || y == 11 || y == 40 ? working.ConstScanLine(y) : source.ConstScanLine(y), 4000),
+                  0)
+            << y;
+    EXPECT_EQ(bits[4000 * 10 + 400], 1);
+    EXPECT_EQ(bits[4000 * 40 + 20], 2);
+    EXPECT_EQ(working.ContiguousRows(0), 64);
+}
+
+TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
     TBitmap source = Striped();
     const TBitmap original = Striped();
-    TBitmap working = source;
+    TBitmap working;
+    working.AssignForWriting(source);
     working.ScanLine(20)[0] = 1;
     TBitmap saved = working;
     EXPECT_TRUE(saved.SharesPixelsWith(working));
@@ -87,36 +174,16 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnRows) {
     EXPECT_TRUE(SameRow(source, original, 50));
 }
 
-TEST(TBitmap, RowsAreWrittenInPlaceOnceNothingSharesThem) {
-    TBitmap working;
+TEST(TBitmap, PixelsNobodySharesAreWrittenInPlace) {
+    TBitmap picture = Striped();
+    const std::uint8_t* row40 = picture.ConstScanLine(40);
+    EXPECT_EQ(picture.ScanLine(40), row40);
+    EXPECT_EQ(picture.Area(3, 40, 5, 42), row40 + 12);
     {
-        const TBitmap source = Striped();
-        working = source;
-        working.ScanLine(20)[0] = 1;
+        const TBitmap copy = picture;
+        EXPECT_NE(picture.ScanLine(40), row40);
     }
-    const std::uint8_t* row40 = working.ConstScanLine(40);
-    EXPECT_EQ(working.ScanLine(40), row40);
-    EXPECT_EQ(working.ConstScanLine(20)[0], 1);
-}
-
-TEST(TBitmap, RunsOfRowsAndTheGatheredBlock) {
-    const TBitmap source = Striped();
-    TBitmap working = source;
-    EXPECT_EQ(working.ContiguousRows(0), 64);
-    EXPECT_EQ(working.ContiguousRows(63), 1);
-    working.ScanLine(20)[4] = 1;
-    working.ScanLine(50)[4] = 2;
-    const std::pair<int, int> runs[] = {{0, 16}, {15, 1}, {16, 16}, {20, 12}, {32, 16}, {48, 16}, {-1, 0}, {64, 0}};
-    for (auto [y, rows] : runs)
-        EXPECT_EQ(working.ContiguousRows(y), rows) << y;
-    const std::uint8_t* bits = working.ConstBits();
-    for (int y = 0; y < 64; ++y)
-        ASSERT_TRUE(std::equal(working.ConstScanLine(y), working.ConstScanLine(y) + 4000, bits + std::size_t{4000} * y))
-            << y;
-    EXPECT_EQ(bits[4000 * 20 + 4], 1);
-    EXPECT_EQ(bits[4000 * 50 + 4], 2);
-    EXPECT_EQ(working.ContiguousRows(0), 64);
-    EXPECT_FALSE(working.SharesPixelsWith(source));
+    EXPECT_EQ(picture.ConstScanLine(40)[0], row40[0]);
 }
 
 TEST(TBitmap, RowAccessOutsideThePictureThrows) {

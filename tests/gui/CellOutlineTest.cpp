@@ -146,9 +146,9 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
         }
         QTest::mouseRelease(f->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
         EXPECT_TRUE(SamePixels(image()->Bitmap(), expected));
-        // The stroke copied some bands of rows and shares the others: the
+        // The stroke copied some row segments and shares the others: the
         // screen shows them all, and nothing else once the pointer is gone.
-        ASSERT_GT(expected.Height(), expected.RowsPerBand());
+        ASSERT_GT(expected.Width(), 2 * TBitmap::SegmentPixels);
         QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
         const QImage shown = image()->grab().toImage();
         for (int y = 0; y < 120; ++y)

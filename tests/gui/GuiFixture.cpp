@@ -79,7 +79,7 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 }
 
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+    const std::uint8_t* p = picture.PixelAddress(x, y);
     return Rgb{p[2], p[1], p[0]};
 }
 

@@ -289,11 +289,11 @@ TEST_F(GuiTest, TheSpinnersStopAtTheEndsOfTheirRanges) {
     EXPECT_EQ(f.Label2->text(), "32");
 }
 
-// A stroke on a picture of several bands of rows (16 rows each) gives the
-// working picture copies of the bands it paints only (a dab at row 40
-// paints rows 32 to 55); the source keeps its pixels and Undo
-// shares every row again.
-TEST_F(GuiTest, AStrokeCopiesOnlyTheRowsItPaints) {
+// A stroke gives the working picture copies of the row segments (64 pixels
+// each) it paints only: a dab at (100, 40) paints x 88..111 of rows 32..55,
+// in segment 1 (pixels 64..127). The source keeps its pixels and Undo shares
+// every pixel again.
+TEST_F(GuiTest, AStrokeCopiesOnlyTheSegmentsItPaints) {
     std::vector<Rgb> pixels;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 1000; ++x)
@@ -301,7 +301,7 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheRowsItPaints) {
     TForm1& f = Start(WriteBmp("wide.bmp", 1000, 64, pixels));
     const TBitmap& source = TForm1Probe::SourceBitmap(f);
     const TBitmap loaded = source;
-    ASSERT_EQ(source.RowsPerBand(), 16);
+    ASSERT_EQ(TBitmap::SegmentPixels, 64);
     QTestPrivate::qtestMouseButtons = Qt::NoButton;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -313,10 +313,14 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheRowsItPaints) {
     EXPECT_NE(PixelAt(working, 90, 40).r, PixelAt(source, 90, 40).r) << "the dab painted nothing";
     for (int y = 0; y < 64; ++y) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(working.ConstScanLine(y) == source.ConstScanLine(y), y < 32) << "shared";
+        const bool painted = y >= 32 && y < 56;
+        for (int x : {0, 63, 64, 87, 88, 111, 127, 128, 999}) {
+            EXPECT_EQ(working.PixelAddress(x, y) == source.PixelAddress(x, y), !painted || x < 64 || x >= 128) << x;
+            EXPECT_EQ(std::memcmp(working.PixelAddress(x, y), source.PixelAddress(x, y), 3) == 0,
+                      !painted || x < 88 || x >= 112)
+                << x;
+        }
         EXPECT_EQ(source.ConstScanLine(y), loaded.ConstScanLine(y)) << "the source was copied";
-        EXPECT_EQ(std::memcmp(working.ConstScanLine(y), source.ConstScanLine(y), source.RowBytes()) == 0,
-                  y < 32 || y >= 56);
     }
     QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, at(100, 40));
     EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(source));
