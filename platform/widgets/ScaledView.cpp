@@ -7,40 +7,66 @@
 
 namespace {
 
-// The picture columns [left, right) under a square of screen pixels: for
-// each, the square's column that shows it, and for each of those, how many
-// picture columns it shows.
-struct ColumnBoxes {
-    int left = 0;
-    int right = 0;
-    std::vector<int> columnOf;
-    std::vector<unsigned> widths;
-};
-
-ColumnBoxes BoxesOf(ViewScale scale, const QRect& square, int pictureWidth) {
-    ColumnBoxes boxes;
-    boxes.left = scale.ToPicture(square.left());
-    boxes.right = std::min(scale.ToPicture(square.right() + 1), pictureWidth);
-    boxes.columnOf.resize(static_cast<std::size_t>(boxes.right - boxes.left));
-    boxes.widths.assign(static_cast<std::size_t>(square.width()), 0);
-    for (int x = boxes.left; x < boxes.right; ++x) {
-        const int column = std::min(scale.FirstView(x), square.right()) - square.left();
-        boxes.columnOf[static_cast<std::size_t>(x - boxes.left)] = column;
-        ++boxes.widths[static_cast<std::size_t>(column)];
-    }
-    return boxes;
+// The picture columns under an area of screen pixels, column x of the area
+// showing those from Starts[x] up to Starts[x + 1] (one after another, the
+// last cut at the picture's edge).
+std::vector<int> BoxesOf(ViewScale scale, const QRect& area, int pictureWidth) {
+    std::vector<int> starts(static_cast<std::size_t>(area.width()) + 1);
+    for (int x = 0; x <= area.width(); ++x)
+        starts[static_cast<std::size_t>(x)] = std::min(scale.ToPicture(area.left() + x), pictureWidth);
+    return starts;
 }
 
-// Adds one picture row's pixels under the square to the sums of their
-// columns (blue, green, red).
-void AddRow(const std::uint8_t* row, const ColumnBoxes& boxes, std::vector<unsigned>& sums) {
-    const std::uint8_t* in = row + std::size_t{4} * boxes.left;
-    for (const int column : boxes.columnOf) {
-        unsigned* sum = &sums[3 * static_cast<std::size_t>(column)];
-        sum[0] += in[0];
-        sum[1] += in[1];
-        sum[2] += in[2];
-        in += 4;
+// The sums of the bytes of rows (at most 16, so each sum stays below 2^12),
+// byte i of each taken from offset + i, for i up to count. The work goes in
+// blocks of 16 bytes, which the compiler turns into vector instructions
+// also where it vectorises only loops without a remainder.
+void SumRows(const std::vector<const std::uint8_t*>& rows, std::size_t offset, std::size_t count,
+             std::uint16_t* __restrict sums) {
+    constexpr std::size_t Block = 16;
+    std::size_t i = 0;
+    for (; i + Block <= count; i += Block) {
+        std::uint16_t block[Block] = {};
+        for (const std::uint8_t* row : rows)
+            for (std::size_t j = 0; j < Block; ++j)
+                block[j] = static_cast<std::uint16_t>(block[j] + row[offset + i + j]);
+        std::memcpy(sums + i, block, sizeof block);
+    }
+    for (; i < count; ++i) {
+        unsigned sum = 0;
+        for (const std::uint8_t* row : rows)
+            sum += row[offset + i];
+        sums[i] = static_cast<std::uint16_t>(sum);
+    }
+}
+
+// The rounded averages of each column's box of the sums, as screen pixels.
+void PutAverages(const std::vector<std::uint16_t>& columnSums, const std::vector<int>& starts, int rows,
+                 std::uint32_t* out) {
+    const int first = starts.front();
+    unsigned reciprocalOf = 0;
+    std::uint64_t reciprocal = 0;
+    for (std::size_t x = 0; x + 1 < starts.size(); ++x) {
+        unsigned blue = 0, green = 0, red = 0;
+        for (int p = starts[x]; p < starts[x + 1]; ++p) {
+            const std::uint16_t* sum = &columnSums[std::size_t{4} * static_cast<std::size_t>(p - first)];
+            blue += sum[0];
+            green += sum[1];
+            red += sum[2];
+        }
+        const unsigned count = static_cast<unsigned>(starts[x + 1] - starts[x]) * static_cast<unsigned>(rows);
+        // Division by multiplication: the sums stay below 2^16 and count
+        // below 2^9, where ceil(2^32 / count) gives every quotient exactly.
+        // below 2^9, where ceil(2^32 / count) gives every quotient exactly;
+        // the count changes only at the picture's edge.
+        if (count != reciprocalOf) {
+            reciprocalOf = count;
+            reciprocal = count == 0 ? 0 : ((std::uint64_t{1} << 32) + count - 1) / count;
+        }
+        auto mean = [count, reciprocal](unsigned s) {
+            return static_cast<unsigned>(((s + count / 2) * reciprocal) >> 32);
+        };
+        out[x] = mean(red) << 16 | mean(green) << 8 | mean(blue);
     }
 }
 
@@ -60,15 +86,16 @@ QRect ScaledView::ToView(const QRect& pictureRect, ViewScale scale) {
             QPoint(scale.Extent(pictureRect.right() + 1) - 1, scale.Extent(pictureRect.bottom() + 1) - 1)};
 }
 
-void ScaledView::PictureChanged(const QRect& pictureRect, ViewScale scale) {
+void ScaledView::PictureChanged(const TBitmap& picture, const QRect& pictureRect, ViewScale scale) {
     if (upToDate.empty() || pictureRect.isEmpty())
         return;
-    const QRect view = ToView(pictureRect, scale) & averages.rect();
+    const QRect view = ScaledView::ToView(pictureRect, scale) & averages.rect();
     if (view.isEmpty())
         return;
     for (int ty = view.top() / Tile; ty <= view.bottom() / Tile; ++ty)
         for (int tx = view.left() / Tile; tx <= view.right() / Tile; ++tx)
-            upToDate[static_cast<std::size_t>(ty) * tilesAcross + tx] = false;
+            if (upToDate[static_cast<std::size_t>(ty) * tilesAcross + tx])
+                Average(picture, scale, view & QRect(tx * Tile, ty * Tile, Tile, Tile));
 }
 
 void ScaledView::Paint(QPainter& painter, const TBitmap& picture, ViewScale scale, const QRegion& region) {
@@ -114,34 +141,38 @@ void ScaledView::PaintEnlarged(QPainter& painter, const TBitmap& picture, ViewSc
     painter.drawImage(r.topLeft(), screen);
 }
 
+// Squares side by side are worked out together, so that the picture is read
+// in long runs of each row.
 void ScaledView::UpdateAverages(const TBitmap& picture, ViewScale scale, const QRect& r) {
+    const auto stale = [this](int tx, int ty) { return !upToDate[static_cast<std::size_t>(ty) * tilesAcross + tx]; };
     for (int ty = r.top() / Tile; ty <= r.bottom() / Tile; ++ty)
         for (int tx = r.left() / Tile; tx <= r.right() / Tile; ++tx) {
-            const std::size_t i = static_cast<std::size_t>(ty) * tilesAcross + tx;
-            if (upToDate[i])
+            if (!stale(tx, ty))
                 continue;
-            Average(picture, scale, QRect(tx * Tile, ty * Tile, Tile, Tile) & averages.rect());
-            upToDate[i] = true;
+            const int first = tx;
+            while (tx + 1 <= r.right() / Tile && stale(tx + 1, ty))
+                ++tx;
+            for (int t = first; t <= tx; ++t)
+                upToDate[static_cast<std::size_t>(ty) * tilesAcross + t] = true;
+            Average(picture, scale, QRect(first * Tile, ty * Tile, (tx + 1 - first) * Tile, Tile) & averages.rect());
         }
 }
 
-// The sums of one screen row are gathered over the picture rows it shows,
-// each picture pixel added to the sum of the screen column that shows it.
-void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& square) {
-    const ColumnBoxes boxes = BoxesOf(scale, square, picture.Width());
-    std::vector<unsigned> sums(static_cast<std::size_t>(square.width()) * 3);
-    for (int y = square.top(); y <= square.bottom(); ++y) {
-        std::fill(sums.begin(), sums.end(), 0u);
+// The picture rows of each screen row are added up byte by byte first,
+// then each screen pixel averages its columns of those sums.
+void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& area) {
+    const std::vector<int> starts = BoxesOf(scale, area, picture.Width());
+    const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(starts.front());
+    std::vector<std::uint16_t> columnSums(std::size_t{4} * static_cast<std::size_t>(starts.back() - starts.front()));
+    std::vector<const std::uint8_t*> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const int top = scale.ToPicture(y);
         const int bottom = std::min(scale.ToPicture(y + 1), picture.Height());
+        rows.clear();
         for (int row = top; row < bottom; ++row)
-            AddRow(picture.ConstScanLine(row), boxes, sums);
-        auto* out = reinterpret_cast<std::uint32_t*>(averages.scanLine(y)) + square.left();
-        for (int x = 0; x < square.width(); ++x) {
-            const unsigned count = boxes.widths[static_cast<std::size_t>(x)] * static_cast<unsigned>(bottom - top);
-            const unsigned* sum = &sums[3 * static_cast<std::size_t>(x)];
-            auto mean = [count](unsigned s) { return count == 0 ? 0u : (s + count / 2) / count; };
-            out[x] = mean(sum[2]) << 16 | mean(sum[1]) << 8 | mean(sum[0]);
-        }
+            rows.push_back(picture.ConstScanLine(row));
+        SumRows(rows, offset, columnSums.size(), columnSums.data());
+        PutAverages(columnSums, starts, bottom - top,
+                    reinterpret_cast<std::uint32_t*>(averages.scanLine(y)) + area.left());
     }
 }

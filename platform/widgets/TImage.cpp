@@ -98,7 +98,8 @@ void TImage::PlaceOutline() {
 }
 
 void TImage::RepaintNow(const QRect& changed) {
-    scaled.PictureChanged(changed, Scale());
+    if (picture)
+        scaled.PictureChanged(*picture, changed, Scale());
     QRegion region = outlineChanged + ScaledView::ToView(changed, Scale());
     outlineChanged = QRegion();
     if (!region.isEmpty())
