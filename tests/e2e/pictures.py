@@ -98,6 +98,15 @@ def blocks_on_screen(screen, x, y, across, down):
     return "/".join(rows)
 
 
+def big_bmp_under(screen, x, y, points):
+    """Which of the picture points "X,Y" of a big_bmp picture the screen pixel
+    (x, y) shows, or nothing."""
+    sw, _, raw = screen_pixels(screen)
+    i = (y * sw + x) * 3
+    shown = tuple(raw[i:i + 3])
+    return " ".join(p for p in points if banded_row(int(p.split(",")[0]), int(p.split(",")[1]) % 64) == shown)
+
+
 def read_bmp_size(path):
     with open(path, "rb") as f:
         data = f.read(26)
@@ -193,6 +202,8 @@ if __name__ == "__main__":
         write_sideways_jpeg(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "blocks":
         print(blocks_on_screen(sys.argv[2], *map(int, sys.argv[3:7])))
+    elif sys.argv[1] == "under":
+        print(big_bmp_under(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
     elif sys.argv[1] == "bigbmp":
