@@ -47,7 +47,7 @@ bool DecodeOwnTypes(const QMimeData& data, TBitmap& picture) {
 
 // A picture that Qt alone can read (another program's own types, an image
 // set in this process), with its alpha dropped as every decoder drops it:
-// the colours stay, not blended with anything.
+// the colours stay, not blended with anything, and the fourth byte is 0.
 bool ConvertQtImage(const QMimeData& data, TBitmap& picture) {
     if (!data.hasImage())
         return false;
@@ -55,8 +55,12 @@ bool ConvertQtImage(const QMimeData& data, TBitmap& picture) {
     if (image.isNull())
         return false;
     TBitmap converted(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(converted.ScanLine(y), image.constScanLine(y), converted.RowBytes());
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* row = converted.ScanLine(y);
+        std::memcpy(row, image.constScanLine(y), converted.RowBytes());
+        for (int x = 0; x < image.width(); ++x)
+            row[4 * static_cast<std::size_t>(x) + 3] = 0;
+    }
     picture = converted;
     return true;
 }

@@ -132,8 +132,9 @@ class ClipboardTest : public GuiTest {
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(f.windowTitle(),
                   QString::fromUtf8("Quilto v2.0 - 剪贴板  [%1×%2]").arg(picture.Width()).arg(picture.Height()));
-        EXPECT_TRUE(SameColours(TForm1Probe::SourceBitmap(f), picture));
-        EXPECT_TRUE(SameColours(f.Image1->Bitmap(), picture));
+        // The fourth byte too: 0, as every decoder leaves it.
+        EXPECT_TRUE(SamePixels(TForm1Probe::SourceBitmap(f), picture));
+        EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), picture));
         ExpectFreshLoad(f);
     }
     static void ExpectFreshLoad(TForm1& f) {
@@ -148,7 +149,7 @@ class ClipboardTest : public GuiTest {
 TEST_F(ClipboardTest, CtrlVAndShiftInsertTakeTheClipboardsPictureAsALoadDoes) {
     const TBitmap picture = Pattern(17);
     // An image set by a program that hands Qt the picture, with transparent
-    // pixels: the colours stay as they are.
+    // pixels: the colours stay as they are, and the alpha is dropped.
     QImage translucent(7, 5, QImage::Format_ARGB32);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
