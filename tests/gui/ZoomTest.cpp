@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -240,6 +241,23 @@ TEST_F(ZoomTest, WithThePointerAwayTheViewsCentreStays) {
     EXPECT_EQ(f.Image1->Scale().Den, 2);
     EXPECT_LE(std::abs(PictureUnder(f, centre).x() - under.x()), 2);
     EXPECT_LE(std::abs(PictureUnder(f, centre).y() - under.y()), 2);
+}
+
+// The wheel has no zoom gesture: with Ctrl held, at any zoom, a turn still
+// scrolls by a fifth of its delta.
+TEST_F(ZoomTest, TheWheelScrollsWhateverTheModifiersAndLeavesTheZoom) {
+    TForm1& f = Shown(WriteBmp("a.bmp", 2000, 1500, Varied(2000, 1500)));
+    Key(f, Qt::Key_Minus);
+    QScrollBar* bar = f.ScrollBox1->verticalScrollBar();
+    bar->setValue(100);
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        const QPointF at(5, 5);
+        QWheelEvent turn(at, f.Image1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.Image1, &turn);
+    }
+    EXPECT_EQ(bar->value(), 148);
+    EXPECT_EQ(f.Image1->ZoomStep(), ActualSizeStep - 1);
 }
 
 // Ctrl+9: the largest step at which the whole picture fits the view without
