@@ -183,9 +183,12 @@ std::string FileKindName(SaveType type) {
     return AsciiUpperCase(TypeOptionName(type));
 }
 
-// Standard input holds one picture, which can be read once.
+// Standard input holds one picture, which can be read once. Convert's second
+// name is its output: "convert - -" reads one and writes the other.
 void CheckStandardInput(const Options& options) {
-    if (std::count(options.inputs.begin(), options.inputs.end(), StandardStream) > 1)
+    const auto end = options.command == Command::Convert && options.inputs.size() == 2 ? options.inputs.begin() + 1
+                                                                                       : options.inputs.end();
+    if (std::count(options.inputs.begin(), end, StandardStream) > 1)
         throw UsageError("standard input (\"-\") can be read only once", options.command);
 }
 

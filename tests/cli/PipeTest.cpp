@@ -49,6 +49,7 @@ TEST_F(Pipes, EveryCommandReadsAndWritesTheStreamsAsItDoesFiles) {
                 {"mosaic FILE -o -", mosaic(file, "-", output.Name), mosaic(file, out, output.Name), true},
                 {"convert - OUT", {"convert", "-", out}, {"convert", file, out}, false},
                 {"convert IN -", {"convert", file, "-", "--type", output.Name}, {"convert", file, out}, true},
+                {"convert - -", {"convert", "-", "-", "--type", output.Name}, {"convert", file, out}, true},
             };
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(c.what) + " from " + input.Name + " to " + output.Name);
