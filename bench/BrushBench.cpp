@@ -77,9 +77,10 @@ void BM_MemcpyDefaultsRect(benchmark::State& state) {
     RectCopyBench(state, Defaults);
 }
 
-// The first dab on a fresh copy of the source picture pays for the copy of
-// the rows it paints (copy on write, by bands of rows). Making and dropping
-// the copy is not timed.
+// The first dab on a fresh copy of the source picture pays for the copies
+// of the row segments it paints (copy on write), in memory that the copy
+// takes from the system at that first write. Making and dropping the copy is
+// not timed.
 void BM_FirstDabAfterCopy(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,7 +88,25 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
             TBitmap picture = Photo();
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.ConstScanLine(Defaults.y));
+            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+// The same on a copy made as the window makes the working picture, whose
+// buffer for copies is readied (its pages in memory) before the dab; making
+// it is not timed.
+void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBitmap picture;
+            picture.AssignForWriting(Photo());
+            state.ResumeTiming();
+            PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
+            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -145,5 +164,7 @@ BENCHMARK(BM_MemcpyLargestRect);
 BENCHMARK(BM_DabDefaults);
 BENCHMARK(BM_MemcpyDefaultsRect);
 BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Readying the copy costs milliseconds: a fixed, small number of iterations.
+BENCHMARK(BM_FirstDabAfterReadiedCopy)->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyDabRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,10 +1,14 @@
 // The first dab of a stroke after a load and after an Undo, in the real
 // window offscreen on a 6000 x 4000 picture, against a later dab of a
-// stroke at the same settings (3 cells of 8 pixels) and the same place.
+// stroke at the same settings (3 cells of 8 pixels) and the same place,
+// with warm caches and with caches as cold as a load leaves them.
 // Each iteration times one mouse move alone; what leads up to it (the load,
 // the Undo, the press, the repaint they ask for) is not timed. compare.py
 // divides them.
 #include "BenchWindow.h"
+
+#include <cstdint>
+#include <vector>
 
 using namespace bench;
 
@@ -60,12 +64,28 @@ void BM_LaterDab(benchmark::State& state) {
     });
 }
 
+// The same later dab after as much memory as a load writes (the decoded
+// picture and the working picture's buffer, 2 x 96 MB) has passed through
+// the caches: what the first dab after a load meets besides any copying.
+void BM_LaterDabColdCaches(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    std::vector<std::uint8_t> other(std::size_t{2} * PictureWidth * PictureHeight * 4);
+    TimeOneDab(state, *form, [&] {
+        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, Press.x(), Press.y(), 3, 8);
+        form->Image1->repaint();
+        for (std::size_t k = 0; k < other.size(); k += 64)
+            other[k] = static_cast<std::uint8_t>(other[k] + 1);
+        benchmark::DoNotOptimize(other.data());
+    });
+}
+
 } // namespace
 
 // A load decodes the whole picture: few iterations, each timing one move.
 BENCHMARK(BM_FirstDabAfterLoad)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDabAfterUndo)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LaterDab)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaterDabColdCaches)->Iterations(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::Main(argc, argv);
