@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 bool PtInRect(const TRect& rect, int x, int y) {
     return rect.Left <= x && x < rect.Right && rect.Top <= y && y < rect.Bottom;
@@ -137,24 +136,6 @@ void Prefetch(const std::uint8_t* p, std::size_t n) {
 #define PIXEL_LOOPS
 #endif
 
-// Rows of an area that follow each other in memory: the area's part of
-// rows rows from first.
-struct RowRun {
-    std::uint8_t* first;
-    int rows;
-};
-
-// The area's rows, fetched for writing so that they belong to the picture
-// alone (only the area's own pixels are copied), as runs of rows without
-// gaps between them. The vector is kept from one call to the next, so a dab
-// allocates nothing.
-const std::vector<RowRun>& AreaRows(TBitmap& picture, const TRect& area) {
-    static thread_local std::vector<RowRun> runs;
-    runs.clear();
-    runs.push_back(RowRun{picture.Area(area.Left, area.Top, area.Right, area.Bottom), area.Bottom - area.Top});
-    return runs;
-}
-
 // Gives every pixel of a non-empty area the area's average colour, fourth
 // byte 0: a read pass, then a write pass, both row by row from the top. The
 // ahead bytes right of each row belong to the next cell: fetching them
@@ -163,33 +144,27 @@ PIXEL_LOOPS void PaintArea(TBitmap& picture, const TRect& area, std::size_t ahea
     const int width = area.Right - area.Left;
     const int height = area.Bottom - area.Top;
     const std::size_t stride = picture.RowBytes();
-    const std::vector<RowRun>& runs = AreaRows(picture, area);
-    for (const RowRun& run : runs)
-        for (int y = 0; y < run.rows; ++y)
-            Prefetch(run.first + stride * y + 4 * static_cast<std::size_t>(width), ahead);
-    ChannelSums sums;
-    for (const RowRun& run : runs) {
-        const ChannelSums part = SumArea(run.first, stride, width, run.rows);
-        sums.blue += part.blue;
-        sums.green += part.green;
-        sums.red += part.red;
-    }
+    // The area's pixels belong to the picture alone from here on: only the
+    // shared pixels of the area itself are copied.
+    std::uint8_t* first = picture.Area(area.Left, area.Top, area.Right, area.Bottom);
+    for (int y = 0; y < height; ++y)
+        Prefetch(first + stride * y + 4 * static_cast<std::size_t>(width), ahead);
+    const ChannelSums sums = SumArea(first, stride, width, height);
     const Int64 count = Int64{width} * height;
     const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(sums.blue / count),
                                    static_cast<std::uint8_t>(sums.green / count),
                                    static_cast<std::uint8_t>(sums.red / count), 0};
-    for (const RowRun& run : runs)
-        for (int y = 0; y < run.rows; ++y)
-            FillRow(run.first + stride * y, width, pixel);
+    for (int y = 0; y < height; ++y)
+        FillRow(first + stride * y, width, pixel);
 }
 
 // Gives every pixel of a non-empty area the four bytes of pixel.
 void FillArea(TBitmap& picture, const TRect& area, const std::array<std::uint8_t, 4>& pixel) {
     const std::uint8_t bytes[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
     const std::size_t stride = picture.RowBytes();
-    for (const RowRun& run : AreaRows(picture, area))
-        for (int y = 0; y < run.rows; ++y)
-            FillRow(run.first + stride * y, area.Right - area.Left, bytes);
+    std::uint8_t* first = picture.Area(area.Left, area.Top, area.Right, area.Bottom);
+    for (int y = 0; y < area.Bottom - area.Top; ++y)
+        FillRow(first + stride * y, area.Right - area.Left, bytes);
 }
 
 TRect Union(const TRect& a, const TRect& b) {

@@ -56,7 +56,6 @@ void PutAverages(const std::vector<std::uint16_t>& columnSums, const std::vector
         }
         const unsigned count = static_cast<unsigned>(starts[x + 1] - starts[x]) * static_cast<unsigned>(rows);
         // Division by multiplication: the sums stay below 2^16 and count
-        // below 2^9, where ceil(2^32 / count) gives every quotient exactly.
         // below 2^9, where ceil(2^32 / count) gives every quotient exactly;
         // the count changes only at the picture's edge.
         if (count != reciprocalOf) {
