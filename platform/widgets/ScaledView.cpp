@@ -44,8 +44,7 @@ void SumRows(const std::vector<const std::uint8_t*>& rows, std::size_t offset, s
 void PutAverages(const std::vector<std::uint16_t>& columnSums, const std::vector<int>& starts, int rows,
                  std::uint32_t* out) {
     const int first = starts.front();
-    unsigned reciprocalOf = 0;
-    std::uint64_t reciprocal = 0;
+    RoundedMean rounding;
     for (std::size_t x = 0; x + 1 < starts.size(); ++x) {
         unsigned blue = 0, green = 0, red = 0;
         for (int p = starts[x]; p < starts[x + 1]; ++p) {
@@ -54,19 +53,17 @@ void PutAverages(const std::vector<std::uint16_t>& columnSums, const std::vector
             green += sum[1];
             red += sum[2];
         }
-        const unsigned count = static_cast<unsigned>(starts[x + 1] - starts[x]) * static_cast<unsigned>(rows);
-        // Division by multiplication: the sums stay below 2^16 and count
-        // below 2^9, where ceil(2^32 / count) gives every quotient exactly;
-        // the count changes only at the picture's edge.
-        if (count != reciprocalOf) {
-            reciprocalOf = count;
-            reciprocal = count == 0 ? 0 : ((std::uint64_t{1} << 32) + count - 1) / count;
-        }
-        auto mean = [count, reciprocal](unsigned s) {
-            return static_cast<unsigned>(((s + count / 2) * reciprocal) >> 32);
-        };
-        out[x] = mean(red) << 16 | mean(green) << 8 | mean(blue);
+        rounding.SetCount(static_cast<unsigned>(starts[x + 1] - starts[x]) * static_cast<unsigned>(rows));
+        out[x] = rounding.Pixel(blue, green, red);
     }
+}
+
+// Adds up count sums of each of rows into out.
+void AddSumRows(const std::vector<const std::uint16_t*>& rows, std::size_t count, std::uint16_t* __restrict out) {
+    std::fill(out, out + count, std::uint16_t{0});
+    for (const std::uint16_t* row : rows)
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = static_cast<std::uint16_t>(out[i] + row[i]);
 }
 
 } // namespace
@@ -74,6 +71,16 @@ void PutAverages(const std::vector<std::uint16_t>& columnSums, const std::vector
 void ScaledView::Reset() {
     averages = QImage();
     upToDate.clear();
+}
+
+void ScaledView::NewPicture(const TBitmap& picture) {
+    Reset();
+    sums.Build(picture);
+}
+
+void ScaledView::Clear() {
+    Reset();
+    sums.Clear();
 }
 
 QRect ScaledView::ToView(const QRect& pictureRect, ViewScale scale) {
@@ -86,7 +93,11 @@ QRect ScaledView::ToView(const QRect& pictureRect, ViewScale scale) {
 }
 
 void ScaledView::PictureChanged(const TBitmap& picture, const QRect& pictureRect, ViewScale scale) {
-    if (upToDate.empty() || pictureRect.isEmpty())
+    if (pictureRect.isEmpty())
+        return;
+    if (sums.Fits(picture.Width(), picture.Height()))
+        sums.Update(picture, pictureRect);
+    if (upToDate.empty())
         return;
     const QRect view = ScaledView::ToView(pictureRect, scale) & averages.rect();
     if (view.isEmpty())
@@ -105,6 +116,10 @@ void ScaledView::Paint(QPainter& painter, const TBitmap& picture, ViewScale scal
             continue;
         if (scale.Enlarges()) {
             PaintEnlarged(painter, picture, scale, exposed);
+            continue;
+        }
+        if (scale.Num == 1 && scale.Den == BlockSums::Block && sums.Fits(picture.Width(), picture.Height())) {
+            painter.drawImage(exposed.topLeft(), sums.Averages(), exposed);
             continue;
         }
         if (averages.size() != whole.size()) {
@@ -160,6 +175,10 @@ void ScaledView::UpdateAverages(const TBitmap& picture, ViewScale scale, const Q
 // The picture rows of each screen row are added up byte by byte first,
 // then each screen pixel averages its columns of those sums.
 void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& area) {
+    if (UsesSums(scale) && sums.Fits(picture.Width(), picture.Height())) {
+        AverageFromSums(scale, area);
+        return;
+    }
     const std::vector<int> starts = BoxesOf(scale, area, picture.Width());
     const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(starts.front());
     std::vector<std::uint16_t> columnSums(std::size_t{4} * static_cast<std::size_t>(starts.back() - starts.front()));
@@ -173,5 +192,43 @@ void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& a
         SumRows(rows, offset, columnSums.size(), columnSums.data());
         PutAverages(columnSums, starts, bottom - top,
                     reinterpret_cast<std::uint32_t*>(averages.scanLine(y)) + area.left());
+    }
+}
+
+bool ScaledView::UsesSums(ViewScale scale) {
+    return scale.Num == 1 && scale.Den % BlockSums::Block == 0 && scale.Den <= 4 * BlockSums::Block;
+}
+
+// The same from the block sums: a screen pixel's box is Den / Block blocks
+// along each side (cut at the picture's edge), whose sums are added up as
+// the picture's bytes are above.
+void ScaledView::AverageFromSums(ViewScale scale, const QRect& area) {
+    const int group = scale.Den / BlockSums::Block;
+    const int bx0 = area.left() * group;
+    const int bx1 = std::min((area.right() + 1) * group, sums.Across());
+    const std::size_t count = std::size_t{4} * static_cast<std::size_t>(bx1 - bx0);
+    std::vector<std::uint16_t> columnSums(count);
+    std::vector<const std::uint16_t*> rows;
+    const int width = sums.Width();
+    RoundedMean rounding;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        rows.clear();
+        for (int by = y * group; by < std::min((y + 1) * group, sums.Down()); ++by)
+            rows.push_back(sums.Row(by) + std::size_t{4} * static_cast<std::size_t>(bx0));
+        AddSumRows(rows, count, columnSums.data());
+        const unsigned height = static_cast<unsigned>(std::min((y + 1) * scale.Den, sums.Height()) - y * scale.Den);
+        auto* out = reinterpret_cast<std::uint32_t*>(averages.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            unsigned blue = 0, green = 0, red = 0;
+            const int last = std::min((x + 1) * group, bx1);
+            for (int b = x * group; b < last; ++b) {
+                const std::uint16_t* sum = &columnSums[std::size_t{4} * static_cast<std::size_t>(b - bx0)];
+                blue += sum[0];
+                green += sum[1];
+                red += sum[2];
+            }
+            rounding.SetCount(static_cast<unsigned>(std::min((x + 1) * scale.Den, width) - x * scale.Den) * height);
+            out[x] = rounding.Pixel(blue, green, red);
+        }
     }
 }

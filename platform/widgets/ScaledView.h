@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockSums.h"
 #include "ViewScale.h"
 
 #include <TBitmap.h>
@@ -18,13 +19,27 @@ class QPainter;
 // the picture, worked out per square of Tile screen pixels the first time a
 // paint shows one; a change of picture pixels works out again only the
 // screen pixels that show them, in the squares worked out before.
+//
+// Beside the view, the sums of the picture per block of 4 x 4 pixels and
+// the picture at 1/4 are kept (BlockSums), worked out when a picture is
+// shown and kept up to date by each change the view is told of: at 1/4 the
+// view draws that picture, and at 1/8 and 1/16 the averages come from the
+// sums, reading a sixteenth of the memory of the picture itself, so that
+// the first paint after the zoom changed to one of those steps is quick.
+// The other reduced steps read the picture.
 class ScaledView {
   public:
     static constexpr int Tile = 64;
 
-    // Forgets every average: the picture or the scale changed.
+    // Forgets every average: the scale changed.
     void Reset();
-    // The pixels of picture in pictureRect changed.
+    // Forgets every average and works out the block sums of a picture now
+    // shown.
+    void NewPicture(const TBitmap& picture);
+    // Forgets the averages and the sums: no picture is shown.
+    void Clear();
+    // The pixels of picture in pictureRect changed: their block sums and the
+    // averages worked out before that show them are worked out again.
     void PictureChanged(const TBitmap& picture, const QRect& pictureRect, ViewScale scale);
     // The screen rectangle that shows the picture pixels of pictureRect.
     static QRect ToView(const QRect& pictureRect, ViewScale scale);
@@ -37,6 +52,11 @@ class ScaledView {
     void UpdateAverages(const TBitmap& picture, ViewScale scale, const QRect& r);
     // Works out the averages of the screen pixels of r.
     void Average(const TBitmap& picture, ViewScale scale, const QRect& r);
+    // Whether the averages at scale come from the block sums.
+    static bool UsesSums(ViewScale scale);
+    void AverageFromSums(ViewScale scale, const QRect& r);
+
+    BlockSums sums;
 
     QImage averages;
     int tilesAcross = 0;

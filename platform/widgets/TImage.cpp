@@ -23,22 +23,31 @@ TBitmap& TImage::Bitmap() {
 
 void TImage::ClearPicture() {
     picture.reset();
-    scaled.Reset();
+    scaled.Clear();
     PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
+    if (picture)
+        scaled.NewPicture(*picture);
+    else
+        scaled.Clear();
+    Resized();
+}
+
+// The view's block sums stay those of the picture.
+void TImage::SetZoomStep(int step) {
+    zoomStep = std::clamp(step, 0, static_cast<int>(ZoomSteps.size()) - 1);
     scaled.Reset();
+    Resized();
+}
+
+void TImage::Resized() {
     if (autoSize && picture && !picture->Empty())
         resize(ShownSize());
     PlaceOutline();
     update();
-}
-
-void TImage::SetZoomStep(int step) {
-    zoomStep = std::clamp(step, 0, static_cast<int>(ZoomSteps.size()) - 1);
-    PictureChanged();
 }
 
 QSize TImage::ShownSize() const {

@@ -114,6 +114,9 @@ class TImage : public QWidget {
     // still to be repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& painter, const QRegion& region);
+    // Sizes the control to the picture as shown, places the outline and
+    // marks it all for repainting.
+    void Resized();
 
     std::unique_ptr<TBitmap> picture;
     bool autoSize = false;

@@ -310,3 +310,52 @@ TEST_F(ZoomTest, TheZoomStaysForTheNextPicture) {
     Key(f, Qt::Key_0);
     EXPECT_EQ(f.Image1->size(), QSize(64, 48));
 }
+
+// At 1/4, 1/8 and 1/16 the view averages from sums it keeps per block of
+// the picture: they follow every change, made at 100 % or zoomed out, and
+// blocks cut at the right and bottom edges count only their own pixels.
+TEST_F(ZoomTest, TheAveragesFromBlockSumsFollowStrokesUndoAndTheEdges) {
+    for (QSize size : {QSize(70, 41), QSize(64, 48)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        const std::string name = std::to_string(size.width()) + ".bmp";
+        TForm1& f = Shown(WriteBmp(name, size.width(), size.height(), Varied(size.width(), size.height())));
+        const TBitmap loaded = f.Image1->Bitmap();
+        auto shownAtEachStep = [&] {
+            for (int den : {4, 8, 16}) {
+                f.Image1->SetZoomStep(StepOf(1, den));
+                EXPECT_TRUE(ShowsScaled(f.Image1, 1, den));
+            }
+        };
+        // Strokes at the bottom right corner at 100 %, and at the top right
+        // one at 1/4.
+        auto stroke = [&](QPoint from, QPoint to) {
+            QTest::mousePress(f.Image1, Qt::LeftButton, {}, from);
+            QTest::mouseMove(f.Image1, to);
+            QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, to);
+            // The cell outline leaves with the pointer.
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(f.Image1, &leave);
+        };
+        const QPoint corner(size.width() - 2, size.height() - 2);
+        stroke(corner - QPoint(9, 0), corner);
+        const TBitmap once = f.Image1->Bitmap();
+        ASSERT_FALSE(SamePixels(once, loaded));
+        shownAtEachStep();
+        f.Image1->SetZoomStep(StepOf(1, 4));
+        ASSERT_TRUE(ShowsScaled(f.Image1, 1, 4));
+        stroke(QPoint(corner.x() / 4, 0), QPoint(corner.x() / 4, 2));
+        ASSERT_FALSE(SamePixels(f.Image1->Bitmap(), once));
+        EXPECT_TRUE(ShowsScaled(f.Image1, 1, 4));
+        shownAtEachStep();
+        Key(f, Qt::Key_Z);
+        ASSERT_TRUE(SamePixels(f.Image1->Bitmap(), once));
+        EXPECT_TRUE(ShowsScaled(f.Image1, 1, 16));
+        Key(f, Qt::Key_Y);
+        EXPECT_TRUE(ShowsScaled(f.Image1, 1, 16));
+        // Undo: a right click brings back the picture as loaded.
+        QTest::mouseClick(f.Image1, Qt::RightButton, {}, QPoint(1, 1));
+        ASSERT_TRUE(SamePixels(f.Image1->Bitmap(), loaded));
+        shownAtEachStep();
+        f.close();
+    }
+}
