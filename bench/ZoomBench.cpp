@@ -1,11 +1,14 @@
 // The zoomed view in the real window, offscreen: a 6000 x 4000 picture seen
 // through a 1920 x 1080 view. At 1/4 the whole picture (1500 x 1000) is in
-// view. The first repaint after the zoom changed to 1/4 works out the
-// averages of every screen pixel; later repaints draw the scaled copy; a
-// stroke frame at 1/4 paints one dab and works out again the screen pixels
-// that show it. Each is set beside the same operation at 100 %.
+// view. At 1/4 the view draws the picture at 1/4 that it keeps beside the
+// picture, at every repaint; a stroke frame at 1/4 paints one dab and works
+// out again the block sums and screen pixels that show it. Each is set beside
+// the same operation at 100 %. The block sums and the picture at 1/4 are
+// worked out at each load: their work is set beside the whole load of a
+// photo-like JPEG and PNG.
 #include "BenchWindow.h"
 
+#include <BlockSums.h>
 #include <ViewScale.h>
 
 using namespace bench;
@@ -36,6 +39,22 @@ void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
     }
     if (image->size() != QSize(1500, 1000))
         state.SkipWithError("the picture is not shown at 1/4");
+}
+
+// The same for a change from 1/4 back to 100 %: what the window itself
+// does for a zoom change (the control resized, the scroll bars shown and
+// the rest of the view painted again) beside the picture drawn.
+void BM_ZoomFirstRepaintAtActualSize(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TImage* image = form->Image1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image->SetZoomStep(QuarterStep);
+        image->repaint();
+        image->SetZoomStep(ActualSizeStep);
+        state.ResumeTiming();
+        image->repaint();
+    }
 }
 
 void BM_ZoomLaterRepaintAtQuarter(benchmark::State& state) {
@@ -79,13 +98,74 @@ void BM_ZoomStrokeFrameAtQuarter(benchmark::State& state) {
     StrokeFrames(state, QuarterStep);
 }
 
+// A 6000 x 4000 photo-like picture (smooth slopes with a little noise),
+// written once in a format for the window to load.
+const std::string& Photo(SaveType type) {
+    static const TBitmap picture = [] {
+        TBitmap p(PictureWidth, PictureHeight);
+        std::uint32_t state = 99;
+        for (int y = 0; y < PictureHeight; ++y) {
+            std::uint8_t* row = p.ScanLine(y);
+            for (int x = 0; x < PictureWidth; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int noise = static_cast<int>(state >> 29);
+                std::uint8_t* pixel = row + std::size_t{4} * static_cast<std::size_t>(x);
+                pixel[0] = static_cast<std::uint8_t>(x * 200 / PictureWidth + noise);
+                pixel[1] = static_cast<std::uint8_t>((x + y) * 200 / (PictureWidth + PictureHeight) + noise);
+                pixel[2] = static_cast<std::uint8_t>(y * 200 / PictureHeight + noise);
+            }
+        }
+        return p;
+    }();
+    static std::string names[5];
+    std::string& name = names[static_cast<int>(type)];
+    if (name.empty()) {
+        name = (folder / (std::string("photo") + SaveExtension(type))).string();
+        SavePictureFile(picture, name, type, 80);
+    }
+    return name;
+}
+
+// The window's whole load of the file, block sums included.
+void LoadInWindow(benchmark::State& state, SaveType type) {
+    auto form = OpenWindow(state);
+    const std::string& name = Photo(type);
+    for (auto _ : state)
+        TForm1Probe::LoadPicture(*form, name);
+    if (form->Image1->Bitmap().Width() != PictureWidth)
+        state.SkipWithError("the picture was not loaded");
+}
+
+void BM_ZoomLoadJpeg(benchmark::State& state) {
+    LoadInWindow(state, SaveType::Jpeg);
+}
+
+void BM_ZoomLoadPng(benchmark::State& state) {
+    LoadInWindow(state, SaveType::Png);
+}
+
+// The block sums of the loaded picture alone.
+void BM_ZoomBlockSums(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TForm1Probe::LoadPicture(*form, Photo(SaveType::Jpeg));
+    BlockSums sums;
+    for (auto _ : state) {
+        sums.Build(form->Image1->Bitmap());
+        benchmark::DoNotOptimize(sums.Row(0));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ZoomRepaintAtActualSize);
 BENCHMARK(BM_ZoomFirstRepaintAtQuarter);
+BENCHMARK(BM_ZoomFirstRepaintAtActualSize);
 BENCHMARK(BM_ZoomLaterRepaintAtQuarter);
 BENCHMARK(BM_ZoomStrokeFrameAtActualSize);
 BENCHMARK(BM_ZoomStrokeFrameAtQuarter);
+BENCHMARK(BM_ZoomLoadJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomLoadPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomBlockSums)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::Main(argc, argv);
