@@ -45,7 +45,9 @@ void TImage::SetZoomStep(int step) {
 
 void TImage::Resized() {
     if (autoSize && picture && !picture->Empty())
-        resize(ShownSize());
+        sizedFor = QSize(picture->Width(), picture->Height());
+    if (autoSize && !sizedFor.isEmpty())
+        resize(Scale().Extent(sizedFor.width()), Scale().Extent(sizedFor.height()));
     PlaceOutline();
     update();
 }
@@ -57,9 +59,11 @@ QSize TImage::ShownSize() const {
 }
 
 QSize TImage::ClientSize() const {
-    if (Scale().IsOne() || !picture || picture->Empty())
+    if (Scale().IsOne())
         return size();
-    return {picture->Width(), picture->Height()};
+    if (picture && !picture->Empty())
+        return {picture->Width(), picture->Height()};
+    return sizedFor.isEmpty() ? size() : sizedFor;
 }
 
 QPoint TImage::ToPicture(QPoint p) const {

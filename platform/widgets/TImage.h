@@ -56,8 +56,9 @@ class TImage : public QWidget {
     ViewScale Scale() const { return ZoomSteps[static_cast<std::size_t>(zoomStep)]; }
     // The picture's size as shown at the zoom.
     QSize ShownSize() const;
-    // The control's client area in picture pixels: its size at 100 % and
-    // while it holds no picture that is not empty, the picture's otherwise.
+    // The control's client area in picture pixels: its size at 100 %; at
+    // another zoom the picture's size, or while the picture is empty that of
+    // the last picture the control was sized to.
     QSize ClientSize() const;
     // The picture pixel under point p of the control.
     QPoint ToPicture(QPoint p) const;
@@ -121,6 +122,9 @@ class TImage : public QWidget {
     std::unique_ptr<TBitmap> picture;
     bool autoSize = false;
     int zoomStep = ActualSizeStep;
+    // The size of the last picture that was not empty when the control sized
+    // itself to one: an empty picture leaves the control at it, at any zoom.
+    QSize sizedFor;
     ScaledView scaled;
     CellRule cellRule;
     // The pointer in control coordinates, while it is over the control.

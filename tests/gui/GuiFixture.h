@@ -76,7 +76,6 @@ class GuiTest : public ::testing::Test {
     // Writes a bottom-up 24-bit BMP of width x height with the given pixels
     // (rows from the top); returns its path.
     std::string WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels);
-    // Every byte of a file.
     // Red, green, blue of pixel (x, y) of a 32-bit picture.
     static Rgb PixelAt(const TBitmap& picture, int x, int y);
 

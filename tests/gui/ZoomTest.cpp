@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -297,16 +298,21 @@ TEST_F(ZoomTest, CtrlNineFitsTheWholePictureWithoutScrollBars) {
 TEST_F(ZoomTest, TheZoomStaysForTheNextPicture) {
     WriteBmp("a.bmp", 40, 30, Varied(40, 30));
     WriteBmp("b.bmp", 64, 48, Varied(64, 48));
+    std::ofstream(Path("c.bmp")).close();
     TForm1& f = Shown(Path("a.bmp"));
     EXPECT_EQ(f.Image1->ZoomStep(), ActualSizeStep);
     Key(f, Qt::Key_Minus);
     Key(f, Qt::Key_Minus);
     const int step = f.Image1->ZoomStep();
-    Key(f, Qt::Key_Right, Qt::NoModifier);
+    Key(f, Qt::Key_Left, Qt::NoModifier);
     EXPECT_EQ(f.windowTitle(), "Quilto v2.0 - b.bmp  [64×48]");
     EXPECT_EQ(f.Image1->ZoomStep(), step);
     EXPECT_EQ(f.Image1->size(), QSize(32, 24));
     EXPECT_TRUE(ShowsScaled(f.Image1, 1, 2));
+    // An empty picture (a BMP of 0 bytes) leaves the control as it was, and
+    // the caption gives the size of the picture before it, as at 100 %.
+    Key(f, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(f.windowTitle(), "Quilto v2.0 - c.bmp  [64×48]");
     Key(f, Qt::Key_0);
     EXPECT_EQ(f.Image1->size(), QSize(64, 48));
 }
