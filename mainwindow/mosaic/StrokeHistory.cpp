@@ -35,14 +35,21 @@ StrokeHistory::Patch StrokeHistory::Save(const TBitmap& picture, const TRect& ar
 }
 
 // The patches of a stroke never overlap, so their order does not matter.
-void StrokeHistory::Swap(TBitmap& picture, Stroke& stroke) {
+TRect StrokeHistory::Swap(TBitmap& picture, Stroke& stroke) {
+    TRect bounds;
     for (Patch& patch : stroke) {
+        if (bounds.IsEmpty())
+            bounds = patch.area;
+        else
+            bounds = {std::min(bounds.Left, patch.area.Left), std::min(bounds.Top, patch.area.Top),
+                      std::max(bounds.Right, patch.area.Right), std::max(bounds.Bottom, patch.area.Bottom)};
         const std::size_t rowBytes = RowBytesOf(patch.area);
         std::uint8_t* saved = patch.pixels.data();
         std::uint8_t* row = picture.Area(patch.area.Left, patch.area.Top, patch.area.Right, patch.area.Bottom);
         for (int y = patch.area.Top; y < patch.area.Bottom; ++y, saved += rowBytes, row += picture.RowBytes())
             std::swap_ranges(row, row + rowBytes, saved);
     }
+    return bounds;
 }
 
 void StrokeHistory::BeginStroke(const TBitmap& picture, int Cell) {
@@ -126,21 +133,25 @@ void StrokeHistory::EndStroke() {
     savedCells = std::vector<bool>();
 }
 
-bool StrokeHistory::Undo(TBitmap& picture) {
+bool StrokeHistory::Undo(TBitmap& picture, TRect* changed) {
     EndStroke();
     if (done.empty())
         return false;
-    Swap(picture, done.back());
+    const TRect written = Swap(picture, done.back());
+    if (changed)
+        *changed = written;
     undone.push_back(std::move(done.back()));
     done.pop_back();
     return true;
 }
 
-bool StrokeHistory::Redo(TBitmap& picture) {
+bool StrokeHistory::Redo(TBitmap& picture, TRect* changed) {
     EndStroke();
     if (undone.empty())
         return false;
-    Swap(picture, undone.back());
+    const TRect written = Swap(picture, undone.back());
+    if (changed)
+        *changed = written;
     done.push_back(std::move(undone.back()));
     undone.pop_back();
     return true;

@@ -44,11 +44,12 @@ class StrokeHistory {
     void EndStroke();
 
     // Takes back the newest stroke still on the picture (ending the one in
-    // progress first). False when there is none.
-    bool Undo(TBitmap& picture);
+    // progress first). False when there is none. When changed is given, it
+    // is set to the bounding rectangle of the pixels written.
+    bool Undo(TBitmap& picture, TRect* changed = nullptr);
     // Puts back the stroke taken back last (ending the one in progress
-    // first). False when there is none.
-    bool Redo(TBitmap& picture);
+    // first). False when there is none. changed as for Undo.
+    bool Redo(TBitmap& picture, TRect* changed = nullptr);
     // Forgets every stroke: the picture was replaced.
     void Clear();
 
@@ -71,7 +72,8 @@ class StrokeHistory {
     static std::size_t SizeOf(const Patch& patch) { return sizeof(Patch) + patch.pixels.size(); }
     static std::size_t SizeOf(const Stroke& stroke);
     static Patch Save(const TBitmap& picture, const TRect& area);
-    static void Swap(TBitmap& picture, Stroke& stroke);
+    // Gives the bounding rectangle of the stroke's patches.
+    static TRect Swap(TBitmap& picture, Stroke& stroke);
     // Starts the record of a stroke on this picture and grid.
     void BeginStroke(const TBitmap& picture, int Cell);
     // Saves the cells of one row of cells in area that the stroke has not

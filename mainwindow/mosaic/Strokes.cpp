@@ -66,26 +66,30 @@ void TForm1::LockCellSize(bool On) {
 }
 
 // Undo: the working picture becomes the picture as loaded again, sharing its
-// pixels until the brush first writes; no stroke is left to take back.
+// pixels until the brush first writes; no stroke is left to take back. It
+// differs from the one shown before only where the strokes wrote.
 void TForm1::SpeedButton4Click() {
+    const QRect written = Image1->ChangedSinceShown();
     Image1->Bitmap().AssignForWriting(*SourceBitmap);
-    Image1->PictureChanged();
+    Image1->PixelsChanged(written);
     History.Clear();
     LockCellSize(false);
 }
 
 // The cell size stays locked while a stroke is left on the picture.
 void TForm1::StrokeBack() {
-    if (!History.Undo(Image1->Bitmap()))
+    TRect written;
+    if (!History.Undo(Image1->Bitmap(), &written))
         return;
-    Image1->PictureChanged();
+    Image1->PixelsChanged(ToQRect(written));
     LockCellSize(History.StrokesInEffect());
 }
 
 void TForm1::StrokeForward() {
-    if (!History.Redo(Image1->Bitmap()))
+    TRect written;
+    if (!History.Redo(Image1->Bitmap(), &written))
         return;
-    Image1->PictureChanged();
+    Image1->PixelsChanged(ToQRect(written));
     LockCellSize(true);
 }
 

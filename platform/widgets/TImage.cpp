@@ -24,16 +24,25 @@ TBitmap& TImage::Bitmap() {
 void TImage::ClearPicture() {
     picture.reset();
     scaled.Clear();
+    changedSinceShown = QRect();
     PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
+    changedSinceShown = QRect();
     if (picture)
         scaled.NewPicture(*picture);
     else
         scaled.Clear();
     Resized();
+}
+
+void TImage::PixelsChanged(const QRect& changed) {
+    if (picture)
+        scaled.PictureChanged(*picture, changed, Scale());
+    changedSinceShown |= changed;
+    update(ScaledView::ToView(changed, Scale()));
 }
 
 // The view's block sums stay those of the picture.
@@ -113,6 +122,7 @@ void TImage::PlaceOutline() {
 void TImage::RepaintNow(const QRect& changed) {
     if (picture)
         scaled.PictureChanged(*picture, changed, Scale());
+    changedSinceShown |= changed;
     QRegion region = outlineChanged + ScaledView::ToView(changed, Scale());
     outlineChanged = QRegion();
     if (!region.isEmpty())

@@ -46,6 +46,12 @@ class TImage : public QWidget {
     // To be called after the held bitmap was replaced: sizes the control to a
     // non-empty picture and marks it for repainting.
     void PictureChanged();
+    // To be called after pixels of the held bitmap changed within changed
+    // (picture coordinates), its size kept, for a later repaint of them.
+    void PixelsChanged(const QRect& changed);
+    // The bounding rectangle of the pixels changed (as told by PixelsChanged
+    // and RepaintNow) since the last PictureChanged().
+    QRect ChangedSinceShown() const { return changedSinceShown; }
 
     void SetAutoSize(bool value) { autoSize = value; }
 
@@ -126,6 +132,7 @@ class TImage : public QWidget {
     // itself to one: an empty picture leaves the control at it, at any zoom.
     QSize sizedFor;
     ScaledView scaled;
+    QRect changedSinceShown;
     CellRule cellRule;
     // The pointer in control coordinates, while it is over the control.
     std::optional<QPoint> pointer;
