@@ -17,6 +17,7 @@ namespace {
 
 constexpr int QuarterStep = 3;
 static_assert(ZoomSteps[QuarterStep].Num == 1 && ZoomSteps[QuarterStep].Den == 4);
+static_assert(ZoomSteps[QuarterStep - 1].Num == 1 && ZoomSteps[QuarterStep - 1].Den == 6);
 
 // The whole view painted again at 100 %, with nothing changed.
 void BM_ZoomRepaintAtActualSize(benchmark::State& state) {
@@ -52,6 +53,22 @@ void BM_ZoomFirstRepaintAtActualSize(benchmark::State& state) {
         image->SetZoomStep(QuarterStep);
         image->repaint();
         image->SetZoomStep(ActualSizeStep);
+        state.ResumeTiming();
+        image->repaint();
+    }
+}
+
+// The first repaint at 1/4 after a change from 1/6, at which the whole
+// picture is in view too: the scroll bars stay hidden, so the window does
+// less for the resize than after a change from 100 %.
+void BM_ZoomFirstRepaintAtQuarterFromSixth(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    TImage* image = form->Image1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image->SetZoomStep(QuarterStep - 1);
+        image->repaint();
+        image->SetZoomStep(QuarterStep);
         state.ResumeTiming();
         image->repaint();
     }
@@ -160,6 +177,7 @@ void BM_ZoomBlockSums(benchmark::State& state) {
 BENCHMARK(BM_ZoomRepaintAtActualSize);
 BENCHMARK(BM_ZoomFirstRepaintAtQuarter);
 BENCHMARK(BM_ZoomFirstRepaintAtActualSize);
+BENCHMARK(BM_ZoomFirstRepaintAtQuarterFromSixth);
 BENCHMARK(BM_ZoomLaterRepaintAtQuarter);
 BENCHMARK(BM_ZoomStrokeFrameAtActualSize);
 BENCHMARK(BM_ZoomStrokeFrameAtQuarter);

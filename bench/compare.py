@@ -28,6 +28,7 @@ PAIRS = [
     ("BM_DabAndViewRepaint", "BM_ViewRepaint", 1.2),
     ("BM_ZoomFirstRepaintAtQuarter", "BM_ZoomRepaintAtActualSize", 2.0),
     ("BM_ZoomFirstRepaintAtQuarter", "BM_ZoomFirstRepaintAtActualSize", None),
+    ("BM_ZoomFirstRepaintAtQuarterFromSixth", "BM_ZoomRepaintAtActualSize", None),
     ("BM_ZoomLaterRepaintAtQuarter", "BM_ZoomRepaintAtActualSize", 1.5),
     ("BM_ZoomStrokeFrameAtQuarter", "BM_ZoomStrokeFrameAtActualSize", 1.5),
     ("BM_ZoomBlockSums", "BM_ZoomLoadJpeg", None),
