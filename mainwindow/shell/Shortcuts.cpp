@@ -7,9 +7,10 @@
 
 #include <array>
 
-// The keys every editor has, and the zoom keys. They are taken from the press itself, not by
-// QShortcut or QAction: Qt matches those before the press is delivered, and
-// AppMessage would never see it. TApplication::notify has handed the press
+// The keys every editor has, and those of the clipboard, the zoom and the
+// fills. They are taken from the press itself, not by QShortcut or QAction:
+// Qt matches those before the press is delivered, and AppMessage would never
+// see it. TApplication::notify has handed the press
 // to AppMessage before it reached the window; a press reaches the window
 // when no control took it, and never from the file dialogs or a message
 // box, which are windows of their own.
