@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "RawMimeData.h"
 
 #include <PictureFormats.h>
 #include <PictureSaving.h>
@@ -58,38 +59,6 @@ std::vector<std::string> Chunks(const QByteArray& png) {
         at += 12 + length;
     }
     return types;
-}
-
-// Data as a drop from another program carries it: exactly the given types.
-class RawMime : public QMimeData {
-  public:
-    explicit RawMime(std::vector<std::pair<QString, QByteArray>> contents) : items(std::move(contents)) {}
-    QStringList formats() const override {
-        QStringList types;
-        for (const auto& item : items)
-            types << item.first;
-        return types;
-    }
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
-
-  protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override {
-        for (const auto& item : items)
-            if (item.first == type)
-                return item.second;
-        return {};
-    }
-
-  private:
-    std::vector<std::pair<QString, QByteArray>> items;
-};
-
-void Drop(TForm1& f, const QMimeData& data) {
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&f, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&f, &drop);
 }
 
 QClipboard& Clipboard() {
@@ -303,8 +272,8 @@ TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TForm1& f = StartPainted();
-        RawMime data(c.contents);
-        Drop(f, data);
+        RawMimeData data(c.contents);
+        DropOn(f, data);
         if (c.pasted) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - 剪贴板  [7×5]"));
             EXPECT_TRUE(TForm1Probe::FileList(f).empty());
@@ -315,8 +284,8 @@ TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
     // The JPEG case decoded by our own decoder: its pixels are those of a
     // file with those bytes.
     TForm1& f = StartPainted();
-    RawMime data({{"image/jpeg", jpeg}});
-    Drop(f, data);
+    RawMimeData data({{"image/jpeg", jpeg}});
+    DropOn(f, data);
     TBitmap fromFile;
     ASSERT_TRUE(DecodePicture(Vector(jpeg), fromFile));
     EXPECT_TRUE(SameColours(f.Image1->Bitmap(), fromFile));

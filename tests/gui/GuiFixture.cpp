@@ -1,5 +1,7 @@
 #include "GuiFixture.h"
 
+#include <QDropEvent>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,14 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
     const std::uint8_t* p = picture.PixelAddress(x, y);
     return Rgb{p[2], p[1], p[0]};
+}
+
+void DropOn(QWidget& window, const QMimeData& data) {
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
 }
 
 bool SamePixels(const TBitmap& a, const TBitmap& b) {

@@ -5,6 +5,7 @@
 #include <TApplication.h>
 #include <Unit1.h>
 
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,10 @@ struct TForm1Probe {
 struct Rgb {
     std::uint8_t r, g, b;
 };
+
+// A drag that enters the window and is dropped on it, as the desktop sends
+// it; the drop is made only when the window accepted the drag.
+void DropOn(QWidget& window, const QMimeData& data);
 
 // Whether two pictures have the same size and the same bytes in every row.
 bool SamePixels(const TBitmap& a, const TBitmap& b);

@@ -1,4 +1,5 @@
 #include "GuiFixture.h"
+#include "RawMimeData.h"
 
 #include <FolderSearch.h>
 #include <PictureSaving.h>
@@ -24,37 +25,11 @@ TBitmap Solid(int width, int height, std::uint8_t grey) {
     return b;
 }
 
-// A drag that enters the window and is dropped on it, as the desktop sends it.
-void Drop(TForm1& f, const QMimeData& data) {
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&f, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&f, &drop);
-}
-
 void Drop(TForm1& f, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
-    Drop(f, data);
+    DropOn(f, data);
 }
-
-// The data of a drop from another program: its text/uri-list exactly as
-// sent. (QMimeData::setData would parse the list into URLs and spell them anew.)
-class RawUriList : public QMimeData {
-  public:
-    explicit RawUriList(const std::string& bytes) : uriList(QByteArray::fromStdString(bytes)) {}
-    QStringList formats() const override { return {"text/uri-list"}; }
-    bool hasFormat(const QString& type) const override { return type == "text/uri-list"; }
-
-  protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override {
-        return type == "text/uri-list" ? QVariant(uriList) : QVariant();
-    }
-
-  private:
-    QByteArray uriList;
-};
 
 QString Caption(const std::string& name, int w, int h) {
     return QString::fromUtf8("Quilto v2.0 - %1  [%2×%3]").arg(QString::fromStdString(name)).arg(w).arg(h);
@@ -351,9 +326,9 @@ TEST_F(UriListDropTest, TheFirstLocalFileOpensUnderItsOwnBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TForm1& f = Start(Path("before/start.bmp"));
-        RawUriList data(c.uriList);
+        RawMimeData data({{"text/uri-list", QByteArray::fromStdString(c.uriList)}});
         ASSERT_EQ(data.data("text/uri-list").toStdString(), c.uriList);
-        Drop(f, data);
+        DropOn(f, data);
         EXPECT_TRUE(messages.empty());
         if (c.opens.empty()) {
             EXPECT_EQ(TForm1Probe::FolderPath(f), Path("before/"));

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "RawMimeData.h"
+
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -27,32 +29,7 @@ namespace {
 
 const QString UriListType = QStringLiteral("text/uri-list");
 
-using Contents = std::vector<std::pair<QString, QByteArray>>;
-
-// Hands out the bytes as given. QMimeData::setData would parse a
-// text/uri-list into URLs and write them out again in Qt's own spelling.
-class RawData : public QMimeData {
-  public:
-    explicit RawData(Contents contents) : items(std::move(contents)) {}
-    QStringList formats() const override {
-        QStringList types;
-        for (const auto& item : items)
-            types << item.first;
-        return types;
-    }
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
-
-  protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override {
-        for (const auto& item : items)
-            if (item.first == type)
-                return item.second;
-        return {};
-    }
-
-  private:
-    Contents items;
-};
+using Contents = RawMimeData::Contents;
 
 class DragSource : public QWidget {
   public:
@@ -76,7 +53,7 @@ class DragSource : public QWidget {
             return;
         pressed = false;
         auto* drag = new QDrag(this);
-        drag->setMimeData(new RawData(items));
+        drag->setMimeData(new RawMimeData(items));
         Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drop action %d\n", static_cast<int>(action));
         std::fflush(stdout);
