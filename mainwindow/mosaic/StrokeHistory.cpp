@@ -133,28 +133,25 @@ void StrokeHistory::EndStroke() {
     savedCells = std::vector<bool>();
 }
 
-bool StrokeHistory::Undo(TBitmap& picture, TRect* changed) {
+template <typename From, typename To>
+bool StrokeHistory::SwapLast(TBitmap& picture, From& from, To& to, TRect* changed) {
     EndStroke();
-    if (done.empty())
+    if (from.empty())
         return false;
-    const TRect written = Swap(picture, done.back());
+    const TRect written = Swap(picture, from.back());
     if (changed)
         *changed = written;
-    undone.push_back(std::move(done.back()));
-    done.pop_back();
+    to.push_back(std::move(from.back()));
+    from.pop_back();
     return true;
 }
 
+bool StrokeHistory::Undo(TBitmap& picture, TRect* changed) {
+    return SwapLast(picture, done, undone, changed);
+}
+
 bool StrokeHistory::Redo(TBitmap& picture, TRect* changed) {
-    EndStroke();
-    if (undone.empty())
-        return false;
-    const TRect written = Swap(picture, undone.back());
-    if (changed)
-        *changed = written;
-    done.push_back(std::move(undone.back()));
-    undone.pop_back();
-    return true;
+    return SwapLast(picture, undone, done, changed);
 }
 
 void StrokeHistory::Clear() {

@@ -74,6 +74,9 @@ class StrokeHistory {
     static Patch Save(const TBitmap& picture, const TRect& area);
     // Gives the bounding rectangle of the stroke's patches.
     static TRect Swap(TBitmap& picture, Stroke& stroke);
+    // Ends the stroke in progress, then swaps the last stroke of from with the
+    // picture and moves it to the end of to: Undo and Redo.
+    template <typename From, typename To> bool SwapLast(TBitmap& picture, From& from, To& to, TRect* changed);
     // Starts the record of a stroke on this picture and grid.
     void BeginStroke(const TBitmap& picture, int Cell);
     // Saves the cells of one row of cells in area that the stroke has not

@@ -8,13 +8,7 @@ source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" bigbmp "$WORK/big.bmp" 6000 4000
 cd "$WORK"
-./quilto "$WORK/big.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - big.bmp  [6000×4000]")
-xdotool windowactivate --sync "$id"
-sleep 0.5
-read -r X Y < <(client_origin "$id")
+start_quilto "Quilto v2.0 - big.bmp  [6000×4000]" "$WORK/big.bmp"
 Y=$((Y + 25)) # the scroll box, with the picture at its origin
 on() { echo "$((X + 2 + $1)) $((Y + 2 + $2))"; }
 

@@ -11,14 +11,8 @@ mkdir "$WORK/pics" "$WORK/out"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/a.bmp" 200 120
 python3 "$HERE/pictures.py" bmp "$WORK/pics/b.bmp" 30 20
 cd "$WORK"
-./quilto "$WORK/pics/a.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
 caption="Quilto v2.0 - a.bmp  [200×120]"
-id=$(wait_window "$caption")
-xdotool windowactivate --sync "$id"
-sleep 0.5
-read -r X Y < <(client_origin "$id")
+start_quilto "$caption" "$WORK/pics/a.bmp"
 import -window root "$WORK/screen.png"
 border=$(python3 "$HERE/pictures.py" find "$WORK/screen.png" "$WORK/pics/a.bmp" "$X" "$((Y + 25))" |
   sed -n 's/.*border of \([0-9]*\) px/\1/p')

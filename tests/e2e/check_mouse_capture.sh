@@ -8,13 +8,7 @@ source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" bmp "$WORK/pic.bmp" 120 90
 cd "$WORK"
-./quilto "$WORK/pic.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - pic.bmp  [120×90]")
-xdotool windowactivate --sync "$id"
-sleep 0.5
-read -r X Y < <(client_origin "$id")
+start_quilto "Quilto v2.0 - pic.bmp  [120×90]" "$WORK/pic.bmp"
 Y=$((Y + 25)) # the scroll box, with the picture at its origin
 ((X > 100)) || fail "the window is not centred: no room to its left"
 

@@ -9,13 +9,7 @@ install_quilto
 mkdir "$WORK/out"
 python3 "$HERE/pictures.py" bigbmp "$WORK/pic.bmp" 640 480
 cd "$WORK"
-./quilto "$WORK/pic.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - pic.bmp  [640×480]")
-xdotool windowactivate --sync "$id"
-sleep 0.5
-read -r X Y < <(client_origin "$id")
+start_quilto "Quilto v2.0 - pic.bmp  [640×480]" "$WORK/pic.bmp"
 import -window root "$WORK/start.png"
 # The scroll box's border: where the picture's top rows show as written.
 for border in 0 1 2 3 4; do

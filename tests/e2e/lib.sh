@@ -31,6 +31,22 @@ client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
 
+# Starts ./quilto (from the check's folder) with the arguments after $1, its
+# output in quilto.log, and ends it when the check ends; waits for its window
+# titled exactly $1 and activates it. Sets QPID, id and the client area's
+# origin X Y.
+start_quilto() {
+  local caption=$1
+  shift
+  ./quilto "$@" >"$WORK/quilto.log" 2>&1 &
+  QPID=$!
+  trap 'kill $QPID 2>/dev/null || true' EXIT
+  id=$(wait_window "$caption")
+  xdotool windowactivate --sync "$id"
+  sleep 0.5
+  read -r X Y < <(client_origin "$id")
+}
+
 # Waits for a window whose title is exactly $1, of any program; prints its id.
 wait_titled() {
   local id

@@ -85,6 +85,15 @@ Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
     return Rgb{p[2], p[1], p[0]};
 }
 
+std::vector<Rgb> VariedPixels(int width, int height) {
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                                 static_cast<std::uint8_t>((x * y) % 251)});
+    return pixels;
+}
+
 void DropOn(QWidget& window, const QMimeData& data) {
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &enter);

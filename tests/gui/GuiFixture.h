@@ -63,6 +63,10 @@ struct Rgb {
 // it; the drop is made only when the window accepted the drag.
 void DropOn(QWidget& window, const QMimeData& data);
 
+// Pixels of width x height, rows from the top, that differ from their
+// neighbours in every channel.
+std::vector<Rgb> VariedPixels(int width, int height);
+
 // Whether two pictures have the same size and the same bytes in every row.
 bool SamePixels(const TBitmap& a, const TBitmap& b);
 

@@ -13,12 +13,7 @@ class StrokeTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        std::vector<Rgb> pixels;
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
-                                     static_cast<std::uint8_t>((x * y) % 251)});
-        picture = WriteBmp("a.bmp", 40, 30, pixels);
+        picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
         f = &Start(picture);
         source = TForm1Probe::SourceBitmap(*f);
         expected = source;
