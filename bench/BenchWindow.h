@@ -24,6 +24,7 @@
 struct TForm1Probe {
     static void LoadPicture(TForm1& f, const std::string& name) { f.LoadPicture(name); }
     static void ShowCells(TForm1& f, bool on) { f.ShowCells(on); }
+    static void Zoom(TForm1& f, int step) { f.Zoom(step); }
 };
 
 namespace bench {

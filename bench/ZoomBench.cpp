@@ -26,49 +26,61 @@ void BM_ZoomRepaintAtActualSize(benchmark::State& state) {
         form->Image1->repaint();
 }
 
-// The first repaint at 1/4, right after the zoom changed to it (the change
-// itself, which only resizes the control, is not timed).
+// A zoom change as the window makes it for a zoom key (the step, the scroll
+// bars' values, the note over the view), followed by what the event loop
+// delivers before it paints: the scroll area shows or hides its scroll bars
+// in a queued call and lays out its view, while the repaint waits in a
+// request of low priority. So the first paint after a change sees the scroll
+// bars as they will stay, and is what the timed repaint measures.
+void ZoomAsTheWindowDoes(TForm1& form, int step) {
+    TForm1Probe::Zoom(form, step);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The first repaint at 1/4, right after the zoom changed to it from 100 %
+// (the change itself is not timed). It paints the whole view: the scroll
+// bars are gone and the view has grown by their width.
 void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
     auto form = OpenWindow(state);
     TImage* image = form->Image1;
     for (auto _ : state) {
         state.PauseTiming();
-        image->SetZoomStep(ActualSizeStep);
-        image->SetZoomStep(QuarterStep);
+        ZoomAsTheWindowDoes(*form, ActualSizeStep);
+        image->repaint();
+        ZoomAsTheWindowDoes(*form, QuarterStep);
         state.ResumeTiming();
         image->repaint();
     }
-    if (image->size() != QSize(1500, 1000))
-        state.SkipWithError("the picture is not shown at 1/4");
+    if (image->size() != QSize(1500, 1000) || form->ScrollBox1->horizontalScrollBar()->isVisible())
+        state.SkipWithError("the picture is not shown whole at 1/4");
 }
 
-// The same for a change from 1/4 back to 100 %: what the window itself
-// does for a zoom change (the control resized, the scroll bars shown and
-// the rest of the view painted again) beside the picture drawn.
+// The same for a change from 1/4 back to 100 %, which shows the scroll bars
+// again.
 void BM_ZoomFirstRepaintAtActualSize(benchmark::State& state) {
     auto form = OpenWindow(state);
     TImage* image = form->Image1;
     for (auto _ : state) {
         state.PauseTiming();
-        image->SetZoomStep(QuarterStep);
+        ZoomAsTheWindowDoes(*form, QuarterStep);
         image->repaint();
-        image->SetZoomStep(ActualSizeStep);
+        ZoomAsTheWindowDoes(*form, ActualSizeStep);
         state.ResumeTiming();
         image->repaint();
     }
 }
 
 // The first repaint at 1/4 after a change from 1/6, at which the whole
-// picture is in view too: the scroll bars stay hidden, so the window does
-// less for the resize than after a change from 100 %.
+// picture is in view too and the scroll bars stay hidden.
 void BM_ZoomFirstRepaintAtQuarterFromSixth(benchmark::State& state) {
     auto form = OpenWindow(state);
     TImage* image = form->Image1;
     for (auto _ : state) {
         state.PauseTiming();
-        image->SetZoomStep(QuarterStep - 1);
+        ZoomAsTheWindowDoes(*form, QuarterStep - 1);
         image->repaint();
-        image->SetZoomStep(QuarterStep);
+        ZoomAsTheWindowDoes(*form, QuarterStep);
         state.ResumeTiming();
         image->repaint();
     }
