@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
@@ -89,6 +90,40 @@ void Ring(QPainter& painter, const QRect& r, const QBrush& colour) {
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
 }
 
+// The outline's pixels on one row y of a picture: the dark line on the
+// border of o and the light one just inside it (when o is more than two
+// pixels each way), written into pixels, which holds columns
+// left..left+width-1 of the row.
+void OutlineRow(QRgb* pixels, int left, int width, int y, const QRect& o, QRgb dark, QRgb light) {
+    if (y < o.top() || y > o.bottom())
+        return;
+    const int right = left + width - 1;
+    const auto span = [&](int from, int to, QRgb colour) {
+        from = std::max(from, left);
+        to = std::min(to, right);
+        if (from <= to)
+            std::fill_n(pixels + (from - left), to + 1 - from, colour);
+    };
+    const auto put = [&](int x, QRgb colour) {
+        if (x >= left && x <= right)
+            pixels[x - left] = colour;
+    };
+    if (y == o.top() || y == o.bottom()) {
+        span(o.left(), o.right(), dark);
+        return;
+    }
+    put(o.left(), dark);
+    put(o.right(), dark);
+    if (o.width() <= 2 || o.height() <= 2)
+        return;
+    if (y == o.top() + 1 || y == o.bottom() - 1) {
+        span(o.left() + 1, o.right() - 1, light);
+        return;
+    }
+    put(o.left() + 1, light);
+    put(o.right() - 1, light);
+}
+
 } // namespace
 
 void TImage::SetCellRule(CellRule rule) {
@@ -133,27 +168,38 @@ void TImage::paintEvent(QPaintEvent* event) {
     if (!picture || picture->Empty())
         return;
     QPainter painter(this);
-    if (Scale().IsOne())
+    if (Scale().IsOne()) {
         PaintUnscaled(painter, event->region());
-    else
+    } else {
         scaled.Paint(painter, *picture, Scale(), event->region());
+        if (!outline.isEmpty() && event->region().intersects(outline)) {
+            Ring(painter, outline, outlineDark);
+            if (outline.width() > 2 && outline.height() > 2)
+                Ring(painter, outline.adjusted(1, 1, -1, -1), outlineLight);
+        }
+    }
     // What this paint shows of the outline is up to date.
     if (!outlineChanged.isEmpty())
         outlineChanged -= event->region();
-    if (!outline.isEmpty() && event->region().intersects(outline)) {
-        Ring(painter, outline, outlineDark);
-        if (outline.width() > 2 && outline.height() > 2)
-            Ring(painter, outline.adjusted(1, 1, -1, -1), outlineLight);
-    }
 }
 
+// The exposed pixels are drawn from views of the picture, not copies, one for
+// each run of rows without gaps: the byte order of TBitmap is that of
+// Format_RGB32 on a little-endian machine. Where a rectangle crosses the
+// outline's lines, its pixels and the lines are put together in a scratch
+// image first and drawn in one call: cheaper than drawing the lines over the
+// picture with the painter, which clips each of them against the region.
 void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
     const QRect whole(0, 0, picture->Width(), picture->Height());
+    const QRect inside = outline.adjusted(2, 2, -2, -2);
     for (const QRect& r : region) {
         const QRect exposed = r & whole;
-        // Views of the exposed pixels, not copies, one for each run of rows
-        // without gaps: the byte order of TBitmap is that of Format_RGB32 on
-        // a little-endian machine.
+        if (exposed.isEmpty())
+            continue;
+        if (exposed.intersects(outline) && !inside.contains(exposed)) {
+            painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
+            continue;
+        }
         for (int y = exposed.top(); y <= exposed.bottom();) {
             int rows = 0;
             const std::uint8_t* first =
@@ -164,6 +210,31 @@ void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
             y += rows;
         }
     }
+}
+
+// The picture's pixels of r with the outline, at the top left of the scratch
+// image, which is then viewed as one image of r's size.
+QImage TImage::ComposeWithOutline(const QRect& r) {
+    if (scratch.width() < r.width() || scratch.height() < r.height())
+        scratch =
+            QImage(std::max(scratch.width(), r.width()), std::max(scratch.height(), r.height()), QImage::Format_RGB32);
+    // One call for the address: scanLine() on a QImage checks for sharing
+    // each time.
+    std::uint8_t* bits = scratch.bits();
+    const auto stride = static_cast<std::size_t>(scratch.bytesPerLine());
+    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(r.width());
+    const QRgb dark = outlineDark.rgb();
+    const QRgb light = outlineLight.rgb();
+    std::uint8_t* to = bits;
+    for (int y = r.top(); y <= r.bottom();) {
+        int rows = 0;
+        const std::uint8_t* from = picture->ConstRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+        for (int k = 0; k < rows; ++k, ++y, to += stride) {
+            std::memcpy(to, from + static_cast<std::size_t>(k) * picture->RowBytes(), bytes);
+            OutlineRow(reinterpret_cast<QRgb*>(to), r.left(), r.width(), y, outline, dark, light);
+        }
+    }
+    return {bits, r.width(), r.height(), static_cast<qsizetype>(stride), QImage::Format_RGB32};
 }
 
 // Qt's implicit grab differs from the capture this control promises: from

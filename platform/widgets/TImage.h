@@ -121,6 +121,9 @@ class TImage : public QWidget {
     // still to be repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& painter, const QRegion& region);
+    // The picture's pixels of r with the outline's lines, put together in the
+    // scratch image and seen through an image of r's size.
+    QImage ComposeWithOutline(const QRect& r);
     // Sizes the control to the picture as shown, places the outline and
     // marks it all for repainting.
     void Resized();
@@ -140,4 +143,6 @@ class TImage : public QWidget {
     QRegion outlineChanged;
     QColor outlineDark = Qt::black;
     QColor outlineLight = Qt::white;
+    // Reused by every paint that crosses the outline's lines.
+    QImage scratch;
 };
