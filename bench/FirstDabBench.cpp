@@ -54,14 +54,19 @@ void BM_FirstDabAfterUndo(benchmark::State& state) {
     });
 }
 
-// A dab of a stroke under way: the one before it, at the press, has
-// already given the working picture its rows.
+// The first dab of a later stroke at the same place: a stroke before it,
+// through the window, has already given the working picture the rows it
+// writes.
+void StrokeBefore(TForm1& form) {
+    QWidget* image = form.Image1;
+    Send(image, QEvent::MouseButtonPress, Press, Qt::LeftButton, Qt::LeftButton);
+    Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
+    Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
+}
+
 void BM_LaterDab(benchmark::State& state) {
     auto form = OpenWindow(state);
-    TimeOneDab(state, *form, [&] {
-        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, Press.x(), Press.y(), 3, 8);
-        form->Image1->repaint();
-    });
+    TimeOneDab(state, *form, [&] { StrokeBefore(*form); });
 }
 
 // The same later dab after as much memory as a load writes (the decoded
@@ -71,8 +76,7 @@ void BM_LaterDabColdCaches(benchmark::State& state) {
     auto form = OpenWindow(state);
     std::vector<std::uint8_t> other(std::size_t{2} * PictureWidth * PictureHeight * 4);
     TimeOneDab(state, *form, [&] {
-        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, Press.x(), Press.y(), 3, 8);
-        form->Image1->repaint();
+        StrokeBefore(*form);
         for (std::size_t k = 0; k < other.size(); k += 64)
             other[k] = static_cast<std::uint8_t>(other[k] + 1);
         benchmark::DoNotOptimize(other.data());

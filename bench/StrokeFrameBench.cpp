@@ -4,7 +4,8 @@
 // alone and against the same frame with the outline off; a dab with a
 // repaint of the whole view against the whole view alone; and a move without
 // a stroke, which moves only the outline, against the same move with the
-// outline off. compare.py divides them.
+// outline off and against the least a repaint of the control costs.
+// compare.py divides them.
 #include "BenchWindow.h"
 
 using namespace bench;
@@ -74,6 +75,14 @@ void BM_HoverMoveNoOutline(benchmark::State& state) {
     HoverMoves(state, false);
 }
 
+// The least any paint on the control costs: one pixel of it repainted at
+// once, with nothing changed. The moves of the outline pay it at least once.
+void BM_RepaintOnePixel(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    for (auto _ : state)
+        form->Image1->repaint(QRect(500, 500, 1, 1));
+}
+
 // The whole view of the working picture painted again, with nothing changed.
 void BM_ViewRepaint(benchmark::State& state) {
     auto form = OpenWindow(state);
@@ -106,6 +115,7 @@ BENCHMARK(BM_StrokeFrame);
 BENCHMARK(BM_StrokeFrameNoOutline);
 BENCHMARK(BM_HoverMove);
 BENCHMARK(BM_HoverMoveNoOutline);
+BENCHMARK(BM_RepaintOnePixel);
 BENCHMARK(BM_DabAndViewRepaint);
 BENCHMARK(BM_ViewRepaint);
 
