@@ -83,14 +83,27 @@ void BM_RepaintOnePixel(benchmark::State& state) {
         form->Image1->repaint(QRect(500, 500, 1, 1));
 }
 
-// The whole view of the working picture painted again, with nothing changed.
-void BM_ViewRepaint(benchmark::State& state) {
+// The whole view of the working picture painted again, with nothing changed,
+// with the pointer away or over the picture (the outline shown).
+void ViewRepaints(benchmark::State& state, bool pointerOver) {
     auto form = OpenWindow(state);
     // The picture shown is the working copy, as during a stroke.
     TImage* image = form->Image1;
     PaintMosaicCells(image->Bitmap(), TRect{0, 0, image->width(), image->height()}, 100, 500, 3, 8);
+    if (pointerOver)
+        Send(image, QEvent::MouseMove, {960, 540}, Qt::NoButton, Qt::NoButton);
     for (auto _ : state)
         form->Image1->repaint();
+    if (form->Image1->CellOutline().isEmpty() == pointerOver)
+        state.SkipWithError("the outline is not as asked");
+}
+
+void BM_ViewRepaint(benchmark::State& state) {
+    ViewRepaints(state, false);
+}
+
+void BM_ViewRepaintWithOutline(benchmark::State& state) {
+    ViewRepaints(state, true);
 }
 
 // A dab followed by a repaint of the whole view rather than of the dab's
@@ -118,6 +131,7 @@ BENCHMARK(BM_HoverMoveNoOutline);
 BENCHMARK(BM_RepaintOnePixel);
 BENCHMARK(BM_DabAndViewRepaint);
 BENCHMARK(BM_ViewRepaint);
+BENCHMARK(BM_ViewRepaintWithOutline);
 
 int main(int argc, char** argv) {
     return bench::Main(argc, argv);

@@ -23,6 +23,7 @@ PAIRS = [
     ("BM_StrokeFrame", "BM_StrokeFrameNoOutline", 1.1),
     ("BM_HoverMove", "BM_HoverMoveNoOutline", 1.2),
     ("BM_HoverMove", "BM_RepaintOnePixel", None),
+    ("BM_ViewRepaintWithOutline", "BM_ViewRepaint", None),
     ("BM_RepaintOnePixel", "BM_HoverMoveNoOutline", None),
     ("BM_FirstDabAfterLoad", "BM_LaterDab", 1.5),
     ("BM_FirstDabAfterUndo", "BM_LaterDab", 1.5),

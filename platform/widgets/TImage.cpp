@@ -183,32 +183,52 @@ void TImage::paintEvent(QPaintEvent* event) {
         outlineChanged -= event->region();
 }
 
-// The exposed pixels are drawn from views of the picture, not copies, one for
-// each run of rows without gaps: the byte order of TBitmap is that of
-// Format_RGB32 on a little-endian machine. Where a rectangle crosses the
-// outline's lines, its pixels and the lines are put together in a scratch
-// image first and drawn in one call: cheaper than drawing the lines over the
-// picture with the painter, which clips each of them against the region.
+// The exposed pixels are drawn from views of the picture, not copies. Where
+// a rectangle crosses the outline's lines, the part of it within the outline
+// is put together with the lines in a scratch image first and drawn in one
+// call, cheaper than drawing the lines over the picture with the painter,
+// which clips each of them against the region. The rest of the rectangle is
+// put in the scratch image too when it is small, as when a move repaints the
+// old outline beside the new one; otherwise it is drawn from views as any
+// other, in at most four bands around that part.
 void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
+    // About what one more call to draw an image costs, in pixels copied.
+    constexpr qint64 CopiedRatherThanDrawn = 4096;
     const QRect whole(0, 0, picture->Width(), picture->Height());
     const QRect inside = outline.adjusted(2, 2, -2, -2);
+    const auto area = [](const QRect& r) { return qint64{r.width()} * r.height(); };
     for (const QRect& r : region) {
         const QRect exposed = r & whole;
-        if (exposed.isEmpty())
+        const QRect lines = exposed & outline;
+        if (lines.isEmpty() || inside.contains(lines)) {
+            DrawPicture(painter, exposed);
             continue;
-        if (exposed.intersects(outline) && !inside.contains(exposed)) {
+        }
+        if (area(exposed) - area(lines) <= CopiedRatherThanDrawn) {
             painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
             continue;
         }
-        for (int y = exposed.top(); y <= exposed.bottom();) {
-            int rows = 0;
-            const std::uint8_t* first =
-                picture->ConstRows(y, exposed.left(), exposed.right() + 1, exposed.bottom() + 1 - y, rows);
-            const QImage view(first, exposed.width(), rows, static_cast<qsizetype>(picture->RowBytes()),
-                              QImage::Format_RGB32);
-            painter.drawImage(QPoint(exposed.left(), y), view);
-            y += rows;
-        }
+        painter.drawImage(lines.topLeft(), ComposeWithOutline(lines));
+        DrawPicture(painter, QRect(QPoint(exposed.left(), exposed.top()), QPoint(exposed.right(), lines.top() - 1)));
+        DrawPicture(painter,
+                    QRect(QPoint(exposed.left(), lines.bottom() + 1), QPoint(exposed.right(), exposed.bottom())));
+        DrawPicture(painter, QRect(QPoint(exposed.left(), lines.top()), QPoint(lines.left() - 1, lines.bottom())));
+        DrawPicture(painter, QRect(QPoint(lines.right() + 1, lines.top()), QPoint(exposed.right(), lines.bottom())));
+    }
+}
+
+// The picture's pixels of r, a part of the picture or empty, one view for
+// each run of rows without gaps: the byte order of TBitmap is that of
+// Format_RGB32 on a little-endian machine.
+void TImage::DrawPicture(QPainter& painter, const QRect& r) {
+    if (r.isEmpty())
+        return;
+    for (int y = r.top(); y <= r.bottom();) {
+        int rows = 0;
+        const std::uint8_t* first = picture->ConstRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+        const QImage view(first, r.width(), rows, static_cast<qsizetype>(picture->RowBytes()), QImage::Format_RGB32);
+        painter.drawImage(QPoint(r.left(), y), view);
+        y += rows;
     }
 }
 

@@ -121,6 +121,7 @@ class TImage : public QWidget {
     // still to be repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& painter, const QRegion& region);
+    void DrawPicture(QPainter& painter, const QRect& r);
     // The picture's pixels of r with the outline's lines, put together in the
     // scratch image and seen through an image of r's size.
     QImage ComposeWithOutline(const QRect& r);

@@ -121,36 +121,39 @@ TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
 // moves (not a fresh paint of the whole control): the picture with the
 // outline where the pointer is now. The moves repaint rectangles that cross
 // the outline in part: beside the old one, across it, and a region of
-// several rectangles for a move on both axes.
+// several rectangles for a move on both axes. Last, the whole control is
+// repainted with the pointer still over it.
 TEST_F(CellOutlineTest, TheScreenShowsThePictureAndTheOutlineAtItsLastPlace) {
     Open();
-    const QPoint moves[] = {{100, 50}, {108, 50}, {116, 58}, {70, 90}, {5, 115}, {196, 4}};
-    for (QPoint p : moves) {
-        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
-        Move(p.x(), p.y());
-        const QRect o = CellsAt(p.x(), p.y());
+    auto expectShown = [this](const QRect& o) {
         const QPoint origin = image()->mapTo(f, QPoint(0, 0));
         const QImage shown = f->screen()
                                  ->grabWindow(f->winId(), origin.x(), origin.y(), 200, 120)
                                  .toImage()
                                  .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(200, 120));
-        const QRect inner = o.adjusted(1, 1, -1, -1);
+        const QRect light = o.adjusted(1, 1, -1, -1);
+        const QRect within = o.adjusted(2, 2, -2, -2);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 200; ++x) {
                 const QPoint at(x, y);
-                QRgb want = qRgb(0, 0, 0);
-                if (!o.contains(at)) {
-                    const Rgb pixel = PixelAt(source, x, y);
-                    want = qRgb(pixel.r, pixel.g, pixel.b);
-                } else if (inner.contains(at)) {
-                    const Rgb pixel = PixelAt(source, x, y);
-                    want = inner.adjusted(1, 1, -1, -1).contains(at) ? qRgb(pixel.r, pixel.g, pixel.b)
-                                                                     : qRgb(255, 255, 255);
-                }
+                const Rgb pixel = PixelAt(source, x, y);
+                QRgb want = qRgb(pixel.r, pixel.g, pixel.b);
+                if (o.contains(at) && !light.contains(at))
+                    want = qRgb(0, 0, 0);
+                else if (light.contains(at) && !within.contains(at))
+                    want = qRgb(255, 255, 255);
                 ASSERT_EQ(shown.pixel(at), want) << x << ", " << y;
             }
+    };
+    const QPoint moves[] = {{100, 50}, {108, 50}, {116, 58}, {70, 90}, {5, 115}, {196, 4}, {150, 60}};
+    for (QPoint p : moves) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        Move(p.x(), p.y());
+        expectShown(CellsAt(p.x(), p.y()));
     }
+    image()->repaint();
+    expectShown(CellsAt(150, 60));
 }
 
 TEST_F(CellOutlineTest, TheSpinnersChangeTheOutlineAtOnce) {
