@@ -160,7 +160,11 @@ void TImage::RepaintNow(const QRect& changed) {
     changedSinceShown |= changed;
     QRegion region = outlineChanged + ScaledView::ToView(changed, Scale());
     outlineChanged = QRegion();
-    if (!region.isEmpty())
+    // One rectangle is passed as a rectangle: Qt repaints it a shorter way
+    // than a region.
+    if (region.rectCount() == 1)
+        repaint(region.boundingRect());
+    else if (!region.isEmpty())
         repaint(region);
 }
 
