@@ -38,21 +38,27 @@ void ZoomAsTheWindowDoes(TForm1& form, int step) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// The first repaint at 1/4, right after the zoom changed to it from 100 %
-// (the change itself is not timed). It paints the whole view: the scroll
-// bars are gone and the view has grown by their width.
-void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    TImage* image = form->Image1;
+// The first repaint after a change from one step to another (the change
+// itself, made after a repaint at the first step, is not timed).
+void FirstRepaintAfterChange(benchmark::State& state, TForm1& form, int from, int to) {
+    TImage* image = form.Image1;
     for (auto _ : state) {
         state.PauseTiming();
-        ZoomAsTheWindowDoes(*form, ActualSizeStep);
+        ZoomAsTheWindowDoes(form, from);
         image->repaint();
-        ZoomAsTheWindowDoes(*form, QuarterStep);
+        ZoomAsTheWindowDoes(form, to);
         state.ResumeTiming();
         image->repaint();
     }
-    if (image->size() != QSize(1500, 1000) || form->ScrollBox1->horizontalScrollBar()->isVisible())
+}
+
+// The first repaint at 1/4, right after the zoom changed to it from 100 %.
+// It paints the whole view: the scroll bars are gone and the view has grown
+// by their width.
+void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
+    auto form = OpenWindow(state);
+    FirstRepaintAfterChange(state, *form, ActualSizeStep, QuarterStep);
+    if (form->Image1->size() != QSize(1500, 1000) || form->ScrollBox1->horizontalScrollBar()->isVisible())
         state.SkipWithError("the picture is not shown whole at 1/4");
 }
 
@@ -60,30 +66,14 @@ void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
 // again.
 void BM_ZoomFirstRepaintAtActualSize(benchmark::State& state) {
     auto form = OpenWindow(state);
-    TImage* image = form->Image1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZoomAsTheWindowDoes(*form, QuarterStep);
-        image->repaint();
-        ZoomAsTheWindowDoes(*form, ActualSizeStep);
-        state.ResumeTiming();
-        image->repaint();
-    }
+    FirstRepaintAfterChange(state, *form, QuarterStep, ActualSizeStep);
 }
 
 // The first repaint at 1/4 after a change from 1/6, at which the whole
 // picture is in view too and the scroll bars stay hidden.
 void BM_ZoomFirstRepaintAtQuarterFromSixth(benchmark::State& state) {
     auto form = OpenWindow(state);
-    TImage* image = form->Image1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZoomAsTheWindowDoes(*form, QuarterStep - 1);
-        image->repaint();
-        ZoomAsTheWindowDoes(*form, QuarterStep);
-        state.ResumeTiming();
-        image->repaint();
-    }
+    FirstRepaintAfterChange(state, *form, QuarterStep - 1, QuarterStep);
 }
 
 void BM_ZoomLaterRepaintAtQuarter(benchmark::State& state) {
