@@ -1,8 +1,8 @@
-#include "QtTranslations.h"
+#include "app/QtTranslations.h"
 
-#include <SettingsLocation.h>
-#include <TApplication.h>
-#include <Unit1.h>
+#include "files/SettingsLocation.h"
+#include "mainwindow/Unit1.h"
+#include "widgets/TApplication.h"
 
 #include <QFont>
 

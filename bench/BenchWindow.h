@@ -3,11 +3,11 @@
 // The real window, offscreen, for the window benchmarks: a 6000 x 4000
 // picture of noise opened in it and seen through a 1920 x 1080 view, and
 // mouse events sent to its controls as the window system sends them.
-#include "NoisePicture.h"
-#include "Unit1.h"
+#include "bench/NoisePicture.h"
+#include "mainwindow/Unit1.h"
 
-#include <PictureSaving.h>
-#include <TApplication.h>
+#include "graphics/PictureSaving.h"
+#include "widgets/TApplication.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // photo-like picture. No file is read or written on either side,
 // so each ratio is the cost of our code around the library. compare.py
 // divides each pair.
-#include <JpegCodec.h>
-#include <PictureSaving.h>
-#include <PngCodec.h>
-#include <TBitmap.h>
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureSaving.h"
+#include "graphics/PngCodec.h"
+#include "graphics/TBitmap.h"
 
-#include <ByteSink.h>
+#include "files/ByteSink.h"
 
 #include <benchmark/benchmark.h>
 

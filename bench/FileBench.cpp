@@ -5,10 +5,10 @@
 // each pair. Set QUILTO_BENCH_DIR to a folder on the disk to measure (the
 // default is the system's temporary folder); on a RAM file system a sync
 // costs nothing.
-#include <BmpCodec.h>
-#include <ByteSink.h>
-#include <PictureSaving.h>
-#include <TBitmap.h>
+#include "files/ByteSink.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/PictureSaving.h"
+#include "graphics/TBitmap.h"
 
 #include <benchmark/benchmark.h>
 

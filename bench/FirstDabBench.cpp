@@ -5,7 +5,7 @@
 // Each iteration times one mouse move alone; what leads up to it (the load,
 // the Undo, the press, the repaint they ask for) is not timed. compare.py
 // divides them.
-#include "BenchWindow.h"
+#include "bench/BenchWindow.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 

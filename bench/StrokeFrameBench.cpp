@@ -6,7 +6,7 @@
 // a stroke, which moves only the outline, against the same move with the
 // outline off and against the least a repaint of the control costs.
 // compare.py divides them.
-#include "BenchWindow.h"
+#include "bench/BenchWindow.h"
 
 using namespace bench;
 

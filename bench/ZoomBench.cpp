@@ -6,10 +6,10 @@
 // the same operation at 100 %. The block sums and the picture at 1/4 are
 // worked out at each load: their work is set beside the whole load of a
 // photo-like JPEG and PNG.
-#include "BenchWindow.h"
+#include "bench/BenchWindow.h"
 
-#include <BlockSums.h>
-#include <ViewScale.h>
+#include "widgets/BlockSums.h"
+#include "widgets/ViewScale.h"
 
 using namespace bench;
 

@@ -1,15 +1,15 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "OutputGuard.h"
-#include "Progress.h"
+#include "cli/OutputGuard.h"
+#include "cli/Progress.h"
 
-#include <FileNameParts.h>
-#include <MessageText.h>
-#include <MosaicBrush.h>
-#include <PictureError.h>
-#include <PictureFormats.h>
+#include "files/FileNameParts.h"
+#include "files/MessageText.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
 
-#include <PictureSaving.h>
+#include "graphics/PictureSaving.h"
 
 #include <array>
 #include <exception>

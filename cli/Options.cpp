@@ -1,6 +1,6 @@
-#include "Options.h"
+#include "cli/Options.h"
 
-#include <FileNameParts.h>
+#include "files/FileNameParts.h"
 
 #include <algorithm>
 #include <charconv>

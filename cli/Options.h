@@ -1,7 +1,7 @@
 #pragma once
 
-#include <MosaicFill.h>
-#include <PictureSaving.h>
+#include "graphics/PictureSaving.h"
+#include "mainwindow/mosaic/MosaicFill.h"
 
 #include <cstdint>
 

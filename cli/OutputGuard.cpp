@@ -1,4 +1,4 @@
-#include "OutputGuard.h"
+#include "cli/OutputGuard.h"
 
 #include <filesystem>
 #include <stdexcept>

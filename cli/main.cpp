@@ -1,10 +1,10 @@
 // quilto-cli: the window's loading, brush and saving from the command line.
 
-#include "Commands.h"
-#include "Options.h"
-#include "Usage.h"
+#include "cli/Commands.h"
+#include "cli/Options.h"
+#include "cli/Usage.h"
 
-#include <MessageText.h>
+#include "files/MessageText.h"
 
 #include <exception>
 #include <iostream>

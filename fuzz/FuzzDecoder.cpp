@@ -9,10 +9,10 @@
 // the JPEG decoder's load, or nothing for BMP. Their pixel stage runs in the
 // suite's replay of the saved inputs.
 
-#include <JpegCodec.h>
-#include <PictureError.h>
-#include <PictureFormats.h>
-#include <TBitmap.h>
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/TBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // files are laid out here byte by byte).
 // Usage: fuzz_seeds bmp|jpeg|png|gif <folder>
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
 #include <cstdio>
 #include <fstream>

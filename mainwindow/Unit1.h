@@ -2,11 +2,11 @@
 
 #include "ui_Unit1.h"
 
-#include <MosaicBrush.h>
-#include <OuterGeometry.h>
-#include <PictureDialogs.h>
-#include <StrokeHistory.h>
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
+#include "mainwindow/mosaic/StrokeHistory.h"
+#include "mainwindow/shell/OuterGeometry.h"
+#include "widgets/PictureDialogs.h"
 
 #include <QWidget>
 

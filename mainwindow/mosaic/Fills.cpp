@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <TApplication.h>
+#include "widgets/TApplication.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MosaicFill.h"
+#include "mainwindow/mosaic/MosaicFill.h"
 
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 

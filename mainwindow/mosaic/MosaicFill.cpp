@@ -1,4 +1,4 @@
-#include "MosaicFill.h"
+#include "mainwindow/mosaic/MosaicFill.h"
 
 #include <algorithm>
 #include <bit>

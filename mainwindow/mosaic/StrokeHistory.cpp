@@ -1,4 +1,4 @@
-#include "StrokeHistory.h"
+#include "mainwindow/mosaic/StrokeHistory.h"
 
 #include <algorithm>
 #include <cstring>

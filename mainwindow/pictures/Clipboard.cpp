@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <PictureFormats.h>
-#include <PictureSaving.h>
-#include <TApplication.h>
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
+#include "widgets/TApplication.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

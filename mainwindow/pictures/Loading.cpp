@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <FileNameParts.h>
-#include <PictureFormats.h>
-#include <TApplication.h>
+#include "files/FileNameParts.h"
+#include "graphics/PictureFormats.h"
+#include "widgets/TApplication.h"
 
 #include <QFile>
 #include <sys/stat.h>

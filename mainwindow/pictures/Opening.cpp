@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <FileNameParts.h>
-#include <FolderSearch.h>
-#include <LocalFileUri.h>
-#include <TApplication.h>
+#include "files/FileNameParts.h"
+#include "files/FolderSearch.h"
+#include "files/LocalFileUri.h"
+#include "widgets/TApplication.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <FileNameParts.h>
-#include <PictureSaving.h>
+#include "files/FileNameParts.h"
+#include "graphics/PictureSaving.h"
 
 #include <QFile>
 

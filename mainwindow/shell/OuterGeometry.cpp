@@ -1,4 +1,4 @@
-#include "OuterGeometry.h"
+#include "mainwindow/shell/OuterGeometry.h"
 
 #include <QEvent>
 #include <QTimer>

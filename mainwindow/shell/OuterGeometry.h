@@ -1,6 +1,6 @@
 #pragma once
 
-#include <WindowManagerFrame.h>
+#include "widgets/WindowManagerFrame.h"
 
 #include <QMargins>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "mainwindow/Unit1.h"
 
-#include <SettingsLocation.h>
-#include <SettingsTable.h>
-#include <TApplication.h>
-#include <TIniFile.h>
+#include "files/SettingsLocation.h"
+#include "files/SettingsTable.h"
+#include "files/TIniFile.h"
+#include "widgets/TApplication.h"
 
 #include <array>
 #include <cstdlib>

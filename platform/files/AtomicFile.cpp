@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
+#include "files/AtomicFile.h"
 
-#include "FileError.h"
-#include "FileNameParts.h"
-#include "RegularFile.h"
+#include "files/FileError.h"
+#include "files/FileNameParts.h"
+#include "files/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ByteSink.h"
-#include "FileDescriptor.h"
+#include "files/ByteSink.h"
+#include "files/FileDescriptor.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "FileNameParts.h"
+#include "files/FileNameParts.h"
 
 namespace {
 

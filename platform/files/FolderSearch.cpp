@@ -1,4 +1,4 @@
-#include "FolderSearch.h"
+#include "files/FolderSearch.h"
 
 #include <dirent.h>
 

@@ -1,6 +1,6 @@
-#include "LocalFileUri.h"
+#include "files/LocalFileUri.h"
 
-#include "FileNameParts.h"
+#include "files/FileNameParts.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "MessageText.h"
+#include "files/MessageText.h"
 
 std::string WithFullStop(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')

@@ -1,6 +1,6 @@
-#include "RegularFile.h"
+#include "files/RegularFile.h"
 
-#include "FileDescriptor.h"
+#include "files/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "SettingsLocation.h"
+#include "files/SettingsLocation.h"
 
-#include "FileNameParts.h"
-#include "TIniFile.h"
+#include "files/FileNameParts.h"
+#include "files/TIniFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "TIniFile.h"
+#include "files/TIniFile.h"
 
-#include "AtomicFile.h"
-#include "FileError.h"
-#include "FileNameParts.h"
-#include "RegularFile.h"
+#include "files/AtomicFile.h"
+#include "files/FileError.h"
+#include "files/FileNameParts.h"
+#include "files/RegularFile.h"
 
 #include <cerrno>
 #include <cstdint>

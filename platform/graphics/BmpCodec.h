@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TBitmap.h"
-#include "TEagerPictureDecoder.h"
+#include "graphics/TBitmap.h"
+#include "graphics/TEagerPictureDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "BmpCodec.h"
+#include "graphics/BmpCodec.h"
 
-#include "ByteSink.h"
-#include "PictureLimits.h"
+#include "files/ByteSink.h"
+#include "graphics/PictureLimits.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "ExifOrientation.h"
+#include "graphics/ExifOrientation.h"
 
-#include "TBitmap.h"
+#include "graphics/TBitmap.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "GifCodec.h"
+#include "graphics/GifCodec.h"
 
-#include "PictureError.h"
-#include "PictureLimits.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureLimits.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "GifCodec.h"
+#include "graphics/GifCodec.h"
 
-#include "PictureError.h"
+#include "graphics/PictureError.h"
 
-#include <ByteSink.h>
+#include "files/ByteSink.h"
 
 #include <array>
 #include <cstddef>

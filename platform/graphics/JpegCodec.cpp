@@ -1,8 +1,8 @@
-#include "JpegCodec.h"
+#include "graphics/JpegCodec.h"
 
-#include "ExifOrientation.h"
-#include "PictureError.h"
-#include "PictureLimits.h"
+#include "graphics/ExifOrientation.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureLimits.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,8 +1,8 @@
-#include "JpegCodec.h"
+#include "graphics/JpegCodec.h"
 
-#include "PictureError.h"
+#include "graphics/PictureError.h"
 
-#include <ByteSink.h>
+#include "files/ByteSink.h"
 
 #include <csetjmp>
 #include <cstddef>

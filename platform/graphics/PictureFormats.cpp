@@ -1,13 +1,13 @@
-#include "PictureFormats.h"
+#include "graphics/PictureFormats.h"
 
-#include "BmpCodec.h"
-#include "GifCodec.h"
-#include "JpegCodec.h"
-#include "PictureError.h"
-#include "PngCodec.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/GifCodec.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PngCodec.h"
 
-#include <FileNameParts.h>
-#include <RegularFile.h>
+#include "files/FileNameParts.h"
+#include "files/RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>

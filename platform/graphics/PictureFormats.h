@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPictureDecoder.h"
+#include "graphics/TPictureDecoder.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PictureError.h"
-#include "TBitmap.h"
+#include "graphics/PictureError.h"
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 #include <string>

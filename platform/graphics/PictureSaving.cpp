@@ -1,13 +1,13 @@
-#include "PictureSaving.h"
+#include "graphics/PictureSaving.h"
 
-#include "BmpCodec.h"
-#include "GifCodec.h"
-#include "JpegCodec.h"
-#include "PngCodec.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/GifCodec.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/PngCodec.h"
 
-#include <AtomicFile.h>
-#include <ByteSink.h>
-#include <FileNameParts.h>
+#include "files/AtomicFile.h"
+#include "files/ByteSink.h"
+#include "files/FileNameParts.h"
 
 #include <stdexcept>
 

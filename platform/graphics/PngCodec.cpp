@@ -1,7 +1,7 @@
-#include "PngCodec.h"
+#include "graphics/PngCodec.h"
 
-#include "PictureError.h"
-#include "PictureLimits.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureLimits.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TEagerPictureDecoder.h"
+#include "graphics/TEagerPictureDecoder.h"
 
 class ByteSink;
 

@@ -1,8 +1,8 @@
-#include "PngCodec.h"
+#include "graphics/PngCodec.h"
 
-#include "PictureError.h"
+#include "graphics/PictureError.h"
 
-#include <ByteSink.h>
+#include "files/ByteSink.h"
 
 #include <cstddef>
 #include <cstdint>

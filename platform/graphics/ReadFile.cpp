@@ -1,8 +1,8 @@
-#include "ReadFile.h"
+#include "graphics/ReadFile.h"
 
-#include "PictureError.h"
+#include "graphics/PictureError.h"
 
-#include <RegularFile.h>
+#include "files/RegularFile.h"
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;

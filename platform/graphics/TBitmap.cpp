@@ -1,7 +1,7 @@
-#include "TBitmap.h"
+#include "graphics/TBitmap.h"
 
-#include "BmpCodec.h"
-#include "PictureError.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/PictureError.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TPictureDecoder.h"
+#include "graphics/TPictureDecoder.h"
 
 // A decoder that decodes the whole file in LoadFromMemory and keeps the
 // picture until AssignTo hands it over, which then cannot fail (BMP, PNG and

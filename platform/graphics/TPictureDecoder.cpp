@@ -1,6 +1,6 @@
-#include "TPictureDecoder.h"
+#include "graphics/TPictureDecoder.h"
 
-#include "ReadFile.h"
+#include "graphics/ReadFile.h"
 
 void TPictureDecoder::LoadFromFile(const std::string& path) {
     LoadFromMemory(ReadWholeFile(path));

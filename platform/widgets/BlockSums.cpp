@@ -1,4 +1,4 @@
-#include "BlockSums.h"
+#include "widgets/BlockSums.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "PictureDialogs.h"
+#include "widgets/PictureDialogs.h"
 
-#include "TApplication.h"
+#include "widgets/TApplication.h"
 
-#include <PictureFormats.h>
+#include "graphics/PictureFormats.h"
 
 #include <QFile>
 #include <QFileDialog>

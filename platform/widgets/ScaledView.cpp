@@ -1,4 +1,4 @@
-#include "ScaledView.h"
+#include "widgets/ScaledView.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BlockSums.h"
-#include "ViewScale.h"
+#include "widgets/BlockSums.h"
+#include "widgets/ViewScale.h"
 
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
 
 #include <QImage>
 #include <QRect>

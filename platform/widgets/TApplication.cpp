@@ -1,6 +1,6 @@
-#include "TApplication.h"
+#include "widgets/TApplication.h"
 
-#include <MessageText.h>
+#include "files/MessageText.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ScaledView.h"
+#include "widgets/ScaledView.h"
 
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
 
 #include <QColor>
 #include <QRegion>

@@ -1,4 +1,4 @@
-#include "TScrollBox.h"
+#include "widgets/TScrollBox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

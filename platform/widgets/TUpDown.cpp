@@ -1,4 +1,4 @@
-#include "TUpDown.h"
+#include "widgets/TUpDown.h"
 
 #include <QToolButton>
 

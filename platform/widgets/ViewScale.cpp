@@ -1,4 +1,4 @@
-#include "ViewScale.h"
+#include "widgets/ViewScale.h"
 
 int FittingStep(int width, int height, int viewWidth, int viewHeight) {
     for (int step = static_cast<int>(ZoomSteps.size()) - 1; step > 0; --step)

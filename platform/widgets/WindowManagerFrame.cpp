@@ -1,4 +1,4 @@
-#include "WindowManagerFrame.h"
+#include "widgets/WindowManagerFrame.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "CliSupport.h"
+#include "tests/cli/CliSupport.h"
 
-#include "FileContents.h"
+#include "tests/FileContents.h"
 
-#include <PictureFormats.h>
+#include "graphics/PictureFormats.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <MessageText.h>
-#include <TBitmap.h>
+#include "files/MessageText.h"
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "CliSupport.h"
+#include "tests/cli/CliSupport.h"
 
-#include "files/AwkwardFiles.h"
+#include "tests/files/AwkwardFiles.h"
 
-#include <PictureError.h>
-#include <PictureFormats.h>
-#include <PictureSaving.h>
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
 
 #include <gtest/gtest.h>
 

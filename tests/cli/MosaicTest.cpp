@@ -1,9 +1,9 @@
-#include "CliSupport.h"
+#include "tests/cli/CliSupport.h"
 
-#include <FileNameParts.h>
-#include <MosaicBrush.h>
-#include <PictureFormats.h>
-#include <PictureSaving.h>
+#include "files/FileNameParts.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <gtest/gtest.h>
 

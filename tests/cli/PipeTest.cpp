@@ -1,7 +1,7 @@
-#include "CliSupport.h"
+#include "tests/cli/CliSupport.h"
 
-#include <PictureFormats.h>
-#include <PictureSaving.h>
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
 
 #include <gtest/gtest.h>
 

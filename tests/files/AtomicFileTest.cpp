@@ -1,9 +1,9 @@
-#include <AtomicFile.h>
-#include <FileError.h>
-#include <FolderSearch.h>
+#include "files/AtomicFile.h"
+#include "files/FileError.h"
+#include "files/FolderSearch.h"
 
-#include "AwkwardFiles.h"
-#include "FileContents.h"
+#include "tests/FileContents.h"
+#include "tests/files/AwkwardFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Entries that are not plain files, for the tests of every path that reads or
 // writes a file by name, and a guard that ends a test that hangs.
 
-#include "FileContents.h"
+#include "tests/FileContents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <MessageText.h>
+#include "files/MessageText.h"
 
 #include <gtest/gtest.h>
 

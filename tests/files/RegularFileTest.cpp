@@ -1,6 +1,6 @@
-#include <RegularFile.h>
+#include "files/RegularFile.h"
 
-#include "AwkwardFiles.h"
+#include "tests/files/AwkwardFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <SettingsLocation.h>
+#include "files/SettingsLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include <FileError.h>
-#include <SettingsTable.h>
-#include <TIniFile.h>
+#include "files/TIniFile.h"
+#include "files/FileError.h"
+#include "files/SettingsTable.h"
 
-#include "AwkwardFiles.h"
-#include "FileContents.h"
+#include "tests/FileContents.h"
+#include "tests/files/AwkwardFiles.h"
 
 #include <gtest/gtest.h>
 

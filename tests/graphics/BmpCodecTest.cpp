@@ -1,6 +1,6 @@
-#include <BmpCodec.h>
-#include <PictureError.h>
-#include <TBitmap.h>
+#include "graphics/BmpCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/TBitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "EncoderTestSupport.h"
+#include "tests/graphics/EncoderTestSupport.h"
 
-#include <BmpCodec.h>
+#include "graphics/BmpCodec.h"
 
 #include <gtest/gtest.h>
 

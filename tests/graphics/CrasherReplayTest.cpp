@@ -2,9 +2,9 @@
 // (tests/data/crashers/, decoder chosen by the file's ending) must now load
 // as the window loads it: a picture or a PictureError, nothing else.
 
-#include <PictureError.h>
-#include <PictureFormats.h>
-#include <TBitmap.h>
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/TBitmap.h"
 
 #include <gtest/gtest.h>
 

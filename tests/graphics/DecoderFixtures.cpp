@@ -1,6 +1,6 @@
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <PictureError.h>
+#include "graphics/PictureError.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // Small picture files for the decoder tests, written in memory by the very
 // libraries the decoders read with, plus helpers to look at the result.
 
-#include <PictureFormats.h>
-#include <TBitmap.h>
+#include "graphics/PictureFormats.h"
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
 // The JPEG decoder, and what every decoder shares: the window's load path,
 // files that cannot be opened, targets left alone on errors.
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <JpegCodec.h>
-#include <PictureError.h>
-#include <PictureFormats.h>
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 

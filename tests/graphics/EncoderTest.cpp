@@ -1,10 +1,10 @@
-#include "EncoderTestSupport.h"
+#include "tests/graphics/EncoderTestSupport.h"
 
-#include <GifCodec.h>
-#include <JpegCodec.h>
-#include <PictureError.h>
-#include <PictureSaving.h>
-#include <PngCodec.h>
+#include "graphics/GifCodec.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureSaving.h"
+#include "graphics/PngCodec.h"
 
 #include <gtest/gtest.h>
 

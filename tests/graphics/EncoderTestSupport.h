@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ByteSink.h>
-#include <FileError.h>
-#include <TBitmap.h>
+#include "files/ByteSink.h"
+#include "files/FileError.h"
+#include "graphics/TBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // decoder hands them over upright; a damaged or foreign APP1 segment, and any
 // other format, change nothing.
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <ExifOrientation.h>
-#include <JpegCodec.h>
+#include "graphics/ExifOrientation.h"
+#include "graphics/JpegCodec.h"
 
 #include <gtest/gtest.h>
 

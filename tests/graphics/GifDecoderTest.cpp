@@ -1,7 +1,7 @@
 // The GIF decoder: first frame only, its placement on the screen, colour
 // tables, interlacing, empty files, damaged and hostile files.
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
 #include <gtest/gtest.h>
 

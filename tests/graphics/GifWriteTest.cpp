@@ -1,8 +1,8 @@
-#include "EncoderTestSupport.h"
+#include "tests/graphics/EncoderTestSupport.h"
 
-#include <GifCodec.h>
-#include <PictureError.h>
-#include <PictureSaving.h>
+#include "graphics/GifCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureSaving.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "EncoderTestSupport.h"
+#include "tests/graphics/EncoderTestSupport.h"
 
-#include <JpegCodec.h>
-#include <PictureError.h>
-#include <PictureSaving.h>
+#include "graphics/JpegCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureSaving.h"
 
 #include <gtest/gtest.h>
 

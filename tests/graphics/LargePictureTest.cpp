@@ -3,9 +3,9 @@
 // JPEG files from their coefficients (DC only, so libjpeg does no DCT work
 // while writing), PNG rows one at a time through zlib.
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <PictureFormats.h>
+#include "graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 

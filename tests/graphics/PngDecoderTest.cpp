@@ -1,9 +1,9 @@
 // The PNG decoder: every colour type and depth against pixels computed here,
 // transparency and gamma ignored, damaged and hostile files refused.
 
-#include "DecoderFixtures.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <PngCodec.h>
+#include "graphics/PngCodec.h"
 
 #include <gtest/gtest.h>
 

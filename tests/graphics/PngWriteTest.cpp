@@ -1,8 +1,8 @@
-#include "EncoderTestSupport.h"
+#include "tests/graphics/EncoderTestSupport.h"
 
-#include <PictureError.h>
-#include <PictureSaving.h>
-#include <PngCodec.h>
+#include "graphics/PictureError.h"
+#include "graphics/PictureSaving.h"
+#include "graphics/PngCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // every route of the window and the command line reads through
 // LoadPictureFile and writes through SavePictureFile.
 
-#include "DecoderFixtures.h"
-#include "files/AwkwardFiles.h"
+#include "tests/files/AwkwardFiles.h"
+#include "tests/graphics/DecoderFixtures.h"
 
-#include <BmpCodec.h>
-#include <ByteSink.h>
-#include <PictureError.h>
-#include <PictureFormats.h>
-#include <PictureSaving.h>
+#include "files/ByteSink.h"
+#include "graphics/BmpCodec.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
 
 #include <gtest/gtest.h>
 

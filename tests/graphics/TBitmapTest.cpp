@@ -1,6 +1,6 @@
-#include <PictureError.h>
-#include <PictureFormats.h>
-#include <TBitmap.h>
+#include "graphics/TBitmap.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <MosaicBrush.h>
+#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <QDialog>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
-#include "GuiFixture.h"
-#include "RawMimeData.h"
+#include "tests/RawMimeData.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <PictureFormats.h>
-#include <PictureSaving.h>
+#include "graphics/PictureFormats.h"
+#include "graphics/PictureSaving.h"
 
 #include <QClipboard>
 #include <QDropEvent>

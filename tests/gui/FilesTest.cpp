@@ -2,10 +2,10 @@
 // picture's or the settings file's place, a picture too large to preview,
 // and how often a close replaces the settings file.
 
-#include "GuiFixture.h"
-#include "files/AwkwardFiles.h"
+#include "tests/files/AwkwardFiles.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <PictureSaving.h>
+#include "graphics/PictureSaving.h"
 
 #include <QApplication>
 #include <QDropEvent>

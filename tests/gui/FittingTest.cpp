@@ -1,4 +1,4 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include <TIniFile.h>
+#include "files/TIniFile.h"
 
 #include <fstream>
 #include <functional>

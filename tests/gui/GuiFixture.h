@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileContents.h"
+#include "tests/FileContents.h"
 
-#include <TApplication.h>
-#include <Unit1.h>
+#include "mainwindow/Unit1.h"
+#include "widgets/TApplication.h"
 
 #include <QMimeData>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include <TApplication.h>
+#include "widgets/TApplication.h"
 
 #include <gtest/gtest.h>
 

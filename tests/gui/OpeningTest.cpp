@@ -1,8 +1,8 @@
-#include "GuiFixture.h"
-#include "RawMimeData.h"
+#include "tests/RawMimeData.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <FolderSearch.h>
-#include <PictureSaving.h>
+#include "files/FolderSearch.h"
+#include "graphics/PictureSaving.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include <MosaicBrush.h>
+#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <PictureSaving.h>
-#include <TBitmap.h>
+#include "graphics/PictureSaving.h"
+#include "graphics/TBitmap.h"
 
 #include <QToolButton>
 

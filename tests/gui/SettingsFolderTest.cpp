@@ -1,6 +1,6 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <SettingsLocation.h>
+#include "files/SettingsLocation.h"
 
 #include <QCheckBox>
 

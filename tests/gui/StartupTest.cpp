@@ -1,6 +1,6 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <PictureSaving.h>
+#include "graphics/PictureSaving.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

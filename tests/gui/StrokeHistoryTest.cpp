@@ -1,7 +1,7 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <MosaicBrush.h>
-#include <StrokeHistory.h>
+#include "mainwindow/mosaic/MosaicBrush.h"
+#include "mainwindow/mosaic/StrokeHistory.h"
 
 #include <QToolButton>
 

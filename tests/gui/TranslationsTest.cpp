@@ -1,6 +1,6 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <QtTranslations.h>
+#include "app/QtTranslations.h"
 
 #include <QApplication>
 #include <QFileDialog>

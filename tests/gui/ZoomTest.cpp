@@ -1,7 +1,7 @@
-#include "GuiFixture.h"
+#include "tests/gui/GuiFixture.h"
 
-#include <MosaicBrush.h>
-#include <ViewScale.h>
+#include "mainwindow/mosaic/MosaicBrush.h"
+#include "widgets/ViewScale.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MosaicBrush.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <cstdint>
 #include <random>

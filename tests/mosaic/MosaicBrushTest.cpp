@@ -1,5 +1,5 @@
-#include "MosaicBrush.h"
-#include "BrushFixtures.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
+#include "tests/mosaic/BrushFixtures.h"
 
 #include <gtest/gtest.h>
 

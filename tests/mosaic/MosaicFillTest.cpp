@@ -1,5 +1,5 @@
-#include "BrushFixtures.h"
-#include "MosaicBrush.h"
+#include "mainwindow/mosaic/MosaicBrush.h"
+#include "tests/mosaic/BrushFixtures.h"
 
 #include <gtest/gtest.h>
 

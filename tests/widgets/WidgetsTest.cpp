@@ -1,7 +1,7 @@
-#include <PictureDialogs.h>
-#include <TApplication.h>
-#include <TImage.h>
-#include <TUpDown.h>
+#include "widgets/PictureDialogs.h"
+#include "widgets/TApplication.h"
+#include "widgets/TImage.h"
+#include "widgets/TUpDown.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

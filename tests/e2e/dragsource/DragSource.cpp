@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "RawMimeData.h"
+#include "tests/RawMimeData.h"
 
 #include <chrono>
 #include <cstdio>
