@@ -1,7 +1,7 @@
 #include "app/QtTranslations.h"
 
-#include "files/SettingsLocation.h"
 #include "mainwindow/Unit1.h"
+#include "mainwindow/shell/ApplicationId.h"
 #include "widgets/TApplication.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 // The mosaic brush against memcpy of the same bytes, on a 6000 x 4000
 // picture. Each Dab benchmark has a Memcpy partner; compare.py divides them.
 #include "bench/NoisePicture.h"
-#include "mainwindow/mosaic/MosaicBrush.h"
+#include "document/MosaicBrush.h"
 
 #include <benchmark/benchmark.h>
 

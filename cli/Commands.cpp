@@ -3,11 +3,11 @@
 #include "cli/OutputGuard.h"
 #include "cli/Progress.h"
 
+#include "document/MosaicBrush.h"
 #include "files/FileNameParts.h"
 #include "files/MessageText.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
-#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include "graphics/PictureSaving.h"
 

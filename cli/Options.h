@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/MosaicFill.h"
 #include "graphics/PictureSaving.h"
-#include "mainwindow/mosaic/MosaicFill.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "ui_Unit1.h"
 
+#include "document/MosaicBrush.h"
+#include "document/StrokeHistory.h"
 #include "graphics/TBitmap.h"
-#include "mainwindow/mosaic/MosaicBrush.h"
-#include "mainwindow/mosaic/StrokeHistory.h"
 #include "mainwindow/shell/OuterGeometry.h"
 #include "widgets/PictureDialogs.h"
 

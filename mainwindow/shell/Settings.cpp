@@ -1,8 +1,9 @@
 #include "mainwindow/Unit1.h"
 
 #include "files/SettingsLocation.h"
-#include "files/SettingsTable.h"
 #include "files/TIniFile.h"
+#include "mainwindow/shell/ApplicationId.h"
+#include "mainwindow/shell/SettingsTable.h"
 #include "widgets/TApplication.h"
 
 #include <array>

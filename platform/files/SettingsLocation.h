@@ -2,10 +2,6 @@
 
 #include <string>
 
-// The program's reverse-DNS application id: the name of its desktop entry,
-// icons and metadata, and of its folder under the user's configuration home.
-inline constexpr char ApplicationId[] = QUILTO_APP_ID;
-
 // The user's configuration home: xdgConfigHome (the value of
 // $XDG_CONFIG_HOME, or null) when it is an absolute path, otherwise home
 // (the value of $HOME, or null) with "/.config" appended, as the XDG base

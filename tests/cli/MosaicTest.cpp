@@ -1,9 +1,9 @@
 #include "tests/cli/CliSupport.h"
 
+#include "document/MosaicBrush.h"
 #include "files/FileNameParts.h"
 #include "graphics/PictureFormats.h"
 #include "graphics/PictureSaving.h"
-#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <gtest/gtest.h>
 

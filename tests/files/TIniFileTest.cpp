@@ -1,6 +1,5 @@
 #include "files/TIniFile.h"
 #include "files/FileError.h"
-#include "files/SettingsTable.h"
 
 #include "tests/FileContents.h"
 #include "tests/files/AwkwardFiles.h"
@@ -192,25 +191,6 @@ TEST_F(TIniFileTest, WritesIntegersAndBooleansAsText) {
     ini.WriteBool("S", "off", false);
     EXPECT_EQ(Slurp(path), "[S]\nmin=-2147483648\nneg=-5\non=1\noff=0\n");
     EXPECT_EQ(ini.ReadInteger("S", "min", 0), -2147483647 - 1);
-}
-
-TEST_F(TIniFileTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
-    TIniFile ini(path.string());
-    const int position[] = {84, 204, 800, 600};
-    int i = 0;
-    for (const SettingKey& s : SettingsKeys) {
-        int value = s.Section == std::string("FormPosition") ? position[i++] : s.Default;
-        if (s.Form == SettingKey::Kind::Boolean)
-            ini.WriteBool(s.Section, s.Key, value != 0);
-        else
-            ini.WriteInteger(s.Section, s.Key, value);
-    }
-    EXPECT_EQ(Slurp(path),
-              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
-    fs::remove(path);
-    for (const SettingKey& s : SettingsKeys)
-        EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
 }
 
 TEST_F(TIniFileTest, AFailedWriteRaisesAndChangesNothing) {

@@ -1,6 +1,6 @@
 #include "tests/gui/GuiFixture.h"
 
-#include "mainwindow/mosaic/MosaicBrush.h"
+#include "document/MosaicBrush.h"
 
 #include <QMenu>
 #include <QToolButton>

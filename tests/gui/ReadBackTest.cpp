@@ -1,4 +1,4 @@
-#include "mainwindow/mosaic/MosaicBrush.h"
+#include "document/MosaicBrush.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "tests/gui/GuiFixture.h"
 
-#include "files/SettingsLocation.h"
+#include "mainwindow/shell/ApplicationId.h"
 
 #include <QCheckBox>
 

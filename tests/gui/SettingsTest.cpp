@@ -1,6 +1,11 @@
 #include "tests/gui/GuiFixture.h"
 
+#include "files/TIniFile.h"
+#include "mainwindow/shell/SettingsTable.h"
+
 #include <QCheckBox>
+
+#include <filesystem>
 
 #include <fstream>
 
@@ -24,6 +29,26 @@ TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
               "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
               "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
+    const std::string path = Ini();
+    TIniFile ini(path);
+    const int position[] = {84, 204, 800, 600};
+    int i = 0;
+    for (const SettingKey& s : SettingsKeys) {
+        int value = s.Section == std::string("FormPosition") ? position[i++] : s.Default;
+        if (s.Form == SettingKey::Kind::Boolean)
+            ini.WriteBool(s.Section, s.Key, value != 0);
+        else
+            ini.WriteInteger(s.Section, s.Key, value);
+    }
+    EXPECT_EQ(Slurp(path),
+              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+    std::filesystem::remove(path);
+    for (const SettingKey& s : SettingsKeys)
+        EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
 }
 
 TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {

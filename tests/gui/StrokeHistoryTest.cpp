@@ -1,7 +1,7 @@
 #include "tests/gui/GuiFixture.h"
 
-#include "mainwindow/mosaic/MosaicBrush.h"
-#include "mainwindow/mosaic/StrokeHistory.h"
+#include "document/MosaicBrush.h"
+#include "document/StrokeHistory.h"
 
 #include <QToolButton>
 

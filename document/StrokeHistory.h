@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/MosaicBrush.h"
 #include "graphics/TBitmap.h"
-#include "mainwindow/mosaic/MosaicBrush.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/mosaic/MosaicBrush.h"
+#include "document/MosaicBrush.h"
 
 #include <cstdint>
 #include <random>

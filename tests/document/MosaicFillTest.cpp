@@ -1,5 +1,5 @@
-#include "mainwindow/mosaic/MosaicBrush.h"
-#include "tests/mosaic/BrushFixtures.h"
+#include "document/MosaicBrush.h"
+#include "tests/document/BrushFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/mosaic/StrokeHistory.h"
+#include "document/StrokeHistory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/mosaic/MosaicFill.h"
+#include "document/MosaicFill.h"
 
 #include "graphics/TBitmap.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/mosaic/MosaicFill.h"
+#include "document/MosaicFill.h"
 
 #include <algorithm>
 #include <bit>
