@@ -13,7 +13,6 @@
 #include <QSysInfo>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 
@@ -25,8 +24,8 @@ const char* const OpenFilter = "所有图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gi
 // The extensions that the folder list takes and the drop and the command
 // line accept, in any letter case: cameras and phones write "IMG_0001.JPG".
 bool IsListedExtension(const std::string& ext) {
-    static const std::array<std::string, 5> listed{".BMP", ".JPG", ".JPEG", ".PNG", ".GIF"};
-    return std::find(listed.begin(), listed.end(), AsciiUpperCase(ext)) != listed.end();
+    static const std::string listed[] = {".BMP", ".JPG", ".JPEG", ".PNG", ".GIF"};
+    return std::find(std::begin(listed), std::end(listed), AsciiUpperCase(ext)) != std::end(listed);
 }
 
 // The virtual key codes of the keys the folder list answers.
@@ -40,13 +39,9 @@ constexpr int VK_DOWN = 40;
 
 // The virtual key code of a Qt key; 0 for a key the folder list ignores.
 int VirtualKey(int qtKey) {
-    static constexpr std::array<std::pair<int, int>, 7> keys{{{Qt::Key_Escape, VK_ESCAPE},
-                                                              {Qt::Key_PageUp, VK_PRIOR},
-                                                              {Qt::Key_PageDown, VK_NEXT},
-                                                              {Qt::Key_Left, VK_LEFT},
-                                                              {Qt::Key_Up, VK_UP},
-                                                              {Qt::Key_Right, VK_RIGHT},
-                                                              {Qt::Key_Down, VK_DOWN}}};
+    static constexpr std::pair<int, int> keys[] = {
+        {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Left, VK_LEFT},
+        {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Down, VK_DOWN}};
     for (const auto& [qt, virtualKey] : keys)
         if (qt == qtKey)
             return virtualKey;

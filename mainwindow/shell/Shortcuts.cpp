@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
-#include <array>
-
 // The keys every editor has, and those of the clipboard, the zoom and the
 // fills. They are taken from the press itself, not by QShortcut or QAction:
 // Qt matches those before the press is delivered, and AppMessage would never
@@ -20,7 +18,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
         void (TForm1::*handler)();
     };
-    static const std::array<Binding, 18> bindings{{
+    static const Binding bindings[] = {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_S), &Ui::TForm1::SpeedButton2, nullptr},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Q), &Ui::TForm1::SpeedButton3, nullptr},
@@ -39,7 +37,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_1), nullptr, &TForm1::ChooseAverageFill},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_2), nullptr, &TForm1::ChooseSecureFill},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_3), nullptr, &TForm1::ChooseSolidFill},
-    }};
+    };
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const QKeyCombination pressed(modifiers, static_cast<Qt::Key>(event->key()));
