@@ -25,6 +25,7 @@ struct TForm1Probe {
     static void LoadPicture(TForm1& f, const std::string& name) { f.LoadPicture(name); }
     static void ShowCells(TForm1& f, bool on) { f.ShowCells(on); }
     static void Zoom(TForm1& f, int step) { f.Zoom(step); }
+    static Document& Doc(TForm1& f) { return f.Doc; }
 };
 
 namespace bench {

@@ -30,7 +30,8 @@ template <typename Prepare> void TimeOneDab(benchmark::State& state, TForm1& for
         Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
         state.PauseTiming();
         Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
-        if (GetPixel32(form.Image1->Bitmap(), 96, 496) != GetPixel32(form.Image1->Bitmap(), 103, 503))
+        TBitmap painted = form.Image1->Bitmap();
+        if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
             state.SkipWithError("the dab painted nothing");
         state.ResumeTiming();
     }
@@ -48,7 +49,7 @@ void BM_FirstDabAfterLoad(benchmark::State& state) {
 void BM_FirstDabAfterUndo(benchmark::State& state) {
     auto form = OpenWindow(state);
     TimeOneDab(state, *form, [&] {
-        PaintMosaicCells(form->Image1->Bitmap(), TRect{0, 0, PictureWidth, PictureHeight}, 300, 700, 3, 8);
+        TForm1Probe::Doc(*form).Dab(300, 700, 3, 8, TRect{0, 0, PictureWidth, PictureHeight});
         form->SpeedButton4->setEnabled(true);
         form->SpeedButton4->click();
     });

@@ -41,7 +41,7 @@ void StrokeFrames(benchmark::State& state, bool outline) {
         Send(image, QEvent::MouseMove, {sweep.Next(), 500}, Qt::NoButton, Qt::LeftButton);
     Send(image, QEvent::MouseButtonRelease, {sweep.x, 500}, Qt::LeftButton, Qt::NoButton);
     // The cell from (96, 496) lies under the first dab: it must be one colour.
-    TBitmap& painted = form->Image1->Bitmap();
+    TBitmap painted = form->Image1->Bitmap();
     if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
         state.SkipWithError("the stroke painted nothing");
 }
@@ -89,7 +89,7 @@ void ViewRepaints(benchmark::State& state, bool pointerOver) {
     auto form = OpenWindow(state);
     // The picture shown is the working copy, as during a stroke.
     TImage* image = form->Image1;
-    PaintMosaicCells(image->Bitmap(), TRect{0, 0, image->width(), image->height()}, 100, 500, 3, 8);
+    TForm1Probe::Doc(*form).Dab(100, 500, 3, 8, TRect{0, 0, image->width(), image->height()});
     if (pointerOver)
         Send(image, QEvent::MouseMove, {960, 540}, Qt::NoButton, Qt::NoButton);
     for (auto _ : state)
@@ -106,18 +106,19 @@ void BM_ViewRepaintWithOutline(benchmark::State& state) {
     ViewRepaints(state, true);
 }
 
-// A dab followed by a repaint of the whole view rather than of the dab's
-// rectangle: what a frame would cost if the window painted everything.
+// A dab (which repaints its own rectangle) followed by a repaint of the
+// whole view: what a frame would cost if the window painted everything.
 void BM_DabAndViewRepaint(benchmark::State& state) {
     auto form = OpenWindow(state);
     TImage* image = form->Image1;
     const TRect client{0, 0, image->width(), image->height()};
     // The first dab gives the working picture the rows it paints; frames come
     // after it.
-    PaintMosaicCells(image->Bitmap(), client, 100, 500, 3, 8);
+    Document& document = TForm1Probe::Doc(*form);
+    document.Dab(100, 500, 3, 8, client);
     Sweep sweep;
     for (auto _ : state) {
-        PaintMosaicCells(image->Bitmap(), client, sweep.Next(), 500, 3, 8);
+        document.Dab(sweep.Next(), 500, 3, 8, client);
         image->repaint();
     }
 }

@@ -104,7 +104,7 @@ void StrokeFrames(benchmark::State& state, int step) {
         Send(image, QEvent::MouseMove, {view(x), view(500)}, Qt::NoButton, Qt::LeftButton);
     }
     Send(image, QEvent::MouseButtonRelease, {view(x), view(500)}, Qt::LeftButton, Qt::NoButton);
-    TBitmap& painted = image->Bitmap();
+    TBitmap painted = image->Bitmap();
     if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
         state.SkipWithError("the stroke painted nothing");
 }

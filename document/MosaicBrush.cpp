@@ -257,3 +257,17 @@ TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell, co
             PaintCell(picture, whole, column, row, Cell, flat ? &*flat : nullptr, painted);
     return painted;
 }
+
+TRect RectArea(int width, int height, int X, int Y, int W, int H, int Cell) {
+    const Int64 left = std::max<Int64>(X, 0);
+    const Int64 top = std::max<Int64>(Y, 0);
+    const Int64 right = std::min<Int64>(Int64{X} + W, width);
+    const Int64 bottom = std::min<Int64>(Int64{Y} + H, height);
+    if (W <= 0 || H <= 0 || left >= right || top >= bottom)
+        return TRect{};
+    const auto down = [Cell](Int64 v) { return v / Cell * Cell; };
+    const auto up = [Cell](Int64 v) { return (v + Cell - 1) / Cell * Cell; };
+    return TRect{static_cast<int>(down(left)), static_cast<int>(down(top)),
+                 static_cast<int>(std::min<Int64>(up(right), width)),
+                 static_cast<int>(std::min<Int64>(up(bottom), height))};
+}

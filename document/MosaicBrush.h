@@ -68,3 +68,9 @@ TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int 
 // a secure fill has no source of the picture's size. Returns the bounding
 // rectangle of the pixels written (empty when none).
 TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell, const MosaicFill& fill = {});
+
+// The pixels that PaintMosaicRect with X, Y, W, H and Cell would write on a
+// picture of width x height: the union of the cells that the rectangle
+// touches, cut by the picture, which is one rectangle. Empty when it would
+// paint nothing. Requires Cell >= 1.
+TRect RectArea(int width, int height, int X, int Y, int W, int H, int Cell);

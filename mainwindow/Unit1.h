@@ -2,7 +2,7 @@
 
 #include "ui_Unit1.h"
 
-#include "document/MosaicBrush.h"
+#include "document/Document.h"
 #include "document/StrokeHistory.h"
 #include "graphics/TBitmap.h"
 #include "mainwindow/shell/OuterGeometry.h"
@@ -52,6 +52,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // The bytes the stroke history of a window made from now on may hold;
     // tests set a small bound.
     static inline std::size_t StrokeHistoryBytes = StrokeHistory::DefaultMaxBytes;
+
+    // The open picture the window shows.
+    const Document& OpenDocument() const { return Doc; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,10 +112,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     QSize ShownPictureSize() const;
     // pictures/
     void LoadPicture(const std::string& FileName);
-    void ShowSourcePicture(const std::string& Name);
+    // The caption, fitting and controls for the picture just loaded.
+    void ShowSourcePicture();
+    // The document's notice: the view follows every write.
+    void PictureWritten(const PictureChange& Change);
     void SpeedButton1Click();
     void OpenPicture(const std::string& FileName);
-    int BuildFileList(const std::string& FileName, std::vector<std::string>& List);
     void WMDropFiles(const std::string& DroppedName);
     void AppMessage(QKeyEvent& Msg);
     void SpeedButton2Click();
@@ -154,14 +159,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // keeps FrameWidth and FrameHeight in step with the frame.
     OuterGeometry Geometry{*this, QSize(470, 320), DesktopSeam.FrameMargins, [this] { return ScreenSize(); },
                            [this](const QMargins& before) { FrameChanged(before); }};
-    // The file name (no folder) of the picture shown; empty before the first load.
-    std::string PictureName;
-    // The strokes on the working picture since it was loaded or restored.
-    StrokeHistory History{StrokeHistoryBytes};
-    FillKind Fill = FillKind::Average;
-    // The secure fill's key, drawn anew for every picture loaded; never
-    // saved nor shown.
-    std::uint64_t FillKey = NewFillKey();
+    // The picture, its strokes, its fill and its folder.
+    Document Doc{StrokeHistoryBytes};
     QMenu* FillMenu = nullptr;
 
     std::string IniFileName;
@@ -170,10 +169,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     int SavedTop = 0;
     int SavedLeft = 0;
     int JpegQuality = 0;
-    std::unique_ptr<std::vector<std::string>> FileList;
-    int FileIndex = 0;
-    std::string FolderPath;
-    std::unique_ptr<TBitmap> SourceBitmap;
     bool Drawing = false;
     int FrameWidth = 0;
     int FrameHeight = 0;

@@ -69,7 +69,7 @@ void TForm1::BuildFillMenu() {
 }
 
 void TForm1::SetFill(FillKind Kind) {
-    Fill = Kind;
+    Doc.SetFill(Kind);
     const auto k = static_cast<std::size_t>(Kind);
     FillMenu->actions().at(static_cast<qsizetype>(k))->setChecked(true);
     Image1->SetOutlineColours(Choices()[k].Dark, Choices()[k].Light);

@@ -8,15 +8,11 @@ QRect ToQRect(const TRect& r) {
 
 } // namespace
 
-// One dab of the brush at (X, Y), shown at once with the cell outline. The
-// history first saves what the dab is about to write.
+// One dab of the brush at (X, Y), cut by Image1's client area, shown at once
+// with the cell outline.
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {
-    TBitmap& picture = Image1->Bitmap();
     const QSize size = Image1->ClientSize();
-    TRect client{0, 0, size.width(), size.height()};
-    History.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, X, Y, Brush, Cell), Cell);
-    TRect written = PaintMosaicCells(picture, client, X, Y, Brush, Cell, MosaicFill{Fill, SourceBitmap.get(), FillKey});
-    Image1->RepaintNow(ToQRect(written));
+    Doc.Dab(X, Y, Brush, Cell, TRect{0, 0, size.width(), size.height()});
 }
 
 // The cells that a dab at the pointer would paint, outlined by Image1 with
@@ -55,7 +51,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, int, int) {
     if (!Drawing)
         return;
     Drawing = false;
-    History.EndStroke();
+    Doc.EndStroke();
     LockCellSize(true);
 }
 
@@ -65,32 +61,21 @@ void TForm1::LockCellSize(bool On) {
     SpeedButton4->setEnabled(On);
 }
 
-// Undo: the working picture becomes the picture as loaded again, sharing its
-// pixels until the brush first writes; no stroke is left to take back. It
-// differs from the one shown before only where the strokes wrote.
+// Undo: the picture as loaded again, with no stroke left to take back.
 void TForm1::SpeedButton4Click() {
-    const QRect written = Image1->ChangedSinceShown();
-    Image1->Bitmap().AssignForWriting(*SourceBitmap);
-    Image1->PixelsChanged(written);
-    History.Clear();
+    Doc.RestoreSource();
     LockCellSize(false);
 }
 
 // The cell size stays locked while a stroke is left on the picture.
 void TForm1::StrokeBack() {
-    TRect written;
-    if (!History.Undo(Image1->Bitmap(), &written))
-        return;
-    Image1->PixelsChanged(ToQRect(written));
-    LockCellSize(History.StrokesInEffect());
+    if (Doc.StrokeBack())
+        LockCellSize(Doc.StrokesInEffect());
 }
 
 void TForm1::StrokeForward() {
-    TRect written;
-    if (!History.Redo(Image1->Bitmap(), &written))
-        return;
-    Image1->PixelsChanged(ToQRect(written));
-    LockCellSize(true);
+    if (Doc.StrokeForward())
+        LockCellSize(true);
 }
 
 void TForm1::UpDown1Click() {

@@ -71,12 +71,10 @@ bool TForm1::TakePicture(const QMimeData& Mime) {
     TBitmap picture;
     if (!DecodeOwnTypes(Mime, picture) && !ConvertQtImage(Mime, picture))
         return false;
-    SourceBitmap->Assign(picture);
+    Doc.Load(picture, ClipboardName);
     // No folder: the folder keys and Escape rest until a file is opened.
-    FileList->clear();
-    FileIndex = 0;
-    FolderPath.clear();
-    ShowSourcePicture(ClipboardName);
+    Doc.ForgetFolder();
+    ShowSourcePicture();
     SpeedButton2->setEnabled(true);
     return true;
 }
@@ -92,7 +90,7 @@ void TForm1::PastePicture() {
 void TForm1::CopyPicture() {
     if (!Image1->HasPicture() || Image1->Bitmap().Empty())
         return;
-    const TBitmap& picture = Image1->Bitmap();
+    const TBitmap picture = Doc.Snapshot();
     auto mime = std::make_unique<QMimeData>();
     mime->setData("image/png", Bytes(EncodePicture(picture, SaveType::Png, JpegQuality)));
     mime->setData("image/bmp", Bytes(EncodePicture(picture, SaveType::Bmp, JpegQuality)));

@@ -1,7 +1,5 @@
 #include "mainwindow/Unit1.h"
 
-#include "files/FileNameParts.h"
-#include "graphics/PictureFormats.h"
 #include "widgets/TApplication.h"
 
 #include <QFile>
@@ -20,26 +18,30 @@ bool FileExists(const std::string& name) {
 void TForm1::LoadPicture(const std::string& FileName) {
     if (!FileExists(FileName))
         return;
-    // A name whose ending names no decoder leaves SourceBitmap as it was, and
-    // that is shown. Every decoder hands over 32 bits per pixel: no
+    // A name whose ending names no decoder leaves the source picture as it
+    // was, and that is shown. Every decoder hands over 32 bits per pixel: no
     // conversion is left to do.
-    LoadPictureFile(FileName, *SourceBitmap);
-    ShowSourcePicture(ExtractFileName(FileName));
+    Doc.LoadFromFile(FileName);
+    ShowSourcePicture();
 }
 
-// The rest of every load, of a file or the clipboard: the working picture
-// becomes the source picture, named Name in the caption.
-void TForm1::ShowSourcePicture(const std::string& Name) {
-    Image1->ClearPicture();
-    Image1->Bitmap().AssignForWriting(*SourceBitmap);
-    Image1->PictureChanged();
-    // The strokes of the picture replaced can no longer be taken back.
-    History.Clear();
-    FillKey = NewFillKey();
-    PictureName = Name;
+void TForm1::PictureWritten(const PictureChange& Change) {
+    if (Change.NewPicture) {
+        Image1->ClearPicture();
+        Image1->PictureChanged();
+        return;
+    }
+    const TRect& r = Change.Area;
+    if (!r.IsEmpty())
+        Image1->PixelsChanged(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+}
+
+// The rest of every load, of a file or the clipboard: the picture's name in
+// the caption, the window fitted to it, the cell size free.
+void TForm1::ShowSourcePicture() {
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
-                       .arg(App.Title, QFile::decodeName(PictureName.c_str()),
+                       .arg(App.Title, QFile::decodeName(Doc.PictureName().c_str()),
                             QString::number(Image1->ClientSize().width()),
                             QString::number(Image1->ClientSize().height())));
     if (CheckBox1->isChecked())

@@ -1,7 +1,6 @@
 #include "mainwindow/Unit1.h"
 
 #include "files/FileNameParts.h"
-#include "files/FolderSearch.h"
 #include "files/LocalFileUri.h"
 #include "widgets/TApplication.h"
 
@@ -20,13 +19,6 @@ namespace {
 
 const char* const OpenFilter = "所有图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gif|位图文件(*.bmp)|*.bmp|"
                                "JPEG(*.JPG;*.JPEG)|*.jpg;*.jpeg|PNG(*.PNG)|*.png|GIF(*.GIF)|*.gif";
-
-// The extensions that the folder list takes and the drop and the command
-// line accept, in any letter case: cameras and phones write "IMG_0001.JPG".
-bool IsListedExtension(const std::string& ext) {
-    static const std::string listed[] = {".BMP", ".JPG", ".JPEG", ".PNG", ".GIF"};
-    return std::find(std::begin(listed), std::end(listed), AsciiUpperCase(ext)) != std::end(listed);
-}
 
 // The virtual key codes of the keys the folder list answers.
 constexpr int VK_ESCAPE = 27;
@@ -55,7 +47,7 @@ void TForm1::SpeedButton1Click() {
     if (!OpenPictureDialog1.Execute(this))
         return;
     std::string name = QFile::encodeName(OpenPictureDialog1.FileName).toStdString();
-    FileIndex = BuildFileList(name, *FileList);
+    Doc.BuildFileList(name);
     LoadPicture(name);
     SpeedButton2->setEnabled(true);
 }
@@ -65,23 +57,9 @@ void TForm1::OpenPicture(const std::string& FileName) {
         App.ShowMessage(QString::fromUtf8("不支持的文件格式！"));
         return;
     }
-    FileIndex = BuildFileList(FileName, *FileList);
+    Doc.BuildFileList(FileName);
     LoadPicture(FileName);
     SpeedButton2->setEnabled(true);
-}
-
-int TForm1::BuildFileList(const std::string& FileName, std::vector<std::string>& List) {
-    List.clear();
-    FolderPath = ExtractFilePath(FileName);
-    for (std::string& entry : SearchFolder(FolderPath))
-        if (IsListedExtension(ExtractFileExt(entry)))
-            List.push_back(std::move(entry));
-    std::string name = ExtractFileName(FileName);
-    int r = 0;
-    for (std::size_t i = 0; i < List.size(); ++i)
-        if (List[i] == name)
-            r = static_cast<int>(i);
-    return r;
 }
 
 // Files, and the picture data that a web browser or an image viewer drags.
@@ -117,9 +95,8 @@ void TForm1::WMDropFiles(const std::string& DroppedName) {
 
 // Sees every key press before it is dispatched; never consumes it.
 void TForm1::AppMessage(QKeyEvent& Msg) {
-    if (FileList->empty())
+    if (Doc.FileList().empty())
         return;
-    int count = static_cast<int>(FileList->size());
     switch (VirtualKey(Msg.key())) {
     case VK_ESCAPE:
         close();
@@ -127,17 +104,12 @@ void TForm1::AppMessage(QKeyEvent& Msg) {
     case VK_PRIOR:
     case VK_LEFT:
     case VK_UP:
-        if (++FileIndex == count)
-            FileIndex = 0;
-        LoadPicture(FolderPath + FileList->at(static_cast<std::size_t>(FileIndex)));
+        LoadPicture(Doc.NextFile());
         break;
     case VK_NEXT:
     case VK_RIGHT:
     case VK_DOWN:
-        if (FileIndex == 0)
-            FileIndex = count;
-        --FileIndex;
-        LoadPicture(FolderPath + FileList->at(static_cast<std::size_t>(FileIndex)));
+        LoadPicture(Doc.PreviousFile());
         break;
     default:
         break;

@@ -19,7 +19,7 @@ const char* const SaveFilter = "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG 
 void TForm1::SpeedButton2Click() {
     // The suggestion names the picture shown, so that it is right also for a
     // picture that is not in the folder list.
-    SavePictureDialog1.FileName = QFile::decodeName(("m_" + ChangeFileExt(PictureName, "")).c_str());
+    SavePictureDialog1.FileName = QFile::decodeName(("m_" + ChangeFileExt(Doc.PictureName(), "")).c_str());
     SavePictureDialog1.Filter = QString::fromUtf8(SaveFilter);
     if (!SavePictureDialog1.Execute(this))
         return;
@@ -30,5 +30,5 @@ void TForm1::SpeedButton2Click() {
         throw std::runtime_error("Unknown file type (" + std::to_string(index) + ")");
     auto type = static_cast<SaveType>(index);
     std::string chosen = QFile::encodeName(SavePictureDialog1.FileName).toStdString();
-    SavePictureFile(Image1->Bitmap(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);
+    SavePictureFile(Doc.Snapshot(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);
 }

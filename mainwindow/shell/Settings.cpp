@@ -44,7 +44,7 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
         {[](TForm1& f, int v) { f.SetFill(v == 1   ? FillKind::Secure
                                           : v == 2 ? FillKind::Solid
                                                    : FillKind::Average); },
-         [](const TForm1& f) { return static_cast<int>(f.Fill); }},
+         [](const TForm1& f) { return static_cast<int>(f.Doc.Fill()); }},
     }};
     return bindings.data();
 }

@@ -76,13 +76,13 @@ void TForm1::FormCreate() {
     Label1->setText(QString::number(UpDown1->Position()));
     Label2->setText(QString::number(UpDown2->Position()));
     setWindowTitle(App.Title);
-    SourceBitmap = std::make_unique<TBitmap>();
+    Image1->SetBitmap(&Doc.WorkingPictureForView());
+    Doc.SetChangeNotice([this](const PictureChange& change) { PictureWritten(change); });
     // Qt paints every widget double-buffered: nothing to switch on for ScrollBox1.
     Image1->SetAutoSize(true);
     Image1->move(0, 0);
     MeasureFrame();
     setAcceptDrops(true);
-    FileList = std::make_unique<std::vector<std::string>>();
     App.SetMessageHook([this](QKeyEvent& key) { AppMessage(key); });
     std::string first = App.ParamStr(1);
     if (!first.empty())
@@ -91,8 +91,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
     App.SetMessageHook(nullptr);
-    SourceBitmap.reset();
-    FileList.reset();
+    Doc.SetChangeNotice(nullptr);
 }
 
 void TForm1::SpeedButton3Click() {

@@ -38,7 +38,7 @@ void TForm1::ZoomToFit() {
 
 QSize TForm1::ShownPictureSize() const {
     const ViewScale scale = Image1->Scale();
-    return {scale.Extent(SourceBitmap->Width()), scale.Extent(SourceBitmap->Height())};
+    return {scale.Extent(Doc.SourceBitmap().Width()), scale.Extent(Doc.SourceBitmap().Height())};
 }
 
 // 1. The fixed point: the pointer's place in the view when it is over the

@@ -16,34 +16,34 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-TBitmap& TImage::Bitmap() {
-    if (!picture)
-        picture = std::make_unique<TBitmap>();
+void TImage::SetBitmap(TBitmap* shown) {
+    shownBitmap = shown != nullptr ? shown : &ownBitmap;
+    if (picture)
+        picture = shownBitmap;
+}
+
+const TBitmap& TImage::Bitmap() {
+    picture = shownBitmap;
     return *picture;
 }
 
 void TImage::ClearPicture() {
-    picture.reset();
+    picture = nullptr;
     scaled.Clear();
-    changedSinceShown = QRect();
     PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
-    changedSinceShown = QRect();
-    if (picture)
-        scaled.NewPicture(*picture);
-    else
-        scaled.Clear();
+    picture = shownBitmap;
+    scaled.NewPicture(*picture);
     Resized();
 }
 
 void TImage::PixelsChanged(const QRect& changed) {
     if (picture)
         scaled.PictureChanged(*picture, changed, Scale());
-    changedSinceShown |= changed;
-    update(ScaledView::ToView(changed, Scale()));
+    RepaintNow(ScaledView::ToView(changed, Scale()));
 }
 
 // The view's block sums stay those of the picture.
@@ -135,12 +135,12 @@ void TImage::SetOutlineColours(const QColor& dark, const QColor& light) {
     outlineDark = dark;
     outlineLight = light;
     outlineChanged += outline;
-    RepaintNow(QRect());
+    RepaintNow(QRegion());
 }
 
 void TImage::CellRuleChanged() {
     PlaceOutline();
-    RepaintNow(QRect());
+    RepaintNow(QRegion());
 }
 
 void TImage::PlaceOutline() {
@@ -154,11 +154,8 @@ void TImage::PlaceOutline() {
     outline = now;
 }
 
-void TImage::RepaintNow(const QRect& changed) {
-    if (picture)
-        scaled.PictureChanged(*picture, changed, Scale());
-    changedSinceShown |= changed;
-    QRegion region = outlineChanged + ScaledView::ToView(changed, Scale());
+void TImage::RepaintNow(QRegion region) {
+    region += outlineChanged;
     outlineChanged = QRegion();
     // One rectangle is passed as a rectangle: Qt repaints it a shorter way
     // than a region.
@@ -343,14 +340,14 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
     PlaceOutline();
     const QPoint at = ToPicture(p);
     emit MouseMove(at.x(), at.y());
-    RepaintNow(QRect());
+    RepaintNow(QRegion());
 }
 
 void TImage::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     pointer.reset();
     PlaceOutline();
-    RepaintNow(QRect());
+    RepaintNow(QRegion());
 }
 
 void TImage::moveEvent(QMoveEvent* event) {

@@ -11,7 +11,6 @@
 class QPainter;
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // The picture control: holds no picture object or one TBitmap (an empty one
@@ -39,19 +38,25 @@ class TImage : public QWidget {
     explicit TImage(QWidget* parent = nullptr);
 
     bool HasPicture() const { return picture != nullptr; }
-    // The bitmap held, created empty when there is none.
-    TBitmap& Bitmap();
+    // The bitmap that the control's picture object shows, owned by the
+    // caller, who tells the control of every change to it (PictureChanged,
+    // PixelsChanged); null gives the control an empty bitmap of its own. The
+    // control never writes a pixel of it.
+    void SetBitmap(TBitmap* shown);
+    // The bitmap shown; asking for it gives the control its picture object.
+    const TBitmap& Bitmap();
     // Drops the picture object: the control holds none afterwards.
     void ClearPicture();
-    // To be called after the held bitmap was replaced: sizes the control to a
-    // non-empty picture and marks it for repainting.
+    // To be called after the bitmap was replaced: the control holds its
+    // picture object, sizes itself to a non-empty picture and marks it all
+    // for repainting.
     void PictureChanged();
-    // To be called after pixels of the held bitmap changed within changed
-    // (picture coordinates), its size kept, for a later repaint of them.
+    // To be called after pixels of the bitmap changed within changed
+    // (picture coordinates), its size kept: the view's sums and zoomed
+    // copies are brought up to date there, and it is repainted at once,
+    // together with where the outline has moved from and to since the last
+    // paint.
     void PixelsChanged(const QRect& changed);
-    // The bounding rectangle of the pixels changed (as told by PixelsChanged
-    // and RepaintNow) since the last PictureChanged().
-    QRect ChangedSinceShown() const { return changedSinceShown; }
 
     void SetAutoSize(bool value) { autoSize = value; }
 
@@ -87,9 +92,6 @@ class TImage : public QWidget {
     std::optional<QPoint> Pointer() const { return pointer; }
     // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutline() const { return outline; }
-    // Repaints at once the rectangle changed (picture coordinates), together
-    // with where the outline has moved from and to since the last paint.
-    void RepaintNow(const QRect& changed);
 
   signals:
     void MouseDown(Qt::MouseButton button, int x, int y);
@@ -128,15 +130,21 @@ class TImage : public QWidget {
     // Sizes the control to the picture as shown, places the outline and
     // marks it all for repainting.
     void Resized();
+    // Repaints at once where the outline has moved from and to since the
+    // last paint, and region (control coordinates).
+    void RepaintNow(QRegion region);
 
-    std::unique_ptr<TBitmap> picture;
+    TBitmap ownBitmap;
+    TBitmap* shownBitmap = &ownBitmap;
+    // The picture object: the bitmap shown, or null while the control holds
+    // none.
+    TBitmap* picture = nullptr;
     bool autoSize = false;
     int zoomStep = ActualSizeStep;
     // The size of the last picture that was not empty when the control sized
     // itself to one: an empty picture leaves the control at it, at any zoom.
     QSize sizedFor;
     ScaledView scaled;
-    QRect changedSinceShown;
     CellRule cellRule;
     // The pointer in control coordinates, while it is over the control.
     std::optional<QPoint> pointer;

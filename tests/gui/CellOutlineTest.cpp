@@ -50,7 +50,7 @@ class CellOutlineTest : public GuiTest {
         // Qt drops a move to where the pointer already is: each test starts
         // with the pointer on the tool bar.
         QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
-        source = TForm1Probe::SourceBitmap(*f);
+        source = f->OpenDocument().SourceBitmap();
         return *f;
     }
     TImage* image() { return f->Image1; }

@@ -82,7 +82,7 @@ class ClipboardTest : public GuiTest {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         Stroke(f, 20, 15);
         EXPECT_TRUE(f.SpeedButton4->isEnabled());
-        EXPECT_EQ(TForm1Probe::FileList(f).size(), 2u);
+        EXPECT_EQ(f.OpenDocument().FileList().size(), 2u);
         return f;
     }
     // One stroke through (x, y) of the picture.
@@ -102,7 +102,7 @@ class ClipboardTest : public GuiTest {
         EXPECT_EQ(f.windowTitle(),
                   QString::fromUtf8("Quilto v2.0 - 剪贴板  [%1×%2]").arg(picture.Width()).arg(picture.Height()));
         // The fourth byte too: 0, as every decoder leaves it.
-        EXPECT_TRUE(SamePixels(TForm1Probe::SourceBitmap(f), picture));
+        EXPECT_TRUE(SamePixels(f.OpenDocument().SourceBitmap(), picture));
         EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), picture));
         ExpectFreshLoad(f);
     }
@@ -110,8 +110,8 @@ class ClipboardTest : public GuiTest {
         EXPECT_FALSE(f.SpeedButton4->isEnabled()) << "Undo";
         EXPECT_TRUE(f.UpDown2->isEnabled()) << "the cell size is locked";
         EXPECT_TRUE(f.SpeedButton2->isEnabled()) << "Save";
-        EXPECT_TRUE(TForm1Probe::FileList(f).empty());
-        EXPECT_EQ(TForm1Probe::FileIndex(f), 0);
+        EXPECT_TRUE(f.OpenDocument().FileList().empty());
+        EXPECT_EQ(f.OpenDocument().FileIndex(), 0);
     }
 };
 
@@ -209,7 +209,7 @@ TEST_F(ClipboardTest, CtrlCCopiesTheWorkingPictureAsTheBytesOfASavedPngAndBmp) {
         TBitmap decoded;
         ASSERT_TRUE(DecodePicture(Vector(bytes), decoded));
         EXPECT_TRUE(SameColours(decoded, f.Image1->Bitmap()));
-        EXPECT_FALSE(SameColours(decoded, TForm1Probe::SourceBitmap(f))) << "the stroke is copied";
+        EXPECT_FALSE(SameColours(decoded, f.OpenDocument().SourceBitmap())) << "the stroke is copied";
     }
 
     // Pasted back, it is the picture that was copied.
@@ -247,7 +247,7 @@ TEST_F(ClipboardTest, CtrlVWithoutAPictureSaysSoAndChangesNothing) {
         EXPECT_EQ(f.windowTitle(), caption);
         EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), painted));
         EXPECT_TRUE(f.SpeedButton4->isEnabled());
-        EXPECT_EQ(TForm1Probe::FileList(f).size(), 2u);
+        EXPECT_EQ(f.OpenDocument().FileList().size(), 2u);
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
         DropOn(f, data);
         if (c.pasted) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - 剪贴板  [7×5]"));
-            EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+            EXPECT_TRUE(f.OpenDocument().FileList().empty());
         } else {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - other.bmp  [4×4]"));
         }

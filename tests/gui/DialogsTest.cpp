@@ -236,8 +236,8 @@ TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
     TForm1& f = Start(photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
-    const int index = TForm1Probe::FileIndex(f);
+    ASSERT_EQ(f.OpenDocument().FileList().size(), 2u);
+    const int index = f.OpenDocument().FileIndex();
     bool completerShown = false, listShown = false;
     OnModal([&](QWidget* dialog) {
         QLineEdit* field = NameField(dialog);
@@ -266,7 +266,7 @@ TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
     f.SpeedButton2->click();
     EXPECT_TRUE(completerShown);
     EXPECT_TRUE(listShown);
-    EXPECT_EQ(TForm1Probe::FileIndex(f), index) << "a key in a popup stepped the folder";
+    EXPECT_EQ(f.OpenDocument().FileIndex(), index) << "a key in a popup stepped the folder";
     EXPECT_TRUE(f.isVisible()) << "Escape in a popup closed the window";
 }
 
@@ -275,7 +275,7 @@ TEST_F(RealDialogTest, ADamagedFileShowsTheErrorBoxAndEscapeThereLeavesTheWindow
     TForm1& f = Start(photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    ASSERT_EQ(f.OpenDocument().FileList().size(), 2u);
     const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
     QTest::keyClick(&f, Qt::Key_Left); // from one entry of two to the other, broken.png
     ASSERT_TRUE(seen->shown);

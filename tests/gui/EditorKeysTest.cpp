@@ -106,7 +106,7 @@ TEST_F(EditorKeysTest, TheHookSeesTheKeysBeforeTheWindowActsOnThem) {
     QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
     App().SetMessageHook(nullptr);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(TForm1Probe::Fill(f), FillKind::Secure);
+    EXPECT_EQ(f.OpenDocument().Fill(), FillKind::Secure);
     const std::vector<QKeyCombination> expected{QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
                                                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
                                                 QKeyCombination(Qt::ControlModifier, Qt::Key_Y),

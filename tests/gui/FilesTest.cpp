@@ -73,7 +73,7 @@ TEST_F(FilesTest, EveryRouteRefusesAFifoOrADeviceAtOnce) {
     EXPECT_EQ(f.windowTitle(), shown);
 
     // The folder list keeps both names; a folder key onto either is refused.
-    ASSERT_EQ(TForm1Probe::FileList(f).size(), 3u);
+    ASSERT_EQ(f.OpenDocument().FileList().size(), 3u);
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(&f, Qt::Key_Right);
     EXPECT_EQ(messages.size(), 4u);

@@ -88,7 +88,7 @@ TEST_F(FillsTest, ARightClickOnTheToolBarOpensTheFillMenuWhichKeepsItsKeys) {
         EXPECT_EQ(f->windowTitle(), title) << "a key in the menu stepped the folder";
         ASSERT_TRUE(f->isVisible()) << "Escape in the menu closed the window";
     }
-    EXPECT_EQ(TForm1Probe::Fill(*f), FillKind::Average);
+    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Average);
     // The folder keys still step once the menu is closed.
     QTest::keyClick(window(), Qt::Key_Right);
     EXPECT_NE(f->windowTitle(), title);
@@ -101,7 +101,7 @@ TEST_F(FillsTest, AnItemOfTheMenuChosenWithTheKeysOrTheMouseIsTheFill) {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(TForm1Probe::Fill(*f), FillKind::Secure);
+    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Secure);
 
     menu = RightClick(f->SpeedButton4, QPoint(4, 4));
     ASSERT_TRUE(menu);
@@ -110,7 +110,7 @@ TEST_F(FillsTest, AnItemOfTheMenuChosenWithTheKeysOrTheMouseIsTheFill) {
     QTest::mouseMove(menu->windowHandle(), solid);
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, solid);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(TForm1Probe::Fill(*f), FillKind::Solid);
+    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Solid);
 }
 
 // Ctrl+1, Ctrl+2 and Ctrl+3 choose the fills, and the outline under the
@@ -132,7 +132,7 @@ TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
     std::vector<QColor> darks;
     for (const Case& c : cases) {
         QTest::keyClick(window(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(TForm1Probe::Fill(*f), c.fill);
+        EXPECT_EQ(f->OpenDocument().Fill(), c.fill);
         EXPECT_EQ(OnScreen(outline.left(), outline.top()), c.dark);
         EXPECT_EQ(OnScreen(outline.left() + 1, outline.top() + 1), c.light);
     }
@@ -142,7 +142,7 @@ TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
 // picture as loaded under the key of this load; Ctrl+Z, Ctrl+Shift+Z, the
 // lock and Undo work as with the average.
 TEST_F(FillsTest, EveryFillPaintsAStrokeThatCanBeTakenBackAndPutBack) {
-    const TBitmap source = TForm1Probe::SourceBitmap(*f);
+    const TBitmap source = f->OpenDocument().SourceBitmap();
     const std::vector<QPoint> points = {{10, 10}, {20, 12}, {30, 30}, {12, 40}};
     for (const auto& [key, kind] : {std::pair{Qt::Key_1, FillKind::Average}, std::pair{Qt::Key_2, FillKind::Secure},
                                     std::pair{Qt::Key_3, FillKind::Solid}}) {
@@ -150,7 +150,7 @@ TEST_F(FillsTest, EveryFillPaintsAStrokeThatCanBeTakenBackAndPutBack) {
         QTest::keyClick(window(), key, Qt::ControlModifier);
         Stroke(points);
         TBitmap expected = source;
-        const MosaicFill fill{kind, &source, TForm1Probe::FillKey(*f)};
+        const MosaicFill fill{kind, &source, f->OpenDocument().FillKey()};
         for (std::size_t k = 1; k < points.size(); ++k)
             PaintMosaicCells(expected, TRect{0, 0, 64, 48}, points[k].x(), points[k].y(), 3, 8, fill);
         EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), expected));
@@ -163,17 +163,17 @@ TEST_F(FillsTest, EveryFillPaintsAStrokeThatCanBeTakenBackAndPutBack) {
         EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), source));
         EXPECT_TRUE(f->UpDown2->isEnabled());
     }
-    EXPECT_TRUE(SamePixels(TForm1Probe::SourceBitmap(*f), source));
+    EXPECT_TRUE(SamePixels(f->OpenDocument().SourceBitmap(), source));
 }
 
 // Each picture loaded draws a new key: the same secure stroke on the same
 // picture gives other noise after a load, the same noise within one.
 TEST_F(FillsTest, EveryLoadDrawsANewSecureKey) {
     QTest::keyClick(window(), Qt::Key_2, Qt::ControlModifier);
-    const std::uint64_t first = TForm1Probe::FillKey(*f);
+    const std::uint64_t first = f->OpenDocument().FillKey();
     QTest::keyClick(window(), Qt::Key_Right);
     QTest::keyClick(window(), Qt::Key_Left);
-    EXPECT_NE(TForm1Probe::FillKey(*f), first);
+    EXPECT_NE(f->OpenDocument().FillKey(), first);
     Stroke({{20, 20}, {40, 20}});
     const TBitmap once = f->Image1->Bitmap();
     f->SpeedButton4->click();

@@ -35,10 +35,6 @@ inline void PrintTo(const QMargins& m, std::ostream* out) {
 
 // Reads the window's private fields.
 struct TForm1Probe {
-    static const std::vector<std::string>& FileList(TForm1& f) { return *f.FileList; }
-    static int FileIndex(TForm1& f) { return f.FileIndex; }
-    static const std::string& FolderPath(TForm1& f) { return f.FolderPath; }
-    static TBitmap& SourceBitmap(TForm1& f) { return *f.SourceBitmap; }
     static bool Drawing(TForm1& f) { return f.Drawing; }
     static int JpegQuality(TForm1& f) { return f.JpegQuality; }
     static int SavedWidth(TForm1& f) { return f.SavedWidth; }
@@ -49,8 +45,6 @@ struct TForm1Probe {
     static int SavedTop(TForm1& f) { return f.SavedTop; }
     static int SavedLeft(TForm1& f) { return f.SavedLeft; }
     static bool CentreAtFirstShow(TForm1& f) { return f.CentreAtFirstShow; }
-    static FillKind Fill(TForm1& f) { return f.Fill; }
-    static std::uint64_t FillKey(TForm1& f) { return f.FillKey; }
     static QMenu* FillMenu(TForm1& f) { return f.FillMenu; }
 };
 

@@ -69,9 +69,9 @@ class FolderTest : public GuiTest {
 
 TEST_F(FolderTest, TheListHoldsTheListedExtensionsInSearchOrder) {
     TForm1& f = Start(Path("c.png"));
-    EXPECT_EQ(TForm1Probe::FileList(f), expected);
-    EXPECT_EQ(TForm1Probe::FileIndex(f), IndexOf("c.png"));
-    EXPECT_EQ(TForm1Probe::FolderPath(f), dir.string() + "/");
+    EXPECT_EQ(f.OpenDocument().FileList(), expected);
+    EXPECT_EQ(f.OpenDocument().FileIndex(), IndexOf("c.png"));
+    EXPECT_EQ(f.OpenDocument().FolderPath(), dir.string() + "/");
     EXPECT_EQ(f.windowTitle(), Caption("c.png", 13, 3));
 }
 
@@ -87,7 +87,7 @@ TEST_F(FolderTest, TheKeysStepThroughTheListBothWaysAndWrap) {
     for (const auto& [key, step] : keys) {
         index = (index + step + n) % n;
         QTest::keyClick(&f, key);
-        ASSERT_EQ(TForm1Probe::FileIndex(f), index);
+        ASSERT_EQ(f.OpenDocument().FileIndex(), index);
         const std::string& name = expected[static_cast<std::size_t>(index)];
         if (name == "f.bmp") {
             EXPECT_EQ(f.windowTitle(), shown) << "a folder loads nothing";
@@ -111,8 +111,8 @@ TEST_F(FolderTest, CapitalAndJpegNamesOpenAtTheirIndexByEveryRoute) {
             else if (route == std::string("drop"))
                 Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(name)))});
             EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(TForm1Probe::FileList(f), expected);
-            EXPECT_EQ(TForm1Probe::FileIndex(f), IndexOf(name));
+            EXPECT_EQ(f.OpenDocument().FileList(), expected);
+            EXPECT_EQ(f.OpenDocument().FileIndex(), IndexOf(name));
             int size = std::tolower(name[0]) - 'a' + 11;
             EXPECT_EQ(f.windowTitle(), Caption(name, size, size - 10));
             EXPECT_TRUE(f.SpeedButton2->isEnabled());
@@ -124,19 +124,19 @@ TEST_F(FolderTest, ANameOutsideTheListOpensFromTheDialogAtIndexZero) {
     std::ofstream(Path("g.tif")) << "not listed";
     TForm1& f = Start();
     OpenFromDialog(f, "g.tif");
-    EXPECT_EQ(TForm1Probe::FileIndex(f), 0);
-    EXPECT_EQ(TForm1Probe::FileList(f), expected);
+    EXPECT_EQ(f.OpenDocument().FileIndex(), 0);
+    EXPECT_EQ(f.OpenDocument().FileList(), expected);
     EXPECT_TRUE(f.windowTitle().contains("g.tif"));
     EXPECT_TRUE(f.SpeedButton2->isEnabled());
     QTest::keyClick(&f, Qt::Key_Left);
-    EXPECT_EQ(TForm1Probe::FileIndex(f), 1);
+    EXPECT_EQ(f.OpenDocument().FileIndex(), 1);
 }
 
 TEST_F(FolderTest, ACancelledDialogChangesNothing) {
     TForm1& f = Start();
     TOpenPictureDialog::ExecuteSeam = [](TOpenPictureDialog&) { return false; };
     f.SpeedButton1->click();
-    EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+    EXPECT_TRUE(f.OpenDocument().FileList().empty());
     EXPECT_FALSE(f.SpeedButton2->isEnabled());
 }
 
@@ -146,12 +146,12 @@ TEST_F(FolderTest, DroppingTakesTheFirstFileAndChecksItsExtension) {
     Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path("notes.txt")))});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
-    EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+    EXPECT_TRUE(f.OpenDocument().FileList().empty());
 
     Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path("e.gif"))),
              QUrl::fromLocalFile(QString::fromStdString(Path("a.jpg")))});
     EXPECT_EQ(f.windowTitle(), Caption("e.gif", 15, 5));
-    EXPECT_EQ(TForm1Probe::FileIndex(f), IndexOf("e.gif"));
+    EXPECT_EQ(f.OpenDocument().FileIndex(), IndexOf("e.gif"));
     EXPECT_TRUE(f.SpeedButton2->isEnabled());
 }
 
@@ -188,7 +188,7 @@ TEST_F(FolderTest, AFailedFirstOpenBuildsTheListButLeavesSaveDisabled) {
     TForm1& f = Start(Path("broken.png"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, Kind::Error);
-    EXPECT_FALSE(TForm1Probe::FileList(f).empty());
+    EXPECT_FALSE(f.OpenDocument().FileList().empty());
     EXPECT_FALSE(f.SpeedButton2->isEnabled());
     EXPECT_EQ(f.windowTitle(), "Quilto v2.0");
 }
@@ -232,9 +232,9 @@ TEST_F(CameraFolderTest, EveryPictureIsListedAndOpensAtItsOwnIndexFromTheCommand
             if (dropped)
                 Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(p.name)))});
             EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(TForm1Probe::FileList(f), expected);
-            if (TForm1Probe::FileList(f) == expected) {
-                EXPECT_EQ(expected.at(static_cast<std::size_t>(TForm1Probe::FileIndex(f))), p.name);
+            EXPECT_EQ(f.OpenDocument().FileList(), expected);
+            if (f.OpenDocument().FileList() == expected) {
+                EXPECT_EQ(expected.at(static_cast<std::size_t>(f.OpenDocument().FileIndex())), p.name);
             }
             EXPECT_EQ(f.windowTitle(), Caption(p.name, p.width, 3));
         }
@@ -251,7 +251,7 @@ TEST_F(CameraFolderTest, OtherEndingsAreRefusedByTheCommandLineAndADrop) {
                 Drop(f, {QUrl::fromLocalFile(QString::fromStdString(Path(name)))});
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
-            EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+            EXPECT_TRUE(f.OpenDocument().FileList().empty());
             EXPECT_FALSE(f.SpeedButton2->isEnabled());
         }
     }
@@ -331,15 +331,15 @@ TEST_F(UriListDropTest, TheFirstLocalFileOpensUnderItsOwnBytes) {
         DropOn(f, data);
         EXPECT_TRUE(messages.empty());
         if (c.opens.empty()) {
-            EXPECT_EQ(TForm1Probe::FolderPath(f), Path("before/"));
-            EXPECT_EQ(TForm1Probe::FileList(f), std::vector<std::string>{"start.bmp"});
+            EXPECT_EQ(f.OpenDocument().FolderPath(), Path("before/"));
+            EXPECT_EQ(f.OpenDocument().FileList(), std::vector<std::string>{"start.bmp"});
             EXPECT_EQ(f.windowTitle(), Caption("start.bmp", 30, 3));
         } else {
-            EXPECT_EQ(TForm1Probe::FolderPath(f), dir.string() + "/");
-            const std::vector<std::string>& list = TForm1Probe::FileList(f);
+            EXPECT_EQ(f.OpenDocument().FolderPath(), dir.string() + "/");
+            const std::vector<std::string>& list = f.OpenDocument().FileList();
             EXPECT_EQ(list.size(), 3u);
             if (list.size() == 3u) {
-                EXPECT_EQ(list.at(static_cast<std::size_t>(TForm1Probe::FileIndex(f))), c.opens);
+                EXPECT_EQ(list.at(static_cast<std::size_t>(f.OpenDocument().FileIndex())), c.opens);
             }
             EXPECT_EQ(f.windowTitle(), Caption(c.opens, c.width, 3));
         }

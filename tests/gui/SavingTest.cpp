@@ -115,13 +115,13 @@ TEST_F(SavingTest, SavingChangesNothingInTheWindow) {
     QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(2, 2));
     TBitmap before = f.Image1->Bitmap();
     QString title = f.windowTitle();
-    std::vector<std::string> list = TForm1Probe::FileList(f);
+    std::vector<std::string> list = f.OpenDocument().FileList();
     Save(Path("out"), 4);
     Save(Path("out"), 3);
     EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(before)) << "the working picture is never changed by saving";
     EXPECT_EQ(Slurp(dir / "out.png"), Expected(SaveType::Png)) << "the PNG keeps the full colours after the GIF";
     EXPECT_EQ(f.windowTitle(), title);
-    EXPECT_EQ(TForm1Probe::FileList(f), list);
+    EXPECT_EQ(f.OpenDocument().FileList(), list);
     EXPECT_FALSE(f.UpDown2->isEnabled());
     EXPECT_TRUE(f.SpeedButton4->isEnabled());
 }

@@ -169,7 +169,7 @@ TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
         SCOPED_TRACE(c.file);
         WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.file);
         TForm1& f = Start();
-        EXPECT_EQ(TForm1Probe::Fill(f), c.fill);
+        EXPECT_EQ(f.OpenDocument().Fill(), c.fill);
         f.close();
         const std::string file = Slurp(Ini());
         EXPECT_NE(file.find(c.written), std::string::npos) << file;

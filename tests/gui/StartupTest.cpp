@@ -56,7 +56,7 @@ TEST_F(GuiTest, AnUnsupportedArgumentShowsTheMessageBeforeTheWindow) {
     EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_FALSE(f.Image1->HasPicture());
     EXPECT_FALSE(f.SpeedButton2->isEnabled());
-    EXPECT_TRUE(TForm1Probe::FileList(f).empty());
+    EXPECT_TRUE(f.OpenDocument().FileList().empty());
 }
 
 TEST_F(GuiTest, AMissingFileWithAnAcceptedEndingEnablesSaveOnly) {
@@ -80,7 +80,7 @@ TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
     const TBitmap& working = f.Image1->Bitmap();
     ASSERT_EQ(working.Width(), 5);
     ASSERT_EQ(working.Height(), 3);
-    EXPECT_TRUE(working.SharesPixelsWith(TForm1Probe::SourceBitmap(f)));
+    EXPECT_TRUE(working.SharesPixelsWith(f.OpenDocument().SourceBitmap()));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y) * 5 + x];
@@ -98,7 +98,7 @@ TEST_F(GuiTest, ADamagedBmpShowsItsErrorAndChangesNothing) {
     std::filesystem::copy_file(good, bad);
     std::filesystem::resize_file(bad, 40);
     TForm1& f = Start(good);
-    ASSERT_EQ(TForm1Probe::FileList(f).size(), 2u);
+    ASSERT_EQ(f.OpenDocument().FileList().size(), 2u);
     QString title = f.windowTitle();
     f.SpeedButton4->setEnabled(true); // as after a stroke
     f.UpDown2->setEnabled(false);

@@ -15,7 +15,7 @@ class StrokeTest : public GuiTest {
         GuiTest::SetUp();
         picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
         f = &Start(picture);
-        source = TForm1Probe::SourceBitmap(*f);
+        source = f->OpenDocument().SourceBitmap();
         expected = source;
     }
     TImage* image() { return f->Image1; }
@@ -63,7 +63,7 @@ TEST_F(StrokeTest, EveryMoveOfAStrokeIsOneDabAlsoOutsideThePicture) {
     EXPECT_TRUE(Locked());
     QTest::mouseMove(image(), QPoint(20, 5));
     EXPECT_TRUE(SamePixels(working(), expected)) << "the release ended the stroke";
-    EXPECT_TRUE(SamePixels(TForm1Probe::SourceBitmap(*f), source));
+    EXPECT_TRUE(SamePixels(f->OpenDocument().SourceBitmap(), source));
 }
 
 TEST_F(StrokeTest, ARightPressMidStrokeRestoresAndTheStrokeGoesOn) {
@@ -90,7 +90,7 @@ TEST_F(StrokeTest, OneUndoRemovesEveryStroke) {
     ASSERT_FALSE(SamePixels(working(), source));
     f->SpeedButton4->click();
     EXPECT_TRUE(SamePixels(working(), source));
-    EXPECT_TRUE(working().SharesPixelsWith(TForm1Probe::SourceBitmap(*f)));
+    EXPECT_TRUE(working().SharesPixelsWith(f->OpenDocument().SourceBitmap()));
     EXPECT_TRUE(Unlocked());
     f->SpeedButton4->setEnabled(true);
     f->SpeedButton4->click();
@@ -294,7 +294,7 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheSegmentsItPaints) {
         for (int x = 0; x < 1000; ++x)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 3), 7});
     TForm1& f = Start(WriteBmp("wide.bmp", 1000, 64, pixels));
-    const TBitmap& source = TForm1Probe::SourceBitmap(f);
+    const TBitmap& source = f.OpenDocument().SourceBitmap();
     const TBitmap loaded = source;
     ASSERT_EQ(TBitmap::SegmentPixels, 64);
     QTestPrivate::qtestMouseButtons = Qt::NoButton;

@@ -140,7 +140,7 @@ TEST_F(ZoomTest, AStrokePaintsTheSamePictureAtEveryZoomAndTheOutlineScales) {
         if (c.num == c.den) {
             atActualSize = f.Image1->Bitmap();
             outlineAtActualSize = outline;
-            ASSERT_FALSE(SamePixels(atActualSize, TForm1Probe::SourceBitmap(f)));
+            ASSERT_FALSE(SamePixels(atActualSize, f.OpenDocument().SourceBitmap()));
             continue;
         }
         EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), atActualSize));

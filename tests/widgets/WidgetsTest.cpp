@@ -50,6 +50,8 @@ TEST(TUpDown, ClickIsSignalledOnlyWhenThePositionChanged) {
 
 TEST(TImage, HoldsAPictureObjectOnlyOnceAskedAndSizesToNonEmptyOnes) {
     TImage image;
+    TBitmap picture;
+    image.SetBitmap(&picture);
     image.SetAutoSize(true);
     image.resize(113, 105);
     EXPECT_FALSE(image.HasPicture());
@@ -57,7 +59,7 @@ TEST(TImage, HoldsAPictureObjectOnlyOnceAskedAndSizesToNonEmptyOnes) {
     EXPECT_TRUE(image.HasPicture());
     image.PictureChanged();
     EXPECT_EQ(image.size(), QSize(113, 105)) << "an empty picture leaves the size";
-    image.Bitmap() = TBitmap(40, 30);
+    picture = TBitmap(40, 30);
     image.PictureChanged();
     EXPECT_EQ(image.size(), QSize(40, 30));
     image.ClearPicture();
