@@ -3,7 +3,7 @@
 #include "cli/OutputGuard.h"
 #include "cli/Progress.h"
 
-#include "document/MosaicBrush.h"
+#include "document/Document.h"
 #include "files/FileNameParts.h"
 #include "files/MessageText.h"
 #include "graphics/PictureError.h"
@@ -35,16 +35,14 @@ std::vector<std::uint8_t> ReadAll(std::istream& in) {
     return bytes;
 }
 
-// Decodes the file as the window loads it, or standard input ("-") with the
-// decoder its first bytes name. A name whose ending names no decoder, which
-// the window would pass over, is an error here.
-TBitmap LoadInput(const std::string& name, Console& console) {
-    TBitmap picture;
+// Opens the file in document as the window loads it, or standard input
+// ("-") with the decoder its first bytes name. A name whose ending names no
+// decoder, which the window would pass over, is an error here.
+void LoadInput(Document& document, const std::string& name, Console& console) {
     const bool known =
-        name == StandardStream ? DecodePicture(ReadAll(console.in), picture) : LoadPictureFile(name, picture);
+        name == StandardStream ? document.LoadFromBytes(ReadAll(console.in), name) : document.LoadFromFile(name);
     if (!known)
         throw PictureError("unsupported file type");
-    return picture;
 }
 
 // Saves as the window does, or writes the whole file to standard output
@@ -100,16 +98,17 @@ Target TargetFor(const Options& options, const std::string& input) {
 
 // The steps as the window paints them: a dab with the picture's rectangle as
 // the client rectangle, which is Image1's once the picture is loaded; the
-// secure fill reads the picture as loaded.
-void Paint(TBitmap& picture, const Options& options) {
-    const TRect client{0, 0, picture.Width(), picture.Height()};
-    const TBitmap source = picture;
-    const MosaicFill fill{options.fill, &source, options.fillKey ? *options.fillKey : NewFillKey()};
+// secure fill's key is the one given, or the one the load drew.
+void Paint(Document& document, const Options& options) {
+    const TRect client{0, 0, document.WorkingPicture().Width(), document.WorkingPicture().Height()};
+    document.SetFill(options.fill);
+    if (options.fillKey)
+        document.SetFillKey(*options.fillKey);
     for (const MosaicStep& step : options.steps) {
         if (step.isRect)
-            PaintMosaicRect(picture, step.X, step.Y, step.W, step.H, options.cell, fill);
+            document.PaintRect(step.X, step.Y, step.W, step.H, options.cell);
         else
-            PaintMosaicCells(picture, client, step.X, step.Y, options.brush, options.cell, fill);
+            document.Dab(step.X, step.Y, options.brush, options.cell, client);
     }
 }
 
@@ -130,18 +129,18 @@ std::string MessageOf(const std::exception& error) {
 // Reads, paints and saves one picture of a mosaic run.
 std::optional<Failure> MosaicOne(const Options& options, const std::string& input, OutputGuard& guard,
                                  Console& console) {
-    TBitmap picture;
+    Document document(0);
     try {
-        picture = LoadInput(input, console);
+        LoadInput(document, input, console);
     } catch (const std::exception& error) {
         return Failure{Named(input, true), MessageOf(error)};
     }
-    Paint(picture, options);
+    Paint(document, options);
     Target target = TargetFor(options, input);
     try {
         if (target.path != StandardStream)
             guard.Claim(target.path, input);
-        SaveOutput(picture, target.path, target.type, options.quality, console);
+        SaveOutput(document.Snapshot(), target.path, target.type, options.quality, console);
     } catch (const std::exception& error) {
         return Failure{Named(target.path, false), MessageOf(error)};
     }
@@ -169,7 +168,9 @@ int RunInfo(const Options& options, Console& console) {
     int status = 0;
     for (const std::string& input : options.inputs) {
         try {
-            TBitmap picture = LoadInput(input, console);
+            Document document(0);
+            LoadInput(document, input, console);
+            const TBitmap& picture = document.WorkingPicture();
             console.out << input << '\t' << picture.Width() << '\t' << picture.Height() << '\n';
         } catch (const std::exception& error) {
             Report(console, Named(input, true), MessageOf(error));
@@ -182,16 +183,16 @@ int RunInfo(const Options& options, Console& console) {
 int RunConvert(const Options& options, Console& console) {
     const std::string& input = options.inputs[0];
     const std::string& output = options.inputs[1];
-    TBitmap picture;
+    Document document(0);
     try {
-        picture = LoadInput(input, console);
+        LoadInput(document, input, console);
     } catch (const std::exception& error) {
         Report(console, Named(input, true), MessageOf(error));
         return 1;
     }
     try {
         const SaveType type = options.type ? *options.type : *SaveTypeForExtension(output);
-        SaveOutput(picture, output, type, options.quality, console);
+        SaveOutput(document.Snapshot(), output, type, options.quality, console);
     } catch (const std::exception& error) {
         Report(console, Named(output, false), MessageOf(error));
         return 1;

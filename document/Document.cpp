@@ -78,7 +78,7 @@ TRect Document::Dab(int X, int Y, int Brush, int Cell, const TRect& ClientRect) 
 }
 
 TRect Document::PaintRect(int X, int Y, int W, int H, int Cell) {
-    if (KeepsHistory) {
+    if (KeepsHistory && Cell >= 1) {
         History.EndStroke();
         History.BeforeDab(Working, RectArea(Working.Width(), Working.Height(), X, Y, W, H, Cell), Cell);
     }
