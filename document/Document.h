@@ -23,6 +23,7 @@ struct PictureChange {
     bool NewPicture = false;
     // The bounding rectangle of the pixels written; empty when none were.
     TRect Area;
+    bool operator==(const PictureChange&) const = default;
 };
 
 // The open picture: the picture as loaded (the source), the working picture

@@ -3,8 +3,14 @@
 #include "document/MosaicBrush.h"
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
+
+// Found by argument-dependent lookup from the test macros, so beside TRect.
+inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
+    return out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
 
 inline TBitmap RandomPicture(int width, int height, std::mt19937& random) {
     TBitmap picture(width, height);

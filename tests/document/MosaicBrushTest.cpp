@@ -11,11 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-// Found by argument-dependent lookup from the test macros, so beside TRect.
-inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
-    return out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
-}
-
 namespace {
 
 // Grows r to hold pixel (x, y).

@@ -1,0 +1,233 @@
+#include "document/Document.h"
+#include "graphics/PictureError.h"
+#include "graphics/PictureSaving.h"
+#include "tests/document/BrushFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document that records every notice it gives.
+class DocumentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quilto-document-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        doc.SetChangeNotice([this](const PictureChange& change) { notices.push_back(change); });
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Writes picture as a BMP named name in the test's folder; returns its path.
+    std::string Write(const std::string& name, const TBitmap& picture) const {
+        const std::string path = (dir / name).string();
+        SavePictureFile(picture, path, SaveType::Bmp, 80);
+        return path;
+    }
+    // The notices since the last call.
+    std::vector<PictureChange> Taken() { return std::exchange(notices, {}); }
+
+    std::mt19937 random{5};
+    fs::path dir;
+    Document doc;
+    std::vector<PictureChange> notices;
+};
+
+} // namespace
+
+void PrintTo(const PictureChange& c, std::ostream* out) {
+    *out << (c.NewPicture ? "new picture " : "pixels ") << c.Area;
+}
+
+TEST_F(DocumentTest, EveryOperationThatWritesReportsItsRectangleOnce) {
+    const TBitmap picture = RandomPicture(90, 70, random);
+    ASSERT_TRUE(doc.LoadFromFile(Write("a.bmp", picture)));
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{true, {0, 0, 90, 70}}}));
+
+    const TRect client{0, 0, 90, 70};
+    const TRect first = doc.Dab(20, 20, 3, 8, client);
+    const TRect second = doc.Dab(60, 40, 3, 8, client);
+    doc.EndStroke();
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, first}, {false, second}}));
+    EXPECT_EQ(first, DabArea(90, 70, client, 20, 20, 3, 8));
+
+    const TRect rect = doc.PaintRect(5, 50, 10, 3, 8);
+    EXPECT_EQ(rect, (TRect{0, 48, 16, 56}));
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, rect}}));
+
+    const TRect stroke{first.Left, first.Top, second.Right, second.Bottom};
+    ASSERT_TRUE(doc.StrokeBack());
+    ASSERT_TRUE(doc.StrokeBack());
+    EXPECT_FALSE(doc.StrokeBack());
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, rect}, {false, stroke}}));
+    ASSERT_TRUE(doc.StrokeForward());
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, stroke}}));
+
+    // Undo reports everything written since the load, strokes taken back
+    // included, and afterwards only what was written since.
+    doc.RestoreSource();
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, TRect{0, first.Top, second.Right, 56}}}));
+    const TRect later = doc.Dab(80, 10, 1, 8, client);
+    Taken();
+    doc.RestoreSource();
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, later}}));
+
+    // A dab beside the picture writes nothing and reports an empty rectangle.
+    EXPECT_TRUE(doc.Dab(-100, -100, 3, 8, client).IsEmpty());
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, TRect{}}}));
+}
+
+TEST_F(DocumentTest, StrokesComeAndGoAndUndoBringsBackThePictureAsLoaded) {
+    const TBitmap picture = RandomPicture(120, 80, random);
+    doc.Load(picture, "剪贴板");
+    const TRect client{0, 0, 120, 80};
+    doc.Dab(30, 30, 3, 8, client);
+    doc.Dab(38, 30, 3, 8, client);
+    doc.EndStroke();
+    const std::vector<std::uint8_t> afterOne = Bytes(doc.WorkingPicture());
+    doc.PaintRect(70, 10, 30, 30, 8);
+    const std::vector<std::uint8_t> afterTwo = Bytes(doc.WorkingPicture());
+    ASSERT_NE(afterOne, afterTwo);
+    EXPECT_TRUE(doc.StrokesInEffect());
+
+    ASSERT_TRUE(doc.StrokeBack());
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), afterOne) << "the rectangle is one stroke";
+    ASSERT_TRUE(doc.StrokeBack());
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), Bytes(picture));
+    EXPECT_FALSE(doc.StrokesInEffect());
+    ASSERT_TRUE(doc.StrokeForward());
+    ASSERT_TRUE(doc.StrokeForward());
+    EXPECT_FALSE(doc.StrokeForward());
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), afterTwo);
+
+    doc.RestoreSource();
+    EXPECT_TRUE(doc.WorkingPicture().SharesPixelsWith(doc.SourceBitmap()));
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), Bytes(picture));
+    EXPECT_FALSE(doc.StrokeBack());
+    EXPECT_FALSE(doc.StrokeForward());
+    EXPECT_EQ(doc.PictureName(), "剪贴板");
+}
+
+// The same steps as quilto-cli paints them, with each fill.
+TEST_F(DocumentTest, PaintsWithTheChosenFillAsTheBrushDoes) {
+    const TBitmap picture = RandomPicture(100, 64, random);
+    for (FillKind kind : {FillKind::Average, FillKind::Secure, FillKind::Solid}) {
+        doc.Load(picture, "p.bmp");
+        doc.SetFill(kind);
+        doc.SetFillKey(77);
+        doc.Dab(40, 30, 4, 6, TRect{0, 0, 100, 64});
+        doc.PaintRect(-3, 50, 20, 30, 6);
+
+        TBitmap expected = picture;
+        const TBitmap source = picture;
+        const MosaicFill fill{kind, &source, 77};
+        PaintMosaicCells(expected, TRect{0, 0, 100, 64}, 40, 30, 4, 6, fill);
+        PaintMosaicRect(expected, -3, 50, 20, 30, 6, fill);
+        EXPECT_EQ(Bytes(doc.WorkingPicture()), Bytes(expected)) << static_cast<int>(kind);
+        EXPECT_EQ(Bytes(doc.SourceBitmap()), Bytes(picture));
+    }
+}
+
+TEST_F(DocumentTest, EveryLoadDrawsANewKeyAndDropsTheStrokes) {
+    const TBitmap picture = RandomPicture(40, 40, random);
+    doc.Load(picture, "a");
+    const std::uint64_t first = doc.FillKey();
+    doc.Dab(10, 10, 3, 8, TRect{0, 0, 40, 40});
+    doc.EndStroke();
+    doc.Load(picture, "b");
+    EXPECT_NE(doc.FillKey(), first);
+    EXPECT_FALSE(doc.StrokeBack());
+    EXPECT_FALSE(doc.StrokesInEffect());
+}
+
+TEST_F(DocumentTest, AFileThatDoesNotDecodeChangesNothingAndAnUnknownEndingRestartsOnTheSamePicture) {
+    const TBitmap picture = RandomPicture(30, 20, random);
+    ASSERT_TRUE(doc.LoadFromFile(Write("a.bmp", picture)));
+    doc.Dab(10, 10, 3, 8, TRect{0, 0, 30, 20});
+    doc.EndStroke();
+    const std::vector<std::uint8_t> painted = Bytes(doc.WorkingPicture());
+    Taken();
+
+    std::ofstream(dir / "broken.bmp", std::ios::binary) << "BM and nothing";
+    EXPECT_THROW(doc.LoadFromFile((dir / "broken.bmp").string()), PictureError);
+    EXPECT_THROW(doc.LoadFromBytes({'B', 'M', 1, 2}, "x"), PictureError);
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), painted);
+    EXPECT_EQ(doc.PictureName(), "a.bmp");
+    EXPECT_TRUE(doc.StrokesInEffect());
+    EXPECT_FALSE(doc.LoadFromBytes({'n', 'o'}, "x"));
+    EXPECT_TRUE(Taken().empty());
+
+    EXPECT_FALSE(doc.LoadFromFile(Write("b.tif", RandomPicture(5, 5, random))));
+    EXPECT_EQ(doc.PictureName(), "b.tif");
+    EXPECT_EQ(Bytes(doc.WorkingPicture()), Bytes(picture));
+    EXPECT_FALSE(doc.StrokesInEffect());
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{true, {0, 0, 30, 20}}}));
+}
+
+TEST_F(DocumentTest, TheFolderListHoldsTheListedPicturesAndTheKeysWrapAround) {
+    const TBitmap picture = RandomPicture(4, 4, random);
+    for (const char* name : {"b.bmp", "IMG_1.JPG", "c.tif", "d.Png", "e.gif", "f.jpeg", "notes.txt"})
+        std::ofstream(dir / name) << "x";
+    const std::string folder = dir.string() + "/";
+    const int index = doc.BuildFileList(folder + "d.Png");
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (IsListedExtension(entry.path().extension().string()))
+            expected.push_back(entry.path().filename().string());
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(doc.FileList(), expected) << "in the file system's order";
+    EXPECT_EQ(doc.FolderPath(), folder);
+    EXPECT_EQ(doc.FileList()[static_cast<std::size_t>(index)], "d.Png");
+    EXPECT_EQ(doc.FileIndex(), index);
+
+    const int count = static_cast<int>(expected.size());
+    for (int k = 1; k <= count; ++k)
+        EXPECT_EQ(doc.NextFile(), folder + expected[static_cast<std::size_t>((index + k) % count)]);
+    EXPECT_EQ(doc.FileIndex(), index);
+    for (int k = 1; k <= count; ++k)
+        EXPECT_EQ(doc.PreviousFile(), folder + expected[static_cast<std::size_t>((index - k + count) % count)]);
+
+    EXPECT_EQ(doc.BuildFileList(folder + "not there.bmp"), 0);
+    doc.ForgetFolder();
+    EXPECT_TRUE(doc.FileList().empty());
+    EXPECT_TRUE(doc.FolderPath().empty());
+    EXPECT_EQ(doc.FileIndex(), 0);
+}
+
+TEST_F(DocumentTest, ASnapshotSharesThePixelsAndNeverSeesALaterWrite) {
+    const TBitmap picture = RandomPicture(200, 100, random);
+    doc.Load(picture, "p");
+    doc.Dab(50, 50, 3, 8, TRect{0, 0, 200, 100});
+    const std::vector<std::uint8_t> taken = Bytes(doc.WorkingPicture());
+    const TBitmap snapshot = doc.Snapshot();
+    EXPECT_TRUE(snapshot.SharesPixelsWith(doc.WorkingPicture()));
+    doc.Dab(150, 50, 3, 8, TRect{0, 0, 200, 100});
+    doc.EndStroke();
+    doc.StrokeBack();
+    doc.StrokeForward();
+    doc.RestoreSource();
+    doc.PaintRect(0, 0, 200, 100, 4);
+    EXPECT_EQ(Bytes(snapshot), taken);
+}
+
+TEST(Document, WithoutAHistoryNoStrokeCanBeTakenBack) {
+    std::mt19937 random(3);
+    Document doc(0);
+    doc.Load(RandomPicture(64, 64, random), "p");
+    doc.Dab(30, 30, 3, 8, TRect{0, 0, 64, 64});
+    doc.EndStroke();
+    doc.PaintRect(0, 0, 10, 10, 4);
+    EXPECT_FALSE(doc.StrokeBack());
+}
