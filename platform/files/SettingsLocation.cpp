@@ -26,7 +26,7 @@ std::string SettingsFileName(const std::string& executablePath, const std::strin
     const std::string folder = ExtractFilePath(executablePath);
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0)
         return beside;
-    return configHome + "/" + applicationId + "/quilto.ini";
+    return configHome + "/" + applicationId + "/" + ExtractFileName(beside);
 }
 
 void CreateParentFolders(const std::string& file) {

@@ -11,7 +11,8 @@ std::string ConfigHome(const char* xdgConfigHome, const char* home);
 // Where the program keeps its settings file. Beside the executable,
 // IniFileName(executablePath), whenever something already stands under that
 // name (a portable copy keeps its file) or the executable's folder can be
-// written; otherwise configHome/applicationId/quilto.ini, so that a program
+// written; otherwise configHome/applicationId/ with the same file name (the
+// executable's with ".ini": "quilto.ini"), so that a program
 // installed in a folder the user cannot write still keeps its settings. An
 // empty configHome keeps the file beside the executable.
 std::string SettingsFileName(const std::string& executablePath, const std::string& configHome,
