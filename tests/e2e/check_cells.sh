@@ -40,12 +40,7 @@ wait $QPID 2>/dev/null || true
 # A wheel notch scrolls a tall picture by 24 pixels under a pointer that
 # stays: the outline is that of the cells now under it.
 python3 "$HERE/pictures.py" bmp "$WORK/tall.bmp" 300 1000
-./quilto "$WORK/tall.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-id=$(wait_window "Quilto v2.0 - tall.bmp  [300×1000]")
-xdotool windowactivate --sync "$id"
-sleep 0.5
-read -r X Y < <(client_origin "$id")
+start_quilto "Quilto v2.0 - tall.bmp  [300×1000]" "$WORK/tall.bmp"
 Y=$((Y + 25))
 xdotool mousemove $(on 60 45)
 sleep 0.3

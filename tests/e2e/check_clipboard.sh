@@ -19,8 +19,7 @@ trap 'kill $QPID $XCLIP 2>/dev/null || true' EXIT
 xclip -quiet -selection clipboard -t image/png -i "$WORK/pic.png" >"$WORK/xclip.log" 2>&1 &
 XCLIP=$!
 sleep 0.3
-./quilto >"$WORK/quilto.log" 2>&1 &
-QPID=$!
+launch_quilto
 id=$(wait_window "Quilto v2.0")
 xdotool windowactivate --sync "$id"
 sleep 0.5
@@ -129,8 +128,7 @@ MANAGER=$!
 trap 'kill $QPID $XCLIP $MANAGER 2>/dev/null || true' EXIT
 for _ in $(seq 50); do grep -q ready "$WORK/manager.log" && break; sleep 0.1; done
 grep -q ready "$WORK/manager.log" || fail "the clipboard manager did not start: $(cat "$WORK/manager.log")"
-./quilto "$WORK/pic.png" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
+launch_quilto "$WORK/pic.png"
 id=$(wait_window "Quilto v2.0 - pic.png  [120×90]")
 xdotool windowactivate --sync "$id" key ctrl+c
 sleep 0.3

@@ -9,11 +9,8 @@ mkdir -p "$WORK/pics/sub1" "$WORK/pics/sub2"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/a.bmp" 20 10
 python3 "$HERE/pictures.py" bmp "$WORK/pics/b.bmp" 30 10
 cd "$WORK"
-./quilto "$WORK/pics/a.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
 caption="Quilto v2.0 - a.bmp  [20×10]"
-id=$(wait_window "$caption")
+open_quilto "$caption" "$WORK/pics/a.bmp"
 read -r X Y < <(client_origin "$id")
 
 # Waits until $1 popups are shown.

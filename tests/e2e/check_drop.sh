@@ -24,11 +24,9 @@ dir=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]
 host=$(python3 -c 'import socket; print(socket.gethostname())')
 
 cd "$WORK"
-./quilto >"$WORK/quilto.log" 2>&1 &
-QPID=$!
+open_quilto "Quilto v2.0"
 SPID=""
 trap 'kill $QPID $SPID 2>/dev/null || true' EXIT
-qid=$(wait_window "Quilto v2.0")
 
 # Waits for the drag source's window; prints its id.
 wait_source() {
@@ -51,7 +49,7 @@ drag_and_drop() {
   src=$(wait_source) || fail "the drag source did not show"
   xdotool windowmove --sync "$src" 1100 40
   read -r sx sy < <(client_origin "$src")
-  read -r qx qy < <(client_origin "$qid")
+  read -r qx qy < <(client_origin "$id")
   fx=$((sx + 80)) fy=$((sy + 60)) tx=$((qx + 400)) ty=$((qy + 300))
   xdotool mousemove --sync "$fx" "$fy"
   sleep 0.2
@@ -76,12 +74,12 @@ end_source() {
 wait_caption() {
   local caption
   for _ in $(seq 50); do
-    caption=$(xdotool getwindowname "$qid")
+    caption=$(xdotool getwindowname "$id")
     [[ $caption == "$1"*"$2" ]] && return 0
     sleep 0.1
   done
   import -window root "$WORK/failed.png" 2>/dev/null || true
-  fail "caption '$caption' ($(xprop -id "$qid" _NET_WM_NAME)), wanted '$1…$2'"
+  fail "caption '$caption' ($(xprop -id "$id" _NET_WM_NAME)), wanted '$1…$2'"
 }
 
 drag_and_drop "# from an archive made on a Chinese system"$'\r\n'"file://$dir/%D5%D5%C6%AC.png"$'\r\n'
@@ -102,10 +100,10 @@ python3 "$HERE/pictures.py" bmp "$WORK/made.bmp" 29 13
 drag_and_drop "https://example.com/photo.png"$'\r\n' image/png "$WORK/web.png"
 wait_caption "Quilto v2.0 - 剪贴板  [29×13]" ""
 end_source
-xdotool windowactivate --sync "$qid" key Left
+xdotool windowactivate --sync "$id" key Left
 sleep 0.4
-[[ "$(xdotool getwindowname "$qid")" == "Quilto v2.0 - 剪贴板  [29×13]" ]] ||
-  fail "a folder key stepped after a drop of picture data: $(xdotool getwindowname "$qid")"
+[[ "$(xdotool getwindowname "$id")" == "Quilto v2.0 - 剪贴板  [29×13]" ]] ||
+  fail "a folder key stepped after a drop of picture data: $(xdotool getwindowname "$id")"
 python3 "$HERE/pictures.py" bmp "$WORK/made.bmp" 19 21
 "$BUILD/cli/quilto-cli" convert "$WORK/made.bmp" "$WORK/viewer.jpg" >/dev/null
 drag_and_drop "" image/jpeg "$WORK/viewer.jpg"

@@ -8,10 +8,7 @@ install_quilto
 printf '[Option]\nAuto View=1\n' >"$WORK/quilto.ini"
 python3 "$HERE/pictures.py" bmp "$WORK/pic.bmp" 600 400
 cd "$WORK"
-./quilto "$WORK/pic.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - pic.bmp  [600×400]")
+open_quilto "Quilto v2.0 - pic.bmp  [600×400]" "$WORK/pic.bmp"
 
 # The work area's width and height.
 work_area() {

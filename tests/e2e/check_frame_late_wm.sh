@@ -12,8 +12,8 @@ trap stop_own EXIT
 start_own_xvfb
 python3 "$HERE/pictures.py" bmp "$WORK/pic.bmp" 600 400
 cd "$WORK"
-./quilto "$WORK/pic.bmp" >quilto.log 2>&1 &
-OWN_PIDS+=($!)
+launch_quilto "$WORK/pic.bmp"
+OWN_PIDS+=("$QPID")
 id=$(wait_window "Quilto v2.0 - pic.bmp  [600×400]")
 [[ $(wait_viewable "$id") == 0 ]] || fail "the window did not show without a window manager"
 # Well past the short watch for the frame that follows the first show.

@@ -6,10 +6,7 @@ source "$HERE/lib.sh"
 source "$HERE/frame_lib.sh"
 install_quilto
 cd "$WORK"
-./quilto >quilto.log 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0")
+open_quilto "Quilto v2.0"
 settled_outer "$id" >/dev/null
 before=$(frame_extents "$id")
 read -r X Y _ _ < <(client_rect "$id")

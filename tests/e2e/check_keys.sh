@@ -7,10 +7,7 @@ mkdir "$WORK/pics"
 for name in a b c; do python3 "$HERE/pictures.py" bmp "$WORK/pics/$name.bmp" 20 10; done
 mapfile -t listed < <(ls -U "$WORK/pics")
 cd "$WORK"
-./quilto "$WORK/pics/${listed[0]}" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - ${listed[0]}  [20×10]")
+open_quilto "Quilto v2.0 - ${listed[0]}  [20×10]" "$WORK/pics/${listed[0]}"
 xdotool windowactivate --sync "$id" key Left
 wait_window "Quilto v2.0 - ${listed[1]}  [20×10]" >/dev/null || fail "Left did not step to the next picture"
 sleep 0.3

@@ -10,10 +10,7 @@ mkdir "$WORK/pics"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/a.bmp" 20 10
 printf 'not a png' >"$WORK/pics/broken.png"
 cd "$WORK"
-./quilto >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0")
+open_quilto "Quilto v2.0"
 read -r X Y < <(client_origin "$id")
 
 xdotool mousemove $((X + 20)) $((Y + 12)) click 1

@@ -8,10 +8,7 @@ install_quilto
 mkdir "$WORK/pics" "$WORK/out"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/pic.bmp" 64 48
 cd "$WORK"
-./quilto "$WORK/pics/pic.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - pic.bmp  [64×48]")
+open_quilto "Quilto v2.0 - pic.bmp  [64×48]" "$WORK/pics/pic.bmp"
 read -r X Y < <(client_origin "$id")
 # One dab at picture point 21,17: a press at 20,17 and one move. The picture
 # sits at the scroll box's origin, inside its border.

@@ -7,10 +7,7 @@ source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" bmp "$WORK/tall.bmp" 300 1000
 cd "$WORK"
-./quilto "$WORK/tall.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
-id=$(wait_window "Quilto v2.0 - tall.bmp  [300×1000]")
+open_quilto "Quilto v2.0 - tall.bmp  [300×1000]" "$WORK/tall.bmp"
 sleep 0.5
 read -r X Y < <(client_origin "$id")
 

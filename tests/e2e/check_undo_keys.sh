@@ -10,11 +10,8 @@ mkdir "$WORK/pics"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/a.bmp" 300 200
 python3 "$HERE/pictures.py" bmp "$WORK/pics/b.bmp" 30 20
 cd "$WORK"
-./quilto "$WORK/pics/a.bmp" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-trap 'kill $QPID 2>/dev/null || true' EXIT
 caption="Quilto v2.0 - a.bmp  [300×200]"
-id=$(wait_window "$caption")
+open_quilto "$caption" "$WORK/pics/a.bmp"
 sleep 0.5
 read -r X Y < <(client_origin "$id")
 

@@ -6,14 +6,11 @@ source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" sideways "$WORK/IMG_0001.JPG" 6
 cd "$WORK"
-./quilto "$WORK/IMG_0001.JPG" >"$WORK/quilto.log" 2>&1 &
-QPID=$!
-id=$(wait_window "Quilto v2.0 - IMG_0001.JPG  [64×96]") || { kill $QPID; exit 1; }
+open_quilto "Quilto v2.0 - IMG_0001.JPG  [64×96]" "$WORK/IMG_0001.JPG"
 sleep 0.5
 read -r X Y < <(client_origin "$id")
 xdotool mousemove 0 0
 sleep 0.2
 import -window root "$WORK/screen.png"
 shown=$(python3 "$HERE/pictures.py" blocks "$WORK/screen.png" "$((X + 2))" "$((Y + 27))" 2 3)
-[[ $shown == "DA/EB/FC" ]] || { kill $QPID; fail "blocks on screen: $shown, not DA/EB/FC"; }
-kill $QPID
+[[ $shown == "DA/EB/FC" ]] || fail "blocks on screen: $shown, not DA/EB/FC"

@@ -31,17 +31,28 @@ client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
 
-# Starts ./quilto (from the check's folder) with the arguments after $1, its
-# output in quilto.log, and ends it when the check ends; waits for its window
-# titled exactly $1 and activates it. Sets QPID, id and the client area's
-# origin X Y.
-start_quilto() {
-  local caption=$1
-  shift
+# Starts ./quilto (from the check's folder) in the background with the
+# arguments given, its output in quilto.log. Sets QPID; ending it is the
+# caller's.
+launch_quilto() {
   ./quilto "$@" >"$WORK/quilto.log" 2>&1 &
   QPID=$!
+}
+
+# Launches quilto with the arguments after $1 and ends it when the check ends
+# (the EXIT trap); waits for its window titled exactly $1. Sets QPID and id.
+open_quilto() {
+  local caption=$1
+  shift
+  launch_quilto "$@"
   trap 'kill $QPID 2>/dev/null || true' EXIT
   id=$(wait_window "$caption")
+}
+
+# As open_quilto, then activates the window and, half a second later, reads
+# its client area's origin. Sets QPID, id and X Y.
+start_quilto() {
+  open_quilto "$@" || return
   xdotool windowactivate --sync "$id"
   sleep 0.5
   read -r X Y < <(client_origin "$id")
