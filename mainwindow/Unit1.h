@@ -4,22 +4,23 @@
 
 #include "document/Document.h"
 #include "document/StrokeHistory.h"
-#include "graphics/TBitmap.h"
 #include "mainwindow/shell/OuterGeometry.h"
 #include "widgets/PictureDialogs.h"
 
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 class TApplication;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
+
+// A rectangle of the picture as Qt gives it; null for an empty one.
+inline QRect ToQRect(const TRect& r) {
+    return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
 
 // The main window. Its controls keep the names of the form (SpeedButton1,
 // UpDown2, Label4, ScrollBox1, Image1, ...); its handlers are defined in the

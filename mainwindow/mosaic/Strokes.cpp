@@ -1,13 +1,5 @@
 #include "mainwindow/Unit1.h"
 
-namespace {
-
-QRect ToQRect(const TRect& r) {
-    return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-}
-
-} // namespace
-
 // One dab of the brush at (X, Y), cut by Image1's client area, shown at once
 // with the cell outline.
 void TForm1::PaintMosaic(int X, int Y, int Brush, int Cell) {

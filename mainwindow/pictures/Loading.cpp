@@ -31,9 +31,8 @@ void TForm1::PictureWritten(const PictureChange& Change) {
         Image1->PictureChanged();
         return;
     }
-    const TRect& r = Change.Area;
-    if (!r.IsEmpty())
-        Image1->PixelsChanged(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    if (!Change.Area.IsEmpty())
+        Image1->PixelsChanged(ToQRect(Change.Area));
 }
 
 // The rest of every load, of a file or the clipboard: the picture's name in
