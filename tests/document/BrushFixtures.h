@@ -27,6 +27,11 @@ inline std::vector<std::uint8_t> Bytes(const TBitmap& picture) {
     return std::vector<std::uint8_t>(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
 }
 
+// Whether two pictures have the same size and the same bytes.
+inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() && Bytes(a) == Bytes(b);
+}
+
 // Dabs at the picture's edges and with other settings: the first cell of
 // the dab, the cells painted and the pixels they cover.
 struct DabCase {

@@ -1,0 +1,105 @@
+#include "document/StrokeHistory.h"
+#include "document/MosaicBrush.h"
+#include "tests/document/BrushFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours.
+TBitmap Varied(int width, int height) {
+    TBitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel32(picture, x, y, static_cast<std::uint32_t>(x * 7 + y * 131 + (x * y) % 13) * 2654435761u);
+    return picture;
+}
+
+// A dab as the window makes it: the history saves, then the brush paints.
+void Dab(StrokeHistory& history, TBitmap& picture, int x, int y, int brush = 3, int cell = 8) {
+    const TRect client{0, 0, picture.Width(), picture.Height()};
+    history.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, x, y, brush, cell), cell);
+    PaintMosaicCells(picture, client, x, y, brush, cell);
+}
+
+} // namespace
+
+TEST(StrokeHistory, AStrokeOverTheSameCellsKeepsThemOnceAndComesBackExactly) {
+    TBitmap picture = Varied(50, 40);
+    const TBitmap loaded = picture;
+    StrokeHistory history;
+    Dab(history, picture, 20, 20);
+    const std::size_t oneDab = history.Bytes();
+    ASSERT_GT(oneDab, 24u * 24 * 4);
+    for (int i = 0; i < 200; ++i)
+        Dab(history, picture, 20 + i % 3, 20);
+    EXPECT_EQ(history.Bytes(), oneDab) << "cells already saved by the stroke are not saved again";
+    Dab(history, picture, 45, 38);  // cut at the picture's corner
+    Dab(history, picture, -100, 5); // outside: nothing
+    history.EndStroke();
+    const TBitmap painted = picture;
+    ASSERT_TRUE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, loaded));
+    ASSERT_TRUE(history.Redo(picture));
+    EXPECT_TRUE(SamePixels(picture, painted));
+    EXPECT_FALSE(history.Redo(picture));
+}
+
+TEST(StrokeHistory, ADabThatPaintsNothingTakesNoHistoryAndKeepsTheRedo) {
+    TBitmap picture = Varied(30, 30);
+    StrokeHistory history;
+    Dab(history, picture, 10, 10);
+    history.EndStroke();
+    ASSERT_TRUE(history.Undo(picture));
+    Dab(history, picture, 500, 500);
+    history.EndStroke();
+    EXPECT_EQ(history.UndoCount(), 0u);
+    EXPECT_EQ(history.RedoCount(), 1u);
+    EXPECT_FALSE(history.StrokesInEffect());
+}
+
+// Strokes of one dab each, far apart; the bound holds about two of them.
+TEST(StrokeHistory, TheBoundKeepsTheNewestStrokesAndDropsTheOldestSilently) {
+    TBitmap picture = Varied(200, 40);
+    StrokeHistory probe;
+    Dab(probe, picture, 20, 20);
+    const std::size_t stroke = probe.Bytes();
+    picture = Varied(200, 40);
+
+    StrokeHistory history(2 * stroke + stroke / 2);
+    std::vector<TBitmap> after{picture};
+    for (int x : {20, 60, 100, 140, 180}) {
+        Dab(history, picture, x, 20);
+        history.EndStroke();
+        after.push_back(picture);
+        EXPECT_LE(history.Bytes(), 2 * stroke + stroke / 2);
+    }
+    EXPECT_EQ(history.UndoCount(), 2u);
+    ASSERT_TRUE(history.Undo(picture));
+    ASSERT_TRUE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, after[3])) << "back to the picture after the third stroke";
+    EXPECT_FALSE(history.Undo(picture));
+    EXPECT_TRUE(history.StrokesInEffect()) << "the dropped strokes are still on the picture";
+}
+
+TEST(StrokeHistory, AStrokeLargerThanTheBoundIsDroppedWholeAndTheOthersWithIt) {
+    TBitmap picture = Varied(200, 40);
+    StrokeHistory history(3000);
+    Dab(history, picture, 20, 20); // about 2.4 KB
+    history.EndStroke();
+    ASSERT_EQ(history.UndoCount(), 1u);
+    for (int x = 40; x <= 180; x += 20)
+        Dab(history, picture, x, 20);
+    history.EndStroke();
+    EXPECT_EQ(history.UndoCount(), 0u);
+    EXPECT_LE(history.Bytes(), 3000u);
+    const TBitmap painted = picture;
+    EXPECT_FALSE(history.Undo(picture));
+    EXPECT_TRUE(SamePixels(picture, painted)) << "no part of the large stroke is taken back";
+    EXPECT_TRUE(history.StrokesInEffect());
+    history.Clear();
+    EXPECT_FALSE(history.StrokesInEffect());
+    EXPECT_EQ(history.Bytes(), 0u);
+}
