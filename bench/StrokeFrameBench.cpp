@@ -63,7 +63,7 @@ void HoverMoves(benchmark::State& state, bool outline) {
     Sweep sweep;
     for (auto _ : state)
         Send(image, QEvent::MouseMove, {sweep.Next(), 500}, Qt::NoButton, Qt::NoButton);
-    if (form->Image1->CellOutline().isEmpty() == outline)
+    if (form->Image1->CellOutlineForTests().isEmpty() == outline)
         state.SkipWithError("the outline is not as asked");
 }
 
@@ -94,7 +94,7 @@ void ViewRepaints(benchmark::State& state, bool pointerOver) {
         Send(image, QEvent::MouseMove, {960, 540}, Qt::NoButton, Qt::NoButton);
     for (auto _ : state)
         form->Image1->repaint();
-    if (form->Image1->CellOutline().isEmpty() == pointerOver)
+    if (form->Image1->CellOutlineForTests().isEmpty() == pointerOver)
         state.SkipWithError("the outline is not as asked");
 }
 

@@ -116,9 +116,6 @@ class Document {
     // pixels (no copy is made) and never sees a later write. It may be read
     // on another thread while the document goes on writing.
     TBitmap Snapshot() const { return Working; }
-    // The bounding rectangle of the pixels written since the picture was
-    // loaded or restored.
-    const TRect& WrittenSinceLoad() const { return Written; }
 
   private:
     // The rest of every load: the working picture becomes the source one,
@@ -139,6 +136,8 @@ class Document {
     std::vector<std::string> Files;
     int Index = 0;
     std::string Folder;
+    // The bounding rectangle of the pixels written since the picture was
+    // loaded or restored.
     TRect Written;
     ChangeNotice Changed;
 };

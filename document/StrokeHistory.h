@@ -56,10 +56,10 @@ class StrokeHistory {
     // True while a stroke is on the picture: one that can be taken back, or
     // one dropped for room.
     bool StrokesInEffect() const { return !done.empty() || !current.empty() || droppedInEffect; }
-    std::size_t UndoCount() const { return done.size() + (current.empty() ? 0 : 1); }
-    std::size_t RedoCount() const { return undone.size(); }
+    std::size_t UndoCountForTests() const { return done.size() + (current.empty() ? 0 : 1); }
+    std::size_t RedoCountForTests() const { return undone.size(); }
     // Bytes held now, never more than the bound.
-    std::size_t Bytes() const { return bytes; }
+    std::size_t BytesForTests() const { return bytes; }
 
   private:
     // Pixels of one rectangle, rows from the top, 4 bytes a pixel.

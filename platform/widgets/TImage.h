@@ -91,7 +91,7 @@ class TImage : public QWidget {
     // control.
     std::optional<QPoint> Pointer() const { return pointer; }
     // The outline drawn now, in control coordinates; empty when there is none.
-    QRect CellOutline() const { return outline; }
+    QRect CellOutlineForTests() const { return outline; }
 
   signals:
     void MouseDown(Qt::MouseButton button, int x, int y);

@@ -31,11 +31,11 @@ TEST(StrokeHistory, AStrokeOverTheSameCellsKeepsThemOnceAndComesBackExactly) {
     const TBitmap loaded = picture;
     StrokeHistory history;
     Dab(history, picture, 20, 20);
-    const std::size_t oneDab = history.Bytes();
+    const std::size_t oneDab = history.BytesForTests();
     ASSERT_GT(oneDab, 24u * 24 * 4);
     for (int i = 0; i < 200; ++i)
         Dab(history, picture, 20 + i % 3, 20);
-    EXPECT_EQ(history.Bytes(), oneDab) << "cells already saved by the stroke are not saved again";
+    EXPECT_EQ(history.BytesForTests(), oneDab) << "cells already saved by the stroke are not saved again";
     Dab(history, picture, 45, 38);  // cut at the picture's corner
     Dab(history, picture, -100, 5); // outside: nothing
     history.EndStroke();
@@ -55,8 +55,8 @@ TEST(StrokeHistory, ADabThatPaintsNothingTakesNoHistoryAndKeepsTheRedo) {
     ASSERT_TRUE(history.Undo(picture));
     Dab(history, picture, 500, 500);
     history.EndStroke();
-    EXPECT_EQ(history.UndoCount(), 0u);
-    EXPECT_EQ(history.RedoCount(), 1u);
+    EXPECT_EQ(history.UndoCountForTests(), 0u);
+    EXPECT_EQ(history.RedoCountForTests(), 1u);
     EXPECT_FALSE(history.StrokesInEffect());
 }
 
@@ -65,7 +65,7 @@ TEST(StrokeHistory, TheBoundKeepsTheNewestStrokesAndDropsTheOldestSilently) {
     TBitmap picture = Varied(200, 40);
     StrokeHistory probe;
     Dab(probe, picture, 20, 20);
-    const std::size_t stroke = probe.Bytes();
+    const std::size_t stroke = probe.BytesForTests();
     picture = Varied(200, 40);
 
     StrokeHistory history(2 * stroke + stroke / 2);
@@ -74,9 +74,9 @@ TEST(StrokeHistory, TheBoundKeepsTheNewestStrokesAndDropsTheOldestSilently) {
         Dab(history, picture, x, 20);
         history.EndStroke();
         after.push_back(picture);
-        EXPECT_LE(history.Bytes(), 2 * stroke + stroke / 2);
+        EXPECT_LE(history.BytesForTests(), 2 * stroke + stroke / 2);
     }
-    EXPECT_EQ(history.UndoCount(), 2u);
+    EXPECT_EQ(history.UndoCountForTests(), 2u);
     ASSERT_TRUE(history.Undo(picture));
     ASSERT_TRUE(history.Undo(picture));
     EXPECT_TRUE(SamePixels(picture, after[3])) << "back to the picture after the third stroke";
@@ -89,17 +89,17 @@ TEST(StrokeHistory, AStrokeLargerThanTheBoundIsDroppedWholeAndTheOthersWithIt) {
     StrokeHistory history(3000);
     Dab(history, picture, 20, 20); // about 2.4 KB
     history.EndStroke();
-    ASSERT_EQ(history.UndoCount(), 1u);
+    ASSERT_EQ(history.UndoCountForTests(), 1u);
     for (int x = 40; x <= 180; x += 20)
         Dab(history, picture, x, 20);
     history.EndStroke();
-    EXPECT_EQ(history.UndoCount(), 0u);
-    EXPECT_LE(history.Bytes(), 3000u);
+    EXPECT_EQ(history.UndoCountForTests(), 0u);
+    EXPECT_LE(history.BytesForTests(), 3000u);
     const TBitmap painted = picture;
     EXPECT_FALSE(history.Undo(picture));
     EXPECT_TRUE(SamePixels(picture, painted)) << "no part of the large stroke is taken back";
     EXPECT_TRUE(history.StrokesInEffect());
     history.Clear();
     EXPECT_FALSE(history.StrokesInEffect());
-    EXPECT_EQ(history.Bytes(), 0u);
+    EXPECT_EQ(history.BytesForTests(), 0u);
 }

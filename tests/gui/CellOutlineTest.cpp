@@ -82,10 +82,10 @@ TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
     for (QPoint p : points) {
         SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
         Move(p.x(), p.y());
-        ASSERT_EQ(image()->CellOutline(), CellsAt(p.x(), p.y()));
+        ASSERT_EQ(image()->CellOutlineForTests(), CellsAt(p.x(), p.y()));
     }
     Move(100, 50);
-    ASSERT_EQ(image()->CellOutline(), QRect(88, 40, 24, 24));
+    ASSERT_EQ(image()->CellOutlineForTests(), QRect(88, 40, 24, 24));
     // A dark line on the border pixels, a light one inside, the picture within.
     const QImage shown = image()->grab().toImage();
     for (QPoint dark : {QPoint(88, 40), QPoint(111, 63), QPoint(100, 40), QPoint(88, 50)})
@@ -112,7 +112,7 @@ TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
     EXPECT_EQ(recorder.painted.size(), 1u);
     // Leaving the picture takes the outline away.
     QTest::mouseMove(f->windowHandle(), f->ScrollBox1->viewport()->mapTo(f, QPoint(400, 300)));
-    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    EXPECT_TRUE(image()->CellOutlineForTests().isEmpty());
     ASSERT_EQ(recorder.painted.size(), 2u);
     EXPECT_EQ(recorder.painted[1], QRegion(CellsAt(130, 70)));
 }
@@ -160,11 +160,11 @@ TEST_F(CellOutlineTest, TheSpinnersChangeTheOutlineAtOnce) {
     Open();
     Move(100, 50);
     f->UpDown1->UpButton()->click();
-    EXPECT_EQ(image()->CellOutline(), CellsAt(100, 50));
-    EXPECT_EQ(image()->CellOutline().width(), 32);
+    EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(100, 50));
+    EXPECT_EQ(image()->CellOutlineForTests().width(), 32);
     f->UpDown2->DownButton()->click();
-    EXPECT_EQ(image()->CellOutline(), CellsAt(100, 50));
-    EXPECT_EQ(image()->CellOutline().width(), 28);
+    EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(100, 50));
+    EXPECT_EQ(image()->CellOutlineForTests().width(), 28);
 }
 
 // During a stroke the outline follows each dab; the picture gets the dabs
@@ -182,7 +182,7 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
         for (QPoint p : {QPoint(60, 40), QPoint(75, 44), QPoint(90, 48)}) {
             Move(p.x(), p.y());
             PaintMosaicCells(expected, TRect{0, 0, 200, 120}, p.x(), p.y(), 3, 8);
-            EXPECT_EQ(image()->CellOutline(), image()->ShowsCells() ? CellsAt(p.x(), p.y()) : QRect());
+            EXPECT_EQ(image()->CellOutlineForTests(), image()->ShowsCells() ? CellsAt(p.x(), p.y()) : QRect());
         }
         QTest::mouseRelease(f->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
         EXPECT_TRUE(SamePixels(image()->Bitmap(), expected));
@@ -214,15 +214,15 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
 TEST_F(CellOutlineTest, AModalBoxTakesTheOutlineAway) {
     Open();
     Move(100, 50);
-    ASSERT_FALSE(image()->CellOutline().isEmpty());
+    ASSERT_FALSE(image()->CellOutlineForTests().isEmpty());
     auto box = std::make_unique<QDialog>(f);
     box->setModal(true);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    EXPECT_TRUE(image()->CellOutlineForTests().isEmpty());
     box.reset();
     Move(120, 60);
-    EXPECT_EQ(image()->CellOutline(), CellsAt(120, 60));
+    EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(120, 60));
 }
 
 TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
@@ -230,7 +230,7 @@ TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
     PaintRecorder recorder(image());
     Move(100, 50);
     Move(130, 70);
-    EXPECT_TRUE(image()->CellOutline().isEmpty());
+    EXPECT_TRUE(image()->CellOutlineForTests().isEmpty());
     EXPECT_TRUE(recorder.painted.empty());
 }
 
@@ -243,8 +243,8 @@ TEST_F(CellOutlineTest, TheOutlineFollowsThePictureScrolledUnderThePointer) {
     ASSERT_GT(f->ScrollBox1->verticalScrollBar()->maximum(), 20);
     Move(60, 30);
     const QPoint at = OnPicture(60, 30);
-    ASSERT_EQ(image()->CellOutline(), CellsAt(60, 30));
+    ASSERT_EQ(image()->CellOutlineForTests(), CellsAt(60, 30));
     f->ScrollBox1->verticalScrollBar()->setValue(20);
     ASSERT_EQ(image()->mapFrom(f, at), QPoint(60, 50));
-    EXPECT_EQ(image()->CellOutline(), CellsAt(60, 50));
+    EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(60, 50));
 }

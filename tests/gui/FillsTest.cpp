@@ -127,7 +127,7 @@ TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
         {Qt::Key_1, FillKind::Average, QColor(0, 0, 0), QColor(255, 255, 255)},
     };
     QTest::mouseMove(window(), OnPicture(30, 20));
-    const QRect outline = f->Image1->CellOutline();
+    const QRect outline = f->Image1->CellOutlineForTests();
     ASSERT_FALSE(outline.isEmpty());
     std::vector<QColor> darks;
     for (const Case& c : cases) {

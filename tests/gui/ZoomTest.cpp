@@ -132,7 +132,7 @@ TEST_F(ZoomTest, AStrokePaintsTheSamePictureAtEveryZoomAndTheOutlineScales) {
         f.Image1->SetZoomStep(StepOf(c.num, c.den));
         auto view = [&](QPoint p) { return QPoint(p.x() * c.num / c.den, p.y() * c.num / c.den); };
         QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view({24, 12})));
-        const QRect outline = f.Image1->CellOutline();
+        const QRect outline = f.Image1->CellOutlineForTests();
         QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, f.Image1->mapTo(&f, view({24, 12}) + QPoint(1, 0)));
         for (QPoint p : points)
             QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view(p)));
