@@ -2,8 +2,7 @@
 
 #include "files/FileNameParts.h"
 #include "graphics/PictureSaving.h"
-
-#include <QFile>
+#include "widgets/FileNameText.h"
 
 #include <stdexcept>
 #include <string>
@@ -19,7 +18,8 @@ const char* const SaveFilter = "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG 
 void TForm1::SpeedButton2Click() {
     // The suggestion names the picture shown, so that it is right also for a
     // picture that is not in the folder list.
-    SavePictureDialog1.FileName = QFile::decodeName(("m_" + ChangeFileExt(Doc.PictureName(), "")).c_str());
+    const std::string suggestion = "m_" + ChangeFileExt(Doc.PictureName(), "");
+    SavePictureDialog1.FileName = FileNameText(suggestion);
     SavePictureDialog1.Filter = QString::fromUtf8(SaveFilter);
     if (!SavePictureDialog1.Execute(this))
         return;
@@ -29,6 +29,8 @@ void TForm1::SpeedButton2Click() {
     if (index < 1 || index > static_cast<int>(SaveFormats.size()))
         throw std::runtime_error("Unknown file type (" + std::to_string(index) + ")");
     auto type = static_cast<SaveType>(index);
-    std::string chosen = QFile::encodeName(SavePictureDialog1.FileName).toStdString();
+    // Accepted as shown, the suggestion keeps the picture's own bytes, which
+    // the dialog may show only as U+FFFD.
+    const std::string chosen = FileNameBytes(SavePictureDialog1.FileName, Doc.FolderPath(), suggestion);
     SavePictureFile(Doc.Snapshot(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);
 }

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -342,5 +343,54 @@ TEST_F(RealDialogTest, CtrlCAndCtrlVInTheSaveDialogWorkOnTheName) {
     EXPECT_EQ(typed, "abcabc");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
+    EXPECT_TRUE(messages.empty());
+}
+
+// Names as an old archive unpacks them: GBK bytes, not UTF-8. The dialog
+// shows each such byte as U+FFFD, so both suggestions look alike; accepted
+// as shown, each keeps its picture's own bytes, and only a name the user
+// edited is taken as the text typed.
+TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
+    const std::string names[] = {"\xC4\xE3\xBA\xC3", "\xCA\xC0\xBD\xE7"}; // 你好 and 世界 in GBK
+    WriteBmp(names[0] + ".bmp", 3, 2, VariedPixels(3, 2));
+    WriteBmp(names[1] + ".bmp", 2, 3, VariedPixels(2, 3));
+    TForm1& f = Start();
+    OpenAs(photo); // from now on the dialogs open in the pictures' folder
+    const QString replacement(4, QChar(0xFFFD));
+    std::vector<QString> shown;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(&name == names ? "the first picture" : "the second picture");
+        // The folder keys step to the picture under its own bytes.
+        for (std::size_t step = 0; step < 3 && f.OpenDocument().PictureName() != name + ".bmp"; ++step)
+            QTest::keyClick(&f, Qt::Key_Right);
+        ASSERT_EQ(f.OpenDocument().PictureName(), name + ".bmp");
+        OnModal([&shown](QWidget* dialog) {
+            shown.push_back(NameField(dialog)->text());
+            Focus(NameField(dialog));
+            QTest::keyClick(NameField(dialog), Qt::Key_Return);
+        });
+        f.SpeedButton2->click();
+        ASSERT_TRUE(fs::exists(dir / ("m_" + name + ".jpg")));
+        EXPECT_EQ(Slurp(dir / ("m_" + name + ".jpg")), Expected(SaveType::Jpeg));
+    }
+    EXPECT_EQ(shown, (std::vector<QString>{"m_" + replacement, "m_" + replacement}));
+
+    OnModal([](QWidget* dialog) {
+        QLineEdit* field = NameField(dialog);
+        Focus(field);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, "x");
+        if (QCompleter* completer = field->completer())
+            completer->popup()->hide();
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    f.SpeedButton2->click();
+    EXPECT_TRUE(fs::exists(dir / ("m_" + replacement + "x.jpg").toStdString())) << "an edited name is its text";
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written,
+              (std::set<std::string>{"photo.bmp", names[0] + ".bmp", names[1] + ".bmp", "m_" + names[0] + ".jpg",
+                                     "m_" + names[1] + ".jpg", ("m_" + replacement + "x.jpg").toStdString()}));
     EXPECT_TRUE(messages.empty());
 }

@@ -1,3 +1,4 @@
+#include "widgets/FileNameText.h"
 #include "widgets/PictureDialogs.h"
 #include "widgets/TApplication.h"
 #include "widgets/TImage.h"
@@ -9,6 +10,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(PictureDialogs, FiltersBecomeNameFiltersMatchingEitherCase) {
     QStringList filters = ConvertFilter("All|*.jpg;*.jpeg|BMP (*.bmp)|*.bmp");
     ASSERT_EQ(filters.size(), 2);
@@ -18,6 +21,37 @@ TEST(PictureDialogs, FiltersBecomeNameFiltersMatchingEitherCase) {
     EXPECT_TRUE(jpg.match("PHOTO.JPG").hasMatch());
     EXPECT_TRUE(jpg.match("photo.Jpg").hasMatch());
     EXPECT_FALSE(jpg.match("photo.jpeg").hasMatch());
+}
+
+// A dialog shown the name of a GBK file (bytes that are not UTF-8) in a
+// folder, and what it returned.
+TEST(FileNameText, ANameOrFolderReturnedAsShownKeepsItsBytes) {
+    const std::string gbk = "\xC4\xE3\xBA\xC3"; // 你好 in GBK
+    const std::string name = "m_" + gbk;
+    const std::string shownAsUtf8 = "m_\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    ASSERT_EQ(FileNameText(name), "m_" + QString(4, QChar(0xFFFD)));
+    const std::string current = std::filesystem::current_path().string();
+    struct Case {
+        const char* what;
+        std::string chosen; // as bytes, shown as the dialog would show them
+        std::string folder;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"as shown, in the folder", "/pics/" + name, "/pics/", "/pics/" + name},
+        {"as shown, in another folder", "/out/" + name, "/pics/", "/out/" + name},
+        {"as shown, no folder", name, "/pics/", name},
+        {"edited", "/pics/" + name + "x", "/pics/", "/pics/" + shownAsUtf8 + "x"},
+        {"typed over", "/pics/m_other", "/pics/", "/pics/m_other"},
+        {"in a folder that is not UTF-8", "/" + gbk + "/" + name, "/" + gbk + "/", "/" + gbk + "/" + name},
+        {"in another folder of that look", "/" + gbk + "x/" + name, "/" + gbk + "/",
+         "/" + shownAsUtf8.substr(2) + "x/" + name},
+        {"in the current folder", current + "/" + name, "", current + "/" + name},
+        {"in a relative folder", current + "/" + gbk + "/" + name, "a/../" + gbk + "/",
+         current + "/" + gbk + "/" + name},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileNameBytes(FileNameText(c.chosen), c.folder, name), c.saved) << c.what;
 }
 
 TEST(TUpDown, PositionsAreSixteenBitValuesHeldToTheRange) {
