@@ -32,7 +32,7 @@ class DocumentTest : public ::testing::Test {
 
     // Writes picture as a BMP named name in the test's folder; returns its path.
     std::string Write(const std::string& name, const TBitmap& picture) const {
-        const std::string path = (dir / name).string();
+        std::string path = (dir / name).string();
         SavePictureFile(picture, path, SaveType::Bmp, 80);
         return path;
     }
@@ -178,7 +178,9 @@ TEST_F(DocumentTest, AFileThatDoesNotDecodeChangesNothingAndAnUnknownEndingResta
 
 TEST_F(DocumentTest, TheFolderListHoldsTheListedPicturesAndTheKeysWrapAround) {
     const TBitmap picture = RandomPicture(4, 4, random);
-    for (const char* name : {"b.bmp", "IMG_1.JPG", "c.tif", "d.Png", "e.gif", "f.jpeg", "notes.txt"})
+    // Two GBK names (not UTF-8), kept as their bytes.
+    for (const char* name : {"b.bmp", "IMG_1.JPG", "c.tif", "d.Png", "e.gif", "f.jpeg", "notes.txt",
+                             "\xC4\xE3\xBA\xC3.bmp", "\xCA\xC0\xBD\xE7.bmp"})
         std::ofstream(dir / name) << "x";
     const std::string folder = dir.string() + "/";
     const int index = doc.BuildFileList(folder + "d.Png");
@@ -186,7 +188,7 @@ TEST_F(DocumentTest, TheFolderListHoldsTheListedPicturesAndTheKeysWrapAround) {
     for (const auto& entry : fs::directory_iterator(dir))
         if (IsListedExtension(entry.path().extension().string()))
             expected.push_back(entry.path().filename().string());
-    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(expected.size(), 7u);
     EXPECT_EQ(doc.FileList(), expected) << "in the file system's order";
     EXPECT_EQ(doc.FolderPath(), folder);
     EXPECT_EQ(doc.FileList()[static_cast<std::size_t>(index)], "d.Png");
