@@ -182,6 +182,22 @@ TEST(MosaicBatch, TypeOptionChoosesTypeAndExtensionOfEveryOutput) {
     EXPECT_FALSE(Exists(outDir / "m_a.jpg"));
 }
 
+// GBK names, as an old archive unpacks them: not UTF-8, and alike once shown
+// as text; each output keeps its input's bytes.
+TEST(MosaicBatch, NamesThatAreNotUtf8AreKeptByteForByte) {
+    ScratchDir dir, outDir;
+    const std::string names[] = {"\xC4\xE3\xBA\xC3", "\xCA\xC0\xBD\xE7"}; // 你好 and 世界
+    const std::vector<std::string> inputs = {MakeInput(dir, names[0] + ".bmp", 1),
+                                             MakeInput(dir, names[1] + ".bmp", 2)};
+    std::vector<std::string> args = MosaicArgs(inputs, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", outDir.Path()});
+    ASSERT_EQ(RunCli(args).status, 0);
+    for (int i = 0; i < 2; ++i) {
+        SaveAsWindow(inputs[i], dir / "expected.bmp", SaveType::Bmp, {3, 8, {}});
+        EXPECT_TRUE(ReadBytes(outDir / ("m_" + names[i] + ".bmp")) == ReadBytes(dir / "expected.bmp")) << i;
+    }
+}
+
 TEST(MosaicBatch, NeverWritesOneOutputTwiceNorOverAnotherInput) {
     ScratchDir dir, other, outDir;
     std::string first = MakeInput(dir, "x.bmp", 1), twin = MakeInput(other, "x.bmp", 2);
