@@ -72,6 +72,10 @@ std::vector<Bytes> BmpSeeds() {
         Bmp(9, 2, 1, 0, Pattern(8, 5), {0xA5, 0x80, 0, 0, 0x5A, 0x00, 0, 0}),
         Bmp(4, 2, 8, 1, Pattern(16, 6), {2, 1, 2, 2, 0, 0, 0, 4, 3, 2, 1, 0, 0, 1}),
         Bmp(4, 2, 4, 2, Pattern(64, 7), {4, 0x12, 0, 0, 4, 0x34, 0, 1}),
+        // Rows encoded to their padded width of 8, as ImageMagick writes them.
+        Bmp(5, 2, 8, 1, Pattern(16, 11), {5, 1, 3, 0, 0, 0, 0, 3, 2, 1, 0, 0, 5, 3, 0, 0, 0, 1}),
+        // Runs across the right edge, a delta into the padding, no end of bitmap.
+        Bmp(3, 2, 4, 2, Pattern(64, 12), {4, 0x12, 0, 2, 2, 0, 0, 0, 0, 5, 0x45, 0x12, 0x30, 0}),
         Bmp(2, 2, 16, 3, masks565, Pattern(8, 8)),
         Bmp(2, 2, 32, 3, masks888, Pattern(16, 9)),
         Bmp(3, 2, 8, 0, Pattern(9, 10), {0, 1, 2, 0, 2, 1, 0, 0}, true),

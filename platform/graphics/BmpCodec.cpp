@@ -272,12 +272,16 @@ TBitmap DecodeRows(const std::uint8_t* pixels, std::size_t available, const Head
     return picture;
 }
 
-// Writes RLE pixels into the picture, counting rows from the bottom, and
-// refuses every pixel or move that would leave the picture.
+// Writes RLE pixels into the picture, counting rows from the bottom. A row's
+// columns go on past its right edge to the end of its padding, as encoders
+// that encode each row to its padded width (4 bytes) write them: a run's
+// pixels beyond the edge are dropped, never wrapped to the next row, and a
+// delta may move into the padding. Every pixel above the top row, and every
+// move above it or past a row's padding, is refused.
 class RleCanvas {
   public:
     RleCanvas(TBitmap& target, const std::vector<Colour>& colourTable)
-        : picture(target), table(colourTable), bits(target.ScanLine(0)) {
+        : picture(target), table(colourTable), bits(target.ScanLine(0)), Columns(target.Width()) {
         if (table[0] == Colour{})
             return;
         const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * picture.Height();
@@ -285,14 +289,28 @@ class RleCanvas {
             std::memcpy(bits + 4 * i, table[0].data(), 4);
     }
 
-    void Put(unsigned index) {
-        if (y >= picture.Height() || x >= picture.Width())
+    // Rows are padded to 4 bytes: to a multiple of PixelsPerFourBytes
+    // columns (8 in RLE4, 4 in RLE8).
+    void PadRows(int PixelsPerFourBytes) {
+        Columns = (picture.Width() + PixelsPerFourBytes - 1) / PixelsPerFourBytes * PixelsPerFourBytes;
+    }
+
+    // A run of Count pixels from the current column on; IndexAt(i) is the
+    // colour index of pixel i. Indices of dropped pixels are not looked at.
+    template <class IndexFunction> void Run(unsigned Count, IndexFunction IndexAt) {
+        if (y >= picture.Height())
             Fail(RunPastPicture);
-        if (index >= table.size())
-            Fail(IndexBeyondTable);
+        const int first = std::min(x, picture.Width());
+        const int inside = std::min(static_cast<int>(Count), picture.Width() - first);
         const std::size_t row = static_cast<std::size_t>(picture.Height() - 1 - y);
-        std::memcpy(bits + row * picture.RowBytes() + 4 * static_cast<std::size_t>(x), table[index].data(), 4);
-        ++x;
+        std::uint8_t* out = bits + row * picture.RowBytes() + 4 * static_cast<std::size_t>(first);
+        for (int i = 0; i < inside; ++i, out += 4) {
+            const unsigned index = IndexAt(static_cast<unsigned>(i));
+            if (index >= table.size())
+                Fail(IndexBeyondTable);
+            std::memcpy(out, table[index].data(), 4);
+        }
+        x = std::min(x + static_cast<int>(Count), Columns);
     }
 
     void EndLine() {
@@ -303,16 +321,21 @@ class RleCanvas {
     }
 
     void Move(unsigned dx, unsigned dy) {
-        if (dx > static_cast<unsigned>(picture.Width() - x) || dy > static_cast<unsigned>(picture.Height() - y))
+        if (dx > static_cast<unsigned>(Columns - x) || dy > static_cast<unsigned>(picture.Height() - y))
             Fail(RunPastPicture);
         x += static_cast<int>(dx);
         y += static_cast<int>(dy);
     }
 
+    // Whether every pixel of the top row has been passed: by a run or move
+    // to its right edge, or by an end of line or a move above it.
+    bool Complete() const { return y >= picture.Height() || (y == picture.Height() - 1 && x >= picture.Width()); }
+
   private:
     TBitmap& picture;
     const std::vector<Colour>& table;
     std::uint8_t* bits;
+    int Columns; // of a row with its padding
     int x = 0;
     int y = 0; // rows from the bottom, as RLE data counts them
 };
@@ -325,10 +348,23 @@ unsigned RlePixel(const std::uint8_t* packed, unsigned i, bool rle4) {
     return i % 2 == 0 ? packed[i / 2] >> 4 : packed[i / 2] & 0x0F;
 }
 
+// Whether the data ends before the Need bytes that the next code takes from
+// At. Data that ends once the top row is complete ends the picture, as an
+// end-of-bitmap code would (encoders leave it out); anywhere else it is cut
+// short.
+bool RleDataEnds(const std::uint8_t* At, const std::uint8_t* End, std::size_t Need, const RleCanvas& Canvas) {
+    if (static_cast<std::size_t>(End - At) >= Need)
+        return false;
+    if (!Canvas.Complete())
+        Fail(RunCutShort);
+    return true;
+}
+
 void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCanvas& canvas) {
+    canvas.PadRows(rle4 ? 8 : 4);
     for (;;) {
-        if (end - p < 2)
-            Fail(RunCutShort);
+        if (RleDataEnds(p, end, 2, canvas))
+            return;
         const unsigned count = p[0];
         const unsigned code = p[1];
         p += 2;
@@ -336,24 +372,22 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCan
             // An encoded run repeats one byte: in RLE4 its two nibbles alternate.
             const unsigned even = rle4 ? code >> 4 : code;
             const unsigned odd = rle4 ? code & 0x0F : code;
-            for (unsigned i = 0; i < count; ++i)
-                canvas.Put(i % 2 == 0 ? even : odd);
+            canvas.Run(count, [=](unsigned Pixel) { return Pixel % 2 == 0 ? even : odd; });
         } else if (code == 0) {
             canvas.EndLine();
         } else if (code == 1) {
             return;
         } else if (code == 2) {
-            if (end - p < 2)
-                Fail(RunCutShort);
+            if (RleDataEnds(p, end, 2, canvas))
+                return;
             canvas.Move(p[0], p[1]);
             p += 2;
         } else {
             const unsigned bytes = rle4 ? (code + 1) / 2 : code;
             const unsigned padded = bytes + bytes % 2; // absolute runs keep 16-bit alignment
-            if (static_cast<std::size_t>(end - p) < padded)
-                Fail(RunCutShort);
-            for (unsigned i = 0; i < code; ++i)
-                canvas.Put(RlePixel(p, i, rle4));
+            if (RleDataEnds(p, end, padded, canvas))
+                return;
+            canvas.Run(code, [=](unsigned Pixel) { return RlePixel(p, Pixel, rle4); });
             p += padded;
         }
     }

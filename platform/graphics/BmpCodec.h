@@ -31,7 +31,13 @@ class ByteSink;
 // The colour table ends where the pixels begin: a file that holds fewer
 // entries than it claims gets the entries it holds, and a pixel whose index
 // lies beyond them is an error. Uncompressed pixel data must hold every row
-// in full, padding included; RLE data must end with its end-of-bitmap code.
+// in full, padding included. RLE rows may be encoded to their padded width
+// (ImageMagick writes them so): pixels of a run beyond the right edge are
+// dropped unread (a run never goes on to the next row), and a delta may move
+// into the row's padding but not past it. RLE data ends with its
+// end-of-bitmap code, or where it runs out once the top row is complete
+// (every row ended, or the top row written or moved across to its right
+// edge); data that runs out sooner is cut short.
 //
 // No bytes at all give an empty picture. Anything else that cannot be read
 // throws PictureError with a message for the user: not a bitmap, damaged

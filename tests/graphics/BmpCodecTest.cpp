@@ -98,9 +98,14 @@ struct Variant {
     BmpLayout layout;
     std::vector<std::uint32_t> pixels; // of a picture of the file's width and height
     // ImageMagick reads the file alike: false for a colour table shorter than
-    // it claims (ImageMagick reads the claimed entries) and for channels that
-    // ImageMagick scales by another rule.
+    // it claims (ImageMagick reads the claimed entries), for channels that
+    // ImageMagick scales by another rule, and for RLE deltas past the right
+    // edge (ImageMagick does not keep them in their row).
     bool crossCheck = true;
+    // RLE: the bytes at the end that follow the top row's last pixel (codes
+    // that drop pixels or move within the padding, end of line, end of
+    // bitmap). A copy of the file that lacks any of them reads alike.
+    std::size_t afterTopRow = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const Variant& v) {
@@ -197,6 +202,7 @@ std::vector<Variant> DirectColourVariants() {
 
 std::vector<Variant> RleVariants() {
     const auto& t = Table6;
+    const Bytes paddedTo8 = {4, 1, 4, 2, 0, 0, 0, 7, 3, 4, 5, 1, 2, 3, 4, 0, 1, 5, 0, 0, 0, 1};
     return {
         // Rows from the bottom: a run and an early end of line; an odd absolute
         // run with its pad byte, end of line; a delta up a row, a pixel, end.
@@ -207,7 +213,9 @@ std::vector<Variant> RleVariants() {
           .compression = 1,
           .colours = FullTable(8),
           .pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 1, 4, 0, 1}},
-         {t[0], t[0], t[0], t[4], t[1], t[2], t[3], t[0], t[5], t[5], t[5], t[0]}},
+         {t[0], t[0], t[0], t[4], t[1], t[2], t[3], t[0], t[5], t[5], t[5], t[0]},
+         true,
+         2},
         // Alternating nibbles, a delta across a gap, end of line at the right
         // edge, then an absolute run of five nibbles padded to four bytes.
         {"Rle4NibblesDeltaAndAbsoluteRun",
@@ -217,7 +225,43 @@ std::vector<Variant> RleVariants() {
           .compression = 2,
           .colours = FullTable(4),
           .pixels = {2, 0x12, 0, 2, 2, 0, 1, 0x30, 0, 0, 0, 5, 0x34, 0x51, 0x20, 0, 0, 1}},
-         {t[3], t[4], t[5], t[1], t[2], t[1], t[2], t[0], t[0], t[3]}},
+         {t[3], t[4], t[5], t[1], t[2], t[1], t[2], t[0], t[0], t[3]},
+         true,
+         2},
+        // Rows encoded to their padded width of 8, as ImageMagick writes them:
+        // a run across the right edge, then an absolute run across it and a
+        // run wholly in the padding; the pixels past the edge are dropped.
+        {"Rle8RowsEncodedToPaddedWidth",
+         {.width = 6, .height = 2, .bits = 8, .compression = 1, .colours = FullTable(8), .pixels = paddedTo8},
+         {t[3], t[4], t[5], t[1], t[2], t[3], t[1], t[1], t[1], t[1], t[2], t[2]},
+         true,
+         6},
+        // Width 3, padded to 8 nibbles: a run across the edge, a delta on in
+        // the padding, end of line; an absolute run across the edge, a delta
+        // from the padding to its end, end of line, end of bitmap.
+        {"Rle4DeltasIntoThePadding",
+         {.width = 3,
+          .height = 2,
+          .bits = 4,
+          .compression = 2,
+          .colours = FullTable(4),
+          .pixels = {4, 0x12, 0, 2, 2, 0, 0, 0, 0, 5, 0x45, 0x12, 0x30, 0, 0, 2, 3, 0, 0, 0, 0, 1}},
+         {t[4], t[5], t[1], t[1], t[2], t[1]},
+         false,
+         8},
+        // Width 2, padded to 4: a delta up a row into the padding, where a pixel
+        // is dropped; end of line; an absolute run across the edge ends the data
+        // without an end of bitmap. Dropped pixels are never looked up, so
+        // their indices may lie beyond the table.
+        {"Rle8DeltaUpIntoPaddingWithoutEndOfBitmap",
+         {.width = 2,
+          .height = 3,
+          .bits = 8,
+          .compression = 1,
+          .colours = Table6,
+          .pixels = {2, 1, 0, 2, 1, 1, 1, 200, 0, 0, 0, 3, 4, 5, 250, 0}},
+         {t[4], t[5], t[0], t[0], t[1], t[1]},
+         false},
     };
 }
 
@@ -239,10 +283,14 @@ TEST_P(BmpVariant, DecodesToKnownPixels) {
     EXPECT_EQ(Pixels(picture), v.pixels);
 }
 
-TEST_P(BmpVariant, EveryShorterPrefixIsRefused) {
-    const Bytes file = MakeBmp(GetParam().layout);
-    for (std::size_t n = 1; n < file.size(); ++n)
+TEST_P(BmpVariant, ShorterPrefixesAreRefusedUntilTheTopRowIsComplete) {
+    const Variant& v = GetParam();
+    const Bytes file = MakeBmp(v.layout);
+    const std::size_t complete = file.size() - v.afterTopRow;
+    for (std::size_t n = 1; n < complete; ++n)
         EXPECT_THROW(DecodeBmp(file.data(), n), PictureError) << "first " << n << " bytes";
+    for (std::size_t n = complete; n < file.size(); ++n)
+        EXPECT_EQ(Pixels(DecodeBmp(file.data(), n)), v.pixels) << "first " << n << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpVariant, testing::ValuesIn(AllVariants()),
@@ -267,8 +315,12 @@ Bytes Patched(Bytes file, std::size_t at, std::uint32_t value, int width = 4) {
     return file;
 }
 
-Bytes Rle8(const Bytes& data) {
-    return MakeBmp({.width = 4, .height = 3, .bits = 8, .compression = 1, .colours = Table6, .pixels = data});
+Bytes Rle8(const Bytes& data, std::int32_t width = 4) {
+    return MakeBmp({.width = width, .height = 3, .bits = 8, .compression = 1, .colours = Table6, .pixels = data});
+}
+
+Bytes Rle4(const Bytes& data, std::int32_t width) {
+    return MakeBmp({.width = width, .height = 3, .bits = 4, .compression = 2, .colours = Table6, .pixels = data});
 }
 
 std::vector<Damage> DamagedFiles() {
@@ -308,13 +360,18 @@ std::vector<Damage> DamagedFiles() {
         {"IndexBeyondColoursUsed", Patched(pal, 46, 3), "colour index"},
         {"NoColourTable", Patched(pal, 10, 54), "colour table missing"},
         {"Rle8IndexBeyondTable", Rle8({1, 6, 0, 1}), "colour index"},
-        {"Rle8RunPastRightEdge", Rle8({5, 1, 0, 1}), "runs past"},
-        {"Rle8AbsoluteRunPastRightEdge", Rle8({2, 1, 0, 3, 1, 1, 1, 0, 0, 1}), "runs past"},
         {"Rle8DeltaPastRightEdge", Rle8({0, 2, 5, 0, 0, 1}), "runs past"},
+        {"Rle8DeltaPastPadding", Rle8({0, 2, 9, 0, 0, 1}, 5), "runs past"},
+        {"Rle4DeltaPastPadding", Rle4({1, 0x11, 0, 2, 8, 0, 0, 1}, 3), "runs past"},
+        {"Rle8DeltaAfterRunThroughPadding", Rle8({9, 1, 0, 2, 1, 0, 0, 1}, 5), "runs past"},
+        {"Rle8DeltaAboveTopRowIntoPaddingThenPixel", Rle8({0, 0, 0, 0, 0, 2, 4, 1, 1, 1, 0, 1}, 3), "runs past"},
         {"Rle8DeltaPastTop", Rle8({0, 2, 0, 4, 0, 1}), "runs past"},
         {"Rle8PixelAboveTopRow", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}), "runs past"},
         {"Rle8EndOfLineAboveTopRow", Rle8({0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), "runs past"},
         {"Rle8NoEndOfBitmap", Rle8({1, 1, 0, 0}), "compressed data cut short"},
+        {"Rle8EndsOnePixelShortOfTopRow", Rle8({0, 0, 0, 0, 3, 1}), "compressed data cut short"},
+        {"Rle4EndsOnePixelShortOfTopRow", Rle4({0, 0, 0, 0, 0, 3, 0x12, 0x30}, 4), "compressed data cut short"},
+        {"Rle8BeyondPixelCap", Patched(Patched(Rle8({0, 1}), 18, 1 << 16), 22, 1 << 14), "too large"},
         {"Rle8AbsoluteRunCutShort", Rle8({0, 4, 1, 2}), "compressed data cut short"},
         {"Rle8DeltaCutShort", Rle8({0, 2, 1}), "compressed data cut short"},
     };
