@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/OutputFolder.h"
 #include "cli/OutputGuard.h"
 #include "cli/Progress.h"
 
@@ -150,6 +151,8 @@ std::optional<Failure> MosaicOne(const Options& options, const std::string& inpu
     Paint(document, options);
     Target target = TargetFor(options, input);
     try {
+        if (!options.outDir.empty())
+            MakeOutputFolder(options.outDir);
         if (target.path != StandardStream)
             guard.Claim(target.path, input);
         SaveOutput(document.Snapshot(), target.path, target.type, options.quality, console);

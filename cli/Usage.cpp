@@ -35,7 +35,8 @@ const char* const MosaicUsage =
     "  -o OUT          the output of a single picture; its type from --type or OUT's extension,\n"
     "                  which must not name another type\n"
     "  --out-dir DIR   where m_NAME goes for each picture, with the extension of its type;\n"
-    "                  the type by default that of the picture\n"
+    "                  the type by default that of the picture; DIR and its parents are\n"
+    "                  made when missing\n"
     "  --type T        jpeg, bmp, png or gif\n"
     "  --quality N     JPEG quality, as the JpegQuality setting (default 80)\n"
     "  --quiet         no progress line\n";
