@@ -43,6 +43,9 @@ const char* const MosaicUsage =
 
 const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
 
+const char* const Limits = "A picture of more than 2^28 = 268435456 pixels (16384 x 16384) is refused, as the window\n"
+                           "refuses it, before its pixels are read.\n";
+
 const char* const ExitStatus =
     "Exit status: 0 when every picture succeeded, 1 when any failed, 2 for a wrong command line.\n";
 
@@ -59,5 +62,5 @@ std::string UsageText(Command command) {
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + ExitStatus;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits + ExitStatus;
 }
