@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/OutputFolder.h"
 #include "cli/OutputGuard.h"
 #include "cli/Progress.h"
 
@@ -19,9 +20,21 @@
 
 namespace {
 
+const char* const CannotWriteOutput = "cannot write to standard output";
+
 void Report(Console& console, const std::string& name, const std::string& message) {
     console.out.flush();
     console.err << "quilto-cli: " << name << ": " << WithFullStop(message) << '\n';
+}
+
+// Whether everything written to out so far has reached it; when not, that
+// is reported as a write to "-" that failed.
+bool OutputWritten(Console& console) {
+    console.out.flush();
+    if (console.out)
+        return true;
+    Report(console, "standard output", CannotWriteOutput);
+    return false;
 }
 
 // Every byte of in, read to its end before anything is decoded.
@@ -56,7 +69,7 @@ void SaveOutput(const TBitmap& picture, const std::string& target, SaveType type
     console.out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     console.out.flush();
     if (!console.out)
-        throw std::runtime_error("cannot write to standard output");
+        throw std::runtime_error(CannotWriteOutput);
 }
 
 // How a report names a picture: "-" as the stream it stands for.
@@ -138,6 +151,8 @@ std::optional<Failure> MosaicOne(const Options& options, const std::string& inpu
     Paint(document, options);
     Target target = TargetFor(options, input);
     try {
+        if (!options.outDir.empty())
+            MakeOutputFolder(options.outDir);
         if (target.path != StandardStream)
             guard.Claim(target.path, input);
         SaveOutput(document.Snapshot(), target.path, target.type, options.quality, console);
@@ -176,6 +191,10 @@ int RunInfo(const Options& options, Console& console) {
             Report(console, Named(input, true), MessageOf(error));
             status = 1;
         }
+        // Each line reaches standard output before the next picture is
+        // read: once it cannot, the rest could not be told either.
+        if (!OutputWritten(console))
+            return 1;
     }
     return status;
 }

@@ -18,6 +18,9 @@ struct Console {
 
 // Each command works through its pictures one by one; a picture that cannot
 // be read or written is reported on err as "quilto-cli: NAME: MESSAGE" and
-// the others go on. Returns the exit status: 0 when every picture
-// succeeded, 1 when any failed.
+// the others go on. A standard output that cannot be written (a full disk,
+// a closed descriptor) is reported as "quilto-cli: standard output: cannot
+// write to standard output." and fails the run; info then stops, as the
+// lines of the pictures after could not be written either. Returns the exit
+// status: 0 when every picture succeeded, 1 when any failed.
 int RunCommand(const Options& options, Console& console);

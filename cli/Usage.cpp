@@ -35,12 +35,16 @@ const char* const MosaicUsage =
     "  -o OUT          the output of a single picture; its type from --type or OUT's extension,\n"
     "                  which must not name another type\n"
     "  --out-dir DIR   where m_NAME goes for each picture, with the extension of its type;\n"
-    "                  the type by default that of the picture\n"
+    "                  the type by default that of the picture; DIR and its parents are\n"
+    "                  made when missing\n"
     "  --type T        jpeg, bmp, png or gif\n"
     "  --quality N     JPEG quality, as the JpegQuality setting (default 80)\n"
     "  --quiet         no progress line\n";
 
 const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
+
+const char* const Limits = "A picture of more than 2^28 = 268435456 pixels (16384 x 16384) is refused, as the window\n"
+                           "refuses it, before its pixels are read.\n";
 
 const char* const ExitStatus =
     "Exit status: 0 when every picture succeeded, 1 when any failed, 2 for a wrong command line.\n";
@@ -58,5 +62,5 @@ std::string UsageText(Command command) {
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + ExitStatus;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits + ExitStatus;
 }

@@ -164,6 +164,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Document Doc{StrokeHistoryBytes};
     QMenu* FillMenu = nullptr;
 
+    // The settings file the close writes; empty when there is none.
     std::string IniFileName;
     int SavedWidth = 0;
     int SavedHeight = 0;

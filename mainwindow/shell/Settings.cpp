@@ -52,11 +52,16 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
 // Start-up, step 1: the settings file into the fields and controls. A file
 // that is missing or cannot be read gives every key its default, so this
 // never fails. Spinner positions outside their ranges are brought to the
-// nearer end, so the brush never sees a cell size below 2.
+// nearer end, so the brush never sees a cell size below 2. IniFileName
+// becomes the file the close writes: beside the program, or for an
+// installed one the user's own (LocateSettings).
 void TForm1::ReadSettings() {
-    IniFileName =
-        SettingsFileName(App.ExeName(), ConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), ApplicationId);
-    TIniFile ini(IniFileName);
+    const std::string exeName = App.ExeName();
+    const SettingsFiles files =
+        LocateSettings(exeName, IsInstalled(exeName, InstallMarker),
+                       ConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), ApplicationId);
+    IniFileName = files.Write;
+    TIniFile ini(files.Read);
     for (std::size_t i = 0; i < KeyCount; ++i) {
         const SettingKey& key = SettingsKeys[i];
         int value = key.Form == SettingKey::Kind::Boolean ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}
@@ -82,7 +87,11 @@ void TForm1::ApplySavedGeometry() {
 // The close: the settings back to the file in one replacement, which either
 // writes every key or, when the file cannot be written, leaves it as it was,
 // silently. The window position is kept only while the fit option is off.
+// With nowhere to write (an installed program without a configuration
+// home) nothing is written.
 void TForm1::FormClose() {
+    if (IniFileName.empty())
+        return;
     TIniFile ini(IniFileName);
     try {
         // The configuration folder is made on the first close that needs it.

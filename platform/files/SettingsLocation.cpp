@@ -4,7 +4,17 @@
 #include "files/TIniFile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+namespace {
+
+// Whether anything stands under path: lstat, so a link counts wherever it
+// points.
+bool Stands(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+} // namespace
 
 std::string ConfigHome(const char* xdgConfigHome, const char* home) {
     if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
@@ -14,19 +24,22 @@ std::string ConfigHome(const char* xdgConfigHome, const char* home) {
     return std::string();
 }
 
-std::string SettingsFileName(const std::string& executablePath, const std::string& configHome,
-                             const std::string& applicationId) {
-    std::string beside = IniFileName(executablePath);
-    if (configHome.empty())
-        return beside;
-    struct stat status {};
-    // lstat: a link standing there counts, wherever it points.
-    if (::lstat(beside.c_str(), &status) == 0)
-        return beside;
+bool IsInstalled(const std::string& executablePath, const std::string& installMarker) {
     const std::string folder = ExtractFilePath(executablePath);
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0)
-        return beside;
-    return configHome + "/" + applicationId + "/" + ExtractFileName(beside);
+    const std::string mark = (folder.empty() ? std::string("./") : folder) + installMarker;
+    struct stat status {};
+    return ::stat(mark.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+SettingsFiles LocateSettings(const std::string& executablePath, bool installed, const std::string& configHome,
+                             const std::string& applicationId) {
+    const std::string beside = IniFileName(executablePath);
+    if (!installed)
+        return {beside, beside};
+    if (configHome.empty())
+        return {beside, std::string()};
+    const std::string own = configHome + "/" + applicationId + "/" + ExtractFileName(beside);
+    return {Stands(own) ? own : beside, own};
 }
 
 void CreateParentFolders(const std::string& file) {

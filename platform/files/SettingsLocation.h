@@ -8,14 +8,32 @@
 // directory rules say; empty when neither gives an absolute path.
 std::string ConfigHome(const char* xdgConfigHome, const char* home);
 
+// Whether the executable at executablePath is installed: the install step
+// leaves a regular file (or a link to one) at installMarker, a path taken
+// from the executable's folder ("../share/tool/installed"). The path is
+// resolved by the file system, so executablePath must name the executable
+// itself, its links resolved, as the system reports it.
+bool IsInstalled(const std::string& executablePath, const std::string& installMarker);
+
+// The file the settings are read from at start, and the one the close
+// writes them to.
+struct SettingsFiles {
+    std::string Read;
+    // Empty when there is nowhere to write: the close then writes nothing.
+    std::string Write;
+};
+
 // Where the program keeps its settings file. Beside the executable,
-// IniFileName(executablePath), whenever something already stands under that
-// name (a portable copy keeps its file) or the executable's folder can be
-// written; otherwise configHome/applicationId/ with the same file name (the
-// executable's with ".ini": "quilto.ini"), so that a program
-// installed in a folder the user cannot write still keeps its settings. An
-// empty configHome keeps the file beside the executable.
-std::string SettingsFileName(const std::string& executablePath, const std::string& configHome,
+// IniFileName(executablePath), for both when the program is not installed
+// (run from its build folder, or copied by hand), whether or not that
+// folder can be written. An installed program writes only
+// configHome/applicationId/ with the same file name (the executable's with
+// ".ini": "quilto.ini"), whoever runs it, so that nothing lands in a system
+// folder; it reads that file, or the one beside the executable while nothing
+// stands under the user's name (so settings kept there by an earlier
+// version carry over). With an empty configHome an installed program reads
+// the file beside it and writes nothing.
+SettingsFiles LocateSettings(const std::string& executablePath, bool installed, const std::string& configHome,
                              const std::string& applicationId);
 
 // Creates the missing folders on the way to file, each with mode 0700 (the

@@ -40,9 +40,23 @@ int Wait(pid_t pid) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// Writes input to fd until the reader stops reading.
+void WriteAll(int fd, const std::string& input) {
+    // A program that stops reading early ends the writing (EPIPE, SIGPIPE ignored).
+    signal(SIGPIPE, SIG_IGN);
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t n = write(fd, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 } // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input, StandardOutput output) {
     ScratchDir logs;
     std::string outPath = logs / "out", errPath = logs / "err";
     std::vector<std::string> all = WithProgram(args);
@@ -53,25 +67,19 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     pid_t pid = fork();
     if (pid == 0) {
         close(pipeEnds[1]);
-        if (dup2(pipeEnds[0], STDIN_FILENO) < 0 || !freopen(outPath.c_str(), "w", stdout) ||
+        const char* outTarget = output == StandardOutput::Full ? "/dev/full" : outPath.c_str();
+        if (dup2(pipeEnds[0], STDIN_FILENO) < 0 || !freopen(outTarget, "w", stdout) ||
             !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
+        if (output == StandardOutput::Closed)
+            close(STDOUT_FILENO);
         // A run that hangs is killed (status -1) instead of hanging the tests.
         alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipeEnds[0]);
-    // A program that stops reading early ends the writing (EPIPE, SIGPIPE ignored).
-    signal(SIGPIPE, SIG_IGN);
-    for (std::size_t done = 0; done < input.size();) {
-        ssize_t n = write(pipeEnds[1], input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(pipeEnds[1], input);
     close(pipeEnds[1]);
     CliRun run;
     run.status = Wait(pid);

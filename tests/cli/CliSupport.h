@@ -17,10 +17,15 @@ struct CliRun {
     std::string err;
 };
 
+// Where a run's standard output goes: a file read back into CliRun::out,
+// /dev/full (every write fails with ENOSPC), or nowhere (closed).
+enum class StandardOutput { Captured, Full, Closed };
+
 // Runs the built quilto-cli with args, stdout and stderr going to files
 // (so stderr is no terminal) that are read back afterwards, and input
 // written to its standard input, a pipe.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string());
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string(),
+              StandardOutput output = StandardOutput::Captured);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);

@@ -114,6 +114,9 @@ TEST_F(CommandLine, HelpGoesToStandardOutput) {
         for (const std::string& text : texts)
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+    // The whole text states the decoders' own pixel cap.
+    EXPECT_NE(RunCli({"--help"}).out.find("2^28 = " + std::to_string(TBitmap::MaxPixels) + " pixels"),
+              std::string::npos);
 }
 
 TEST_F(CommandLine, InfoPrintsOneLinePerPictureAndReportsTheRest) {

@@ -1,5 +1,7 @@
 #include "tests/cli/CliSupport.h"
 
+#include "tests/FileContents.h"
+
 #include "document/MosaicBrush.h"
 #include "files/FileNameParts.h"
 #include "graphics/PictureFormats.h"
@@ -7,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <tuple>
 
@@ -196,6 +200,51 @@ TEST(MosaicBatch, NamesThatAreNotUtf8AreKeptByteForByte) {
         SaveAsWindow(inputs[i], dir / "expected.bmp", SaveType::Bmp, {3, 8, {}});
         EXPECT_TRUE(ReadBytes(outDir / ("m_" + names[i] + ".bmp")) == ReadBytes(dir / "expected.bmp")) << i;
     }
+}
+
+// --out-dir is made with its missing parents, as mkdir -p makes them, once a
+// picture is there to be written; a name that cannot be a folder fails every
+// picture with the folder's name and what stands in the way.
+TEST(MosaicBatch, TheOutputFolderIsMadeWithItsParents) {
+    ScratchDir dir;
+    const std::vector<std::string> inputs{MakeInput(dir, "a.bmp", 1), MakeInput(dir, "b.bmp", 2)};
+    std::ofstream(dir / "file") << "a file";
+    struct Case {
+        std::string outDir;
+        std::string made;  // the folder that holds m_a.bmp afterwards
+        std::string error; // err, when the run fails
+    };
+    const Case cases[] = {
+        {dir / "new", dir / "new", ""},
+        {dir / "x/y/z", dir / "x/y/z", ""},
+        {dir / "p/q/", dir / "p/q", ""},
+        {dir / "file", "", "Cannot create folder \"" + dir / "file" + "\". Not a directory"},
+        {dir / "file/sub", "", "Cannot create folder \"" + dir / "file/sub" + "\". Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outDir);
+        std::vector<std::string> args = MosaicArgs(inputs, {3, 8, {}});
+        args.insert(args.end(), {"--out-dir", c.outDir});
+        const CliRun run = RunCli(args);
+        if (c.error.empty()) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(std::filesystem::is_directory(c.made));
+            for (const char* name : {"/m_a.bmp", "/m_b.bmp"})
+                EXPECT_TRUE(StartsWith(ReadBytes(c.made + name), Bytes{'B', 'M'})) << name;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "quilto-cli: " + c.outDir + "/m_a.bmp: " + c.error + ".\n" + "quilto-cli: " + c.outDir +
+                               "/m_b.bmp: " + c.error + ".\n");
+    }
+    EXPECT_EQ(Slurp(dir / "file"), "a file");
+
+    // Nothing is made for a batch of which no picture could be read.
+    std::vector<std::string> args = MosaicArgs({dir / "missing.bmp"}, {3, 8, {}});
+    args.insert(args.end(), {"--out-dir", dir / "unused"});
+    EXPECT_EQ(RunCli(args).status, 1);
+    EXPECT_FALSE(Exists(dir / "unused"));
 }
 
 TEST(MosaicBatch, NeverWritesOneOutputTwiceNorOverAnotherInput) {

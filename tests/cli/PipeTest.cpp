@@ -99,4 +99,34 @@ TEST_F(Pipes, WhatCannotBeReadIsReportedAndNothingGoesToStandardOutput) {
     EXPECT_TRUE(noType.err.starts_with("quilto-cli: writing to standard output (\"-\") needs --type\n")) << noType.err;
 }
 
+// A standard output that cannot be written, on a full disk or closed, is
+// reported once by every command that writes there, with status 1; info
+// stops at the first line it cannot write, after reporting what it could
+// not read before it.
+TEST_F(Pipes, AStandardOutputThatCannotBeWrittenIsReported) {
+    const std::string png = dir / "in.png", missing = dir / "missing.png";
+    const std::string writeError = "quilto-cli: standard output: cannot write to standard output.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string errBefore; // what err begins with ahead of writeError
+    };
+    const Case cases[] = {
+        {{"info", png}, ""},
+        {{"info", png, dir / "in.bmp", dir / "in.gif"}, ""},
+        {{"info", missing, png}, "quilto-cli: " + missing + ": Cannot open file \""},
+        {{"convert", png, "-", "--type", "bmp"}, ""},
+        {{"mosaic", png, "--cell", "4", "--dab", "1,1", "-o", "-", "--type", "png"}, ""},
+    };
+    for (StandardOutput output : {StandardOutput::Full, StandardOutput::Closed}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((output == StandardOutput::Full ? "full: " : "closed: ") + c.args[0] + " " + c.args[1]);
+            const CliRun run = RunCli(c.args, "", output);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.err.starts_with(c.errBefore)) << run.err;
+            EXPECT_TRUE(run.err.ends_with(writeError)) << run.err;
+            EXPECT_EQ(run.err.find(writeError), run.err.size() - writeError.size()) << run.err;
+        }
+    }
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 # Installed as a user installs it: `cmake --install` into a prefix, the
 # desktop entry registered as the default for pictures, and each picture of
 # a table opened the way a file manager's "Open with" does (gio open,
-# xdg-open) shows in the window of the installed quilto. Then the install
-# folder is made unwritable: a changed setting is kept in the user's
-# configuration folder across two starts, and nothing lands beside the
-# program. Under LANG=zh_CN.UTF-8 the Save dialog is Qt's, in Chinese; its
+# xdg-open) shows in the window of the installed quilto, which keeps its
+# settings in the user's configuration folder though it runs as root with a
+# prefix it can write. Then, as the unprivileged user, from an unwritable
+# install folder and without XDG_CONFIG_HOME: the settings an earlier
+# version left beside the program are read while the user has none, a
+# changed setting is kept in the user's configuration folder across two
+# starts, and the file beside the program stays as it was. Under LANG=zh_CN.UTF-8 the Save dialog is Qt's, in Chinese; its
 # screenshot is kept as save-dialog-zh_CN.png.
 set -euo pipefail
 source "$HERE/lib.sh"
@@ -24,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 PREFIX=$SCRATCH/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log"
-for f in bin/quilto bin/quilto-cli share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml \
+for f in bin/quilto bin/quilto-cli share/quilto/installed share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml \
   share/icons/hicolor/scalable/apps/$ID.svg share/man/man1/quilto.1.gz share/man/man1/quilto-cli.1.gz; do
   [[ -f $PREFIX/$f ]] || fail "not installed: $f"
 done
@@ -64,9 +67,13 @@ for c in "${cases[@]}"; do
   xdotool getwindowname "$id" >/dev/null 2>&1 && fail "$opener $name: Escape did not close the window"
   wait || true
 done
-# The installed program ran: its folder can be written, so its settings are there.
-[[ -f $PREFIX/bin/quilto.ini ]] || fail "the window that opened was not the installed quilto"
-rm "$PREFIX/bin/quilto.ini"
+# The installed program ran (quilto from the build folder keeps its settings
+# beside itself) and wrote nothing into its own folder.
+[[ -f $XDG_CONFIG_HOME/$ID/quilto.ini ]] || fail "the window that opened was not the installed quilto"
+[[ ! -e $PREFIX/bin/quilto.ini ]] || fail "the installed quilto wrote its settings beside itself"
+
+# What an earlier version kept beside the program.
+printf '[Option]\nBrush=6\n' >"$PREFIX/bin/quilto.ini"
 
 # Started from an install folder it cannot write, with no XDG_CONFIG_HOME.
 chmod -R a-w "$PREFIX"
@@ -95,11 +102,12 @@ brush_up_and_exit() {
   QPID=
 }
 brush_up_and_exit
-grep -qx 'Brush=4' "$INI" 2>/dev/null || fail "the first close kept no Brush=4 in $INI: $(cat "$INI" 2>&1)"
+grep -qx 'Brush=7' "$INI" 2>/dev/null || fail "the first close kept no Brush=7 in $INI: $(cat "$INI" 2>&1)"
 [[ $(stat -c %a "$USER_HOME/.config/$ID") == 700 ]] || fail "the settings folder is not private"
 brush_up_and_exit
-grep -qx 'Brush=5' "$INI" || fail "the second start did not begin at the kept brush size: $(cat "$INI")"
-[[ ! -e $PREFIX/bin/quilto.ini ]] || fail "a settings file appeared in the install folder"
+grep -qx 'Brush=8' "$INI" || fail "the second start did not begin at the kept brush size: $(cat "$INI")"
+[[ $(cat "$PREFIX/bin/quilto.ini") == $'[Option]\nBrush=6' ]] ||
+  fail "the file beside the program changed: $(cat "$PREFIX/bin/quilto.ini")"
 
 # The Save dialog under a Chinese locale: Qt's own texts in Chinese.
 env LANG=zh_CN.UTF-8 LANGUAGE= LC_ALL= quilto "$WORK/pics/plain.png" >"$WORK/quilto.log" 2>&1 &
