@@ -1,6 +1,5 @@
 #include "graphics/TBitmap.h"
 
-#include "graphics/BmpCodec.h"
 #include "graphics/PictureError.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -211,18 +211,6 @@ const std::uint8_t* TBitmap::ConstScanLine(int y) const {
     return state == SpanState::Shared ? StoreRow(y) : CopyRow(y);
 }
 
-int TBitmap::ContiguousRows(int y) const {
-    if (y < 0 || y >= height)
-        return 0;
-    if (!copies)
-        return height - y;
-    const auto copied = [&](int row) { return copies->heldInRow[static_cast<std::size_t>(row)] != 0; };
-    int last = y;
-    while (last + 1 < height && copied(last + 1) == copied(y))
-        ++last;
-    return last + 1 - y;
-}
-
 std::uint8_t* TBitmap::Area(int left, int top, int right, int bottom) {
     if (left >= right || top >= bottom)
         return nullptr;
@@ -301,10 +289,4 @@ bool TBitmap::SharesPixelsWith(const TBitmap& other) const {
         return false;
     const auto held = [](const TBitmap& b) { return b.copies ? b.copies->heldTotal : 0; };
     return copies == other.copies || (held(*this) == 0 && held(other) == 0);
-}
-
-void TBitmap::LoadFromFile(const std::string& path) {
-    TBmpDecoder decoder;
-    decoder.LoadFromFile(path);
-    decoder.AssignTo(*this);
 }

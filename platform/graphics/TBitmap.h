@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 // A picture of 32 bits per pixel: rows from the top, pixel x of a row at
 // bytes 4x..4x+3 in the order blue, green, red, fourth byte.
@@ -45,9 +43,6 @@ class TBitmap {
     // Address of row y without copying shared pixels (a row of copied and
     // shared segments is completed first); the caller must not write.
     const std::uint8_t* ConstScanLine(int y) const;
-    // How many rows from row y on follow each other in memory without gaps,
-    // as ConstScanLine gives them (at least 1; 0 outside the picture).
-    int ContiguousRows(int y) const;
 
     // Write access to the pixels left <= x < right, top <= y < bottom, all
     // inside the picture: the address of pixel (left, top), the rows
@@ -81,11 +76,6 @@ class TBitmap {
     void AssignForWriting(const TBitmap& other);
     // True when every pixel of both bitmaps is the same memory.
     bool SharesPixelsWith(const TBitmap& other) const;
-
-    // Replaces the picture by the BMP file at path (see BmpCodec.h). A file of
-    // 0 bytes gives an empty picture. Throws PictureError and leaves the
-    // picture as it was when the file cannot be read or is damaged.
-    void LoadFromFile(const std::string& path);
 
   private:
     class PixelStore;

@@ -137,9 +137,6 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
     EXPECT_EQ(working.PixelAddress(0, 11)[0], source.PixelAddress(0, 11)[0]);
     EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read copied more than its span";
     EXPECT_TRUE(Shared(working, source, 0, 12, 1000, 13)) << "a read copied a row";
-    const std::pair<int, int> runs[] = {{0, 10}, {10, 2}, {11, 1}, {12, 28}, {40, 1}, {41, 23}, {-1, 0}, {64, 0}};
-    for (auto [y, rows] : runs)
-        EXPECT_EQ(working.ContiguousRows(y), rows) << y;
     const std::uint8_t* row40 = working.ConstScanLine(40);
     EXPECT_EQ(row40[20], 2);
     EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, source.ConstScanLine(40) + 24));
@@ -152,7 +149,6 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
             << y;
     EXPECT_EQ(bits[4000 * 10 + 400], 1);
     EXPECT_EQ(bits[4000 * 40 + 20], 2);
-    EXPECT_EQ(working.ContiguousRows(0), 64);
 }
 
 TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
