@@ -88,7 +88,7 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
             TBitmap picture = Photo();
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -106,7 +106,7 @@ void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
             picture.AssignForWriting(Photo());
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();

@@ -245,7 +245,7 @@ const std::uint8_t* TBitmap::ConstRows(int y, int x0, int x1, int maxRows, int& 
     return (copied ? CopyRow(y) : StoreRow(y)) + offset;
 }
 
-const std::uint8_t* TBitmap::PixelAddress(int x, int y) const {
+const std::uint8_t* TBitmap::PixelAddressForTests(int x, int y) const {
     CheckRow(y, height);
     CheckSpan(x, x + 1, width);
     const bool copied = copies && copies->Held(y)[x / SegmentPixels] != 0;
@@ -284,7 +284,7 @@ void TBitmap::AssignForWriting(const TBitmap& other) {
         copies = std::make_shared<Copies>(width, height, true);
 }
 
-bool TBitmap::SharesPixelsWith(const TBitmap& other) const {
+bool TBitmap::SharesPixelsWithForTests(const TBitmap& other) const {
     if (!store || store != other.store)
         return false;
     const auto held = [](const TBitmap& b) { return b.copies ? b.copies->heldTotal : 0; };

@@ -55,9 +55,6 @@ class TBitmap {
     // from it. A span that is partly copied is completed first. nullptr for
     // an empty span; the caller must not write.
     const std::uint8_t* ConstRows(int y, int x0, int x1, int maxRows, int& rows) const;
-    // Where pixel (x, y) is now, copying nothing: two bitmaps share a pixel
-    // when its address is the same in both.
-    const std::uint8_t* PixelAddress(int x, int y) const;
 
     // First byte of the pixels, all rows following each other without gaps,
     // or nullptr for an empty picture. A bitmap that holds copied segments
@@ -74,8 +71,15 @@ class TBitmap {
     // fresh memory. A buffer of the right size from an earlier call is kept
     // (cleared of its copies, which costs what they covered).
     void AssignForWriting(const TBitmap& other);
+
+    // Test seams: what tests and benchmarks look at, which the program has
+    // no use for.
+    //
+    // Where pixel (x, y) is now, copying nothing: two bitmaps share a pixel
+    // when its address is the same in both.
+    const std::uint8_t* PixelAddressForTests(int x, int y) const;
     // True when every pixel of both bitmaps is the same memory.
-    bool SharesPixelsWith(const TBitmap& other) const;
+    bool SharesPixelsWithForTests(const TBitmap& other) const;
 
   private:
     class PixelStore;

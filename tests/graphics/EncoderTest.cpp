@@ -69,7 +69,7 @@ TEST(Encoders, LeaveThePictureAsItWasAndShared) {
         TBitmap working = original; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
         MemorySink sink;
         encoder.encode(working, sink);
-        EXPECT_TRUE(working.SharesPixelsWith(original)) << encoder.name;
+        EXPECT_TRUE(working.SharesPixelsWithForTests(original)) << encoder.name;
         EXPECT_EQ(Bytes(working.ConstBits(), working.ConstBits() + working.RowBytes() * 30), before) << encoder.name;
     }
 }

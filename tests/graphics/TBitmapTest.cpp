@@ -11,12 +11,12 @@ TEST(TBitmap, CopiesSharePixelsUntilTheFirstRowAccess) {
     TBitmap source(3, 2);
     source.ScanLine(1)[4] = 77;
     TBitmap working = source;
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     EXPECT_EQ(working.ConstScanLine(1)[4], 77);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
 
     working.ScanLine(1)[4] = 5;
-    EXPECT_FALSE(working.SharesPixelsWith(source));
+    EXPECT_FALSE(working.SharesPixelsWithForTests(source));
     EXPECT_EQ(source.ConstScanLine(1)[4], 77);
     EXPECT_EQ(working.ConstScanLine(1)[4], 5);
 }
@@ -41,7 +41,7 @@ bool SameRow(const TBitmap& a, const TBitmap& b, int y) {
 bool Shared(const TBitmap& a, const TBitmap& b, int left, int top, int right, int bottom) {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (a.PixelAddress(x, y) != b.PixelAddress(x, y))
+            if (a.PixelAddressForTests(x, y) != b.PixelAddressForTests(x, y))
                 return false;
     return true;
 }
@@ -62,7 +62,7 @@ TEST(TBitmap, AWriteCopiesOnlyTheSegmentsItTouches) {
         else
             working = source;
         std::uint8_t* area = working.Area(70, 20, 130, 30);
-        ASSERT_EQ(area, working.PixelAddress(70, 20));
+        ASSERT_EQ(area, working.PixelAddressForTests(70, 20));
         for (int y = 0; y < 10; ++y)
             std::fill_n(area + working.RowBytes() * static_cast<std::size_t>(y), 60 * 4, std::uint8_t{9});
         for (int y = 0; y < 64; ++y)
@@ -72,12 +72,13 @@ TEST(TBitmap, AWriteCopiesOnlyTheSegmentsItTouches) {
         EXPECT_TRUE(Shared(working, source, 192, 20, 1000, 30));
         EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 20));
         EXPECT_TRUE(Shared(working, source, 0, 30, 1000, 64));
-        EXPECT_EQ(*working.PixelAddress(64, 20), *source.PixelAddress(64, 20)) << "a copied segment lost its pixels";
-        EXPECT_EQ(*working.PixelAddress(129, 25), 9);
+        EXPECT_EQ(*working.PixelAddressForTests(64, 20), *source.PixelAddressForTests(64, 20))
+            << "a copied segment lost its pixels";
+        EXPECT_EQ(*working.PixelAddressForTests(129, 25), 9);
         // What is copied is this bitmap's alone: writing it again copies
         // nothing more.
-        EXPECT_EQ(working.Area(64, 20, 192, 30), working.PixelAddress(64, 20));
-        EXPECT_FALSE(working.SharesPixelsWith(source));
+        EXPECT_EQ(working.Area(64, 20, 192, 30), working.PixelAddressForTests(64, 20));
+        EXPECT_FALSE(working.SharesPixelsWithForTests(source));
     }
 }
 
@@ -85,19 +86,19 @@ TEST(TBitmap, UndoAfterAPartialWriteSharesEveryPixelAgain) {
     const TBitmap source = Striped();
     TBitmap working;
     working.AssignForWriting(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     working.ScanLine(0)[0] = 9;
     working.Area(990, 63, 1000, 64)[0] = 9;
-    const std::uint8_t* copied = working.PixelAddress(990, 63);
+    const std::uint8_t* copied = working.PixelAddressForTests(990, 63);
     working.AssignForWriting(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 64));
     EXPECT_EQ(working.ConstScanLine(0)[0], source.ConstScanLine(0)[0]);
     // The buffer is kept for the next writes.
     EXPECT_EQ(working.Area(990, 63, 1000, 64), copied);
-    EXPECT_EQ(*copied, *source.PixelAddress(990, 63));
+    EXPECT_EQ(*copied, *source.PixelAddressForTests(990, 63));
     working.Assign(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
 }
 
 // Reads of spans and rows that mix copied and shared segments see this
@@ -125,22 +126,23 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
         int rows = 0;
         const std::uint8_t* first = working.ConstRows(c.y, c.x0, c.x1, c.maxRows, rows);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(first == source.PixelAddress(c.x0, c.y), !c.copied);
+        EXPECT_EQ(first == source.PixelAddressForTests(c.x0, c.y), !c.copied);
         for (int k = 0; k < rows; ++k)
             for (int x = c.x0; x < c.x1; ++x)
                 ASSERT_EQ(
                     std::memcmp(first + working.RowBytes() * static_cast<std::size_t>(k) + std::size_t{4} * (x - c.x0),
-                                working.PixelAddress(x, c.y + k), 4),
+                                working.PixelAddressForTests(x, c.y + k), 4),
                     0);
     }
-    EXPECT_NE(working.PixelAddress(0, 11), source.PixelAddress(0, 11)) << "the mixed span was not completed";
-    EXPECT_EQ(working.PixelAddress(0, 11)[0], source.PixelAddress(0, 11)[0]);
+    EXPECT_NE(working.PixelAddressForTests(0, 11), source.PixelAddressForTests(0, 11))
+        << "the mixed span was not completed";
+    EXPECT_EQ(working.PixelAddressForTests(0, 11)[0], source.PixelAddressForTests(0, 11)[0]);
     EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read copied more than its span";
     EXPECT_TRUE(Shared(working, source, 0, 12, 1000, 13)) << "a read copied a row";
     const std::uint8_t* row40 = working.ConstScanLine(40);
     EXPECT_EQ(row40[20], 2);
     EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, source.ConstScanLine(40) + 24));
-    EXPECT_EQ(working.PixelAddress(999, 40), row40 + std::size_t{4} * 999);
+    EXPECT_EQ(working.PixelAddressForTests(999, 40), row40 + std::size_t{4} * 999);
     const std::uint8_t* bits = working.ConstBits();
     for (int y = 0; y < 64; ++y)
         ASSERT_EQ(std::memcmp(bits + std::size_t{4000} * y,
@@ -158,7 +160,7 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
     working.AssignForWriting(source);
     working.ScanLine(20)[0] = 1;
     TBitmap saved = working;
-    EXPECT_TRUE(saved.SharesPixelsWith(working));
+    EXPECT_TRUE(saved.SharesPixelsWithForTests(working));
     saved.ScanLine(20)[0] = 2;
     source.ScanLine(40)[0] = 3;
     working.ScanLine(50)[0] = 4;

@@ -81,7 +81,7 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 }
 
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.PixelAddress(x, y);
+    const std::uint8_t* p = picture.PixelAddressForTests(x, y);
     return Rgb{p[2], p[1], p[0]};
 }
 
