@@ -24,6 +24,14 @@ const TBitmap& Photo() {
     return photo;
 }
 
+// The photo's pixels, rows without gaps: the store it was written in, which
+// a copy that has copied nothing hands out as they are.
+const std::uint8_t* PhotoBits() {
+    static TBitmap copy = Photo();
+    static const std::uint8_t* bits = copy.GatherBits();
+    return bits;
+}
+
 struct Dab {
     int x, y, brush, cell;
 };
@@ -36,7 +44,7 @@ void DabBench(benchmark::State& state, const Dab& dab) {
     TRect painted;
     for (auto _ : state) {
         painted = PaintMosaicCells(picture, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
-        benchmark::DoNotOptimize(picture.ConstBits());
+        benchmark::DoNotOptimize(picture.GatherBits());
         benchmark::ClobberMemory();
     }
     const auto pixels = static_cast<std::int64_t>(painted.Right - painted.Left) * (painted.Bottom - painted.Top);
@@ -52,7 +60,7 @@ void RectCopyBench(benchmark::State& state, const Dab& dab) {
     const std::size_t rowBytes = Photo().RowBytes();
     const std::size_t offset = 4 * static_cast<std::size_t>(rect.Left);
     const std::size_t bytes = 4 * static_cast<std::size_t>(rect.Right - rect.Left);
-    const std::uint8_t* source = Photo().ConstBits();
+    const std::uint8_t* source = PhotoBits();
     TBitmap target(PictureWidth, PictureHeight);
     std::uint8_t* destination = target.ScanLine(0);
     for (auto _ : state) {
@@ -120,7 +128,7 @@ void BM_MemcpyDabRows(benchmark::State& state) {
     TBitmap probe = Photo();
     const TRect rect = PaintMosaicCells(probe, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
     const std::size_t bytes = Photo().RowBytes() * static_cast<std::size_t>(rect.Bottom - rect.Top);
-    const std::uint8_t* rows = Photo().ConstScanLine(rect.Top);
+    const std::uint8_t* rows = PhotoBits() + Photo().RowBytes() * static_cast<std::size_t>(rect.Top);
     for (auto _ : state) {
         std::unique_ptr<std::uint8_t, decltype(&std::free)> copy(static_cast<std::uint8_t*>(std::malloc(bytes)),
                                                                  &std::free);
@@ -147,7 +155,7 @@ void BM_MemcpyWholePicture(benchmark::State& state) {
             break;
         }
         madvise(copy, bytes, MADV_HUGEPAGE);
-        std::memcpy(copy, Photo().ConstBits(), bytes);
+        std::memcpy(copy, PhotoBits(), bytes);
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
         state.PauseTiming();

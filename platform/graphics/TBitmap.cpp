@@ -74,6 +74,29 @@ class TBitmap::PixelStore {
     std::uint8_t* bytes = nullptr;
 };
 
+namespace {
+
+// Calls f(start, end, copied) for each run of pixels start..end-1 among
+// x0..x1-1 of a row whose segments are all copied or all shared, from the
+// left; held is the row's map of copied segments.
+template <typename F> void ForEachRun(const std::uint8_t* held, int x0, int x1, F f) {
+    constexpr int S = TBitmap::SegmentPixels;
+    for (int x = x0; x < x1;) {
+        const bool copied = held[x / S] != 0;
+        int end = std::min((x / S + 1) * S, x1);
+        while (end < x1 && (held[end / S] != 0) == copied)
+            end = std::min(end + S, x1);
+        f(x, end, copied);
+        x = end;
+    }
+}
+
+std::size_t At(int x) {
+    return std::size_t{4} * static_cast<std::size_t>(x);
+}
+
+} // namespace
+
 // The copies a bitmap holds of shared pixels: a buffer with the picture's
 // row layout, and per segment of a row whether the buffer holds it, which is
 // then the only place the bitmap reads or writes it.
@@ -131,7 +154,7 @@ std::uint8_t* TBitmap::CopyRow(int y) const {
     return copies->pixels->Data() + RowBytes() * static_cast<std::size_t>(y);
 }
 
-void TBitmap::Own(int y, int x0, int x1) const {
+void TBitmap::Own(int y, int x0, int x1) {
     Copies& c = *copies;
     std::uint8_t* held = c.held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.segments);
     const int last = (x1 - 1) / SegmentPixels;
@@ -170,14 +193,25 @@ TBitmap::SpanState TBitmap::StateOf(int y, int x0, int x1) const {
     return count <= last - first ? SpanState::Mixed : SpanState::Copied;
 }
 
+void TBitmap::Assemble(int y, int x0, int x1, std::uint8_t* to) const {
+    ForEachRun(copies->Held(y), x0, x1, [&](int start, int end, bool copied) {
+        std::memcpy(to + At(start - x0), (copied ? CopyRow(y) : StoreRow(y)) + At(start), At(end - start));
+    });
+}
+
+void TBitmap::UnshareCopies() {
+    if (copies && copies.use_count() > 1)
+        copies = std::make_shared<Copies>(*copies);
+}
+
 bool TBitmap::PrepareWrite() {
     if (!copies) {
         if (store.use_count() == 1)
             return false;
         copies = std::make_shared<Copies>(width, height, false);
-    } else if (copies.use_count() > 1) {
-        copies = std::make_shared<Copies>(*copies);
+        return true;
     }
+    UnshareCopies();
     return true;
 }
 
@@ -203,14 +237,6 @@ std::uint8_t* TBitmap::ScanLine(int y) {
     return CopyRow(y);
 }
 
-const std::uint8_t* TBitmap::ConstScanLine(int y) const {
-    CheckRow(y, height);
-    const SpanState state = StateOf(y, 0, width);
-    if (state == SpanState::Mixed)
-        Own(y, 0, width);
-    return state == SpanState::Shared ? StoreRow(y) : CopyRow(y);
-}
-
 std::uint8_t* TBitmap::Area(int left, int top, int right, int bottom) {
     if (left >= right || top >= bottom)
         return nullptr;
@@ -225,14 +251,38 @@ std::uint8_t* TBitmap::Area(int left, int top, int right, int bottom) {
     return CopyRow(top) + offset;
 }
 
-const std::uint8_t* TBitmap::ConstRows(int y, int x0, int x1, int maxRows, int& rows) const {
+const std::uint8_t* TBitmap::ReadSpan(int y, int x0, int x1, std::uint8_t* spare) const {
+    CheckRow(y, height);
+    CheckSpan(x0, x1, width);
+    switch (StateOf(y, x0, x1)) {
+    case SpanState::Shared:
+        return StoreRow(y) + At(x0);
+    case SpanState::Copied:
+        return CopyRow(y) + At(x0);
+    case SpanState::Mixed:
+        break;
+    }
+    Assemble(y, x0, x1, spare);
+    return spare;
+}
+
+const std::uint8_t* TBitmap::GatherRow(int y) {
+    CheckSpan(0, width, width);
+    int rows = 0;
+    return GatherRows(y, 0, width, 1, rows);
+}
+
+const std::uint8_t* TBitmap::GatherRows(int y, int x0, int x1, int maxRows, int& rows) {
     rows = 0;
     if (x0 >= x1 || maxRows <= 0)
         return nullptr;
     CheckRow(y, height);
     CheckRow(y + maxRows - 1, height);
     CheckSpan(x0, x1, width);
-    const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(x0);
+    // Gathering writes the buffer of copies, which must be this bitmap's
+    // own first; once it is, no later gathering moves what this one gives.
+    if (copies && copies->heldTotal != 0)
+        UnshareCopies();
     // A mixed span is read from the copies once completed there.
     const bool copied = StateOf(y, x0, x1) != SpanState::Shared;
     for (rows = 0; rows < maxRows; ++rows) {
@@ -242,7 +292,7 @@ const std::uint8_t* TBitmap::ConstRows(int y, int x0, int x1, int maxRows, int& 
         if (state == SpanState::Mixed)
             Own(y + rows, x0, x1);
     }
-    return (copied ? CopyRow(y) : StoreRow(y)) + offset;
+    return (copied ? CopyRow(y) : StoreRow(y)) + At(x0);
 }
 
 const std::uint8_t* TBitmap::PixelAddressForTests(int x, int y) const {
@@ -252,16 +302,18 @@ const std::uint8_t* TBitmap::PixelAddressForTests(int x, int y) const {
     return (copied ? CopyRow(y) : StoreRow(y)) + std::size_t{4} * static_cast<std::size_t>(x);
 }
 
-const std::uint8_t* TBitmap::ConstBits() const {
+const std::uint8_t* TBitmap::GatherBits() {
     if (!store)
         return nullptr;
     if (copies && copies->heldTotal != 0) {
-        for (int y = 0; y < height; ++y)
-            Own(y, 0, width);
-        if (copies.use_count() == 1)
-            store = std::shared_ptr<PixelStore>(std::move(copies->pixels));
-        else
-            store = std::make_shared<PixelStore>(copies->pixels->Size(), copies->pixels->Data());
+        auto whole = std::make_shared<PixelStore>(RowBytes() * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* to = whole->Data() + RowBytes() * static_cast<std::size_t>(y);
+            const std::uint8_t* from = ReadRow(y, to);
+            if (from != to)
+                std::memcpy(to, from, RowBytes());
+        }
+        store = std::move(whole);
         copies.reset();
     }
     return store->Data();

@@ -105,7 +105,7 @@ TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
 }
 
 const std::uint8_t* PixelAt(const TBitmap& picture, int x, int y) {
-    return picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+    return picture.PixelAddressForTests(x, y);
 }
 
 // The blue, green, red average of cell (column, row)'s pixels in picture.

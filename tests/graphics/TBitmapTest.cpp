@@ -1,52 +1,27 @@
 #include "graphics/TBitmap.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
+#include "tests/graphics/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 TEST(TBitmap, CopiesSharePixelsUntilTheFirstRowAccess) {
     TBitmap source(3, 2);
     source.ScanLine(1)[4] = 77;
     TBitmap working = source;
     EXPECT_TRUE(working.SharesPixelsWithForTests(source));
-    EXPECT_EQ(working.ConstScanLine(1)[4], 77);
+    EXPECT_EQ(working.GatherRow(1)[4], 77);
     EXPECT_TRUE(working.SharesPixelsWithForTests(source));
 
     working.ScanLine(1)[4] = 5;
     EXPECT_FALSE(working.SharesPixelsWithForTests(source));
-    EXPECT_EQ(source.ConstScanLine(1)[4], 77);
-    EXPECT_EQ(working.ConstScanLine(1)[4], 5);
+    EXPECT_EQ(source.GatherRow(1)[4], 77);
+    EXPECT_EQ(working.GatherRow(1)[4], 5);
 }
-
-namespace {
-
-// 1000 x 64: rows of 4000 bytes, each of 16 segments (the last one 40
-// pixels wide).
-TBitmap Striped() {
-    TBitmap picture(1000, 64);
-    for (int y = 0; y < 64; ++y)
-        for (std::size_t k = 0; k < picture.RowBytes(); ++k)
-            picture.ScanLine(y)[k] = static_cast<std::uint8_t>(static_cast<std::size_t>(y) * 7 + k);
-    return picture;
-}
-
-bool SameRow(const TBitmap& a, const TBitmap& b, int y) {
-    return std::equal(a.ConstScanLine(y), a.ConstScanLine(y) + a.RowBytes(), b.ConstScanLine(y));
-}
-
-// Whether every pixel of the rectangle is the same memory in a and b.
-bool Shared(const TBitmap& a, const TBitmap& b, int left, int top, int right, int bottom) {
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            if (a.PixelAddressForTests(x, y) != b.PixelAddressForTests(x, y))
-                return false;
-    return true;
-}
-
-} // namespace
 
 // A write to pixels 70..129 of rows 20..29 copies segments 1 and 2 (pixels
 // 64..191) of those rows only.
@@ -93,7 +68,7 @@ TEST(TBitmap, UndoAfterAPartialWriteSharesEveryPixelAgain) {
     working.AssignForWriting(source);
     EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 64));
-    EXPECT_EQ(working.ConstScanLine(0)[0], source.ConstScanLine(0)[0]);
+    EXPECT_EQ(working.GatherRow(0)[0], Row(source, 0)[0]);
     // The buffer is kept for the next writes.
     EXPECT_EQ(working.Area(990, 63, 1000, 64), copied);
     EXPECT_EQ(*copied, *source.PixelAddressForTests(990, 63));
@@ -124,7 +99,7 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
         int rows = 0;
-        const std::uint8_t* first = working.ConstRows(c.y, c.x0, c.x1, c.maxRows, rows);
+        const std::uint8_t* first = working.GatherRows(c.y, c.x0, c.x1, c.maxRows, rows);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(first == source.PixelAddressForTests(c.x0, c.y), !c.copied);
         for (int k = 0; k < rows; ++k)
@@ -139,14 +114,14 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
     EXPECT_EQ(working.PixelAddressForTests(0, 11)[0], source.PixelAddressForTests(0, 11)[0]);
     EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read copied more than its span";
     EXPECT_TRUE(Shared(working, source, 0, 12, 1000, 13)) << "a read copied a row";
-    const std::uint8_t* row40 = working.ConstScanLine(40);
+    const std::uint8_t* row40 = working.GatherRow(40);
     EXPECT_EQ(row40[20], 2);
-    EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, source.ConstScanLine(40) + 24));
+    EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, Row(source, 40).begin() + 24));
     EXPECT_EQ(working.PixelAddressForTests(999, 40), row40 + std::size_t{4} * 999);
-    const std::uint8_t* bits = working.ConstBits();
+    const std::uint8_t* bits = working.GatherBits();
     for (int y = 0; y < 64; ++y)
         ASSERT_EQ(std::memcmp(bits + std::size_t{4000} * y,
-                              y == 10 || y == 11 || y == 40 ? working.ConstScanLine(y) : source.ConstScanLine(y), 4000),
+                              y == 10 || y == 11 || y == 40 ? working.GatherRow(y) : Row(source, y).data(), 4000),
                   0)
             << y;
     EXPECT_EQ(bits[4000 * 10 + 400], 1);
@@ -164,8 +139,8 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
     saved.ScanLine(20)[0] = 2;
     source.ScanLine(40)[0] = 3;
     working.ScanLine(50)[0] = 4;
-    EXPECT_EQ(working.ConstScanLine(20)[0], 1);
-    EXPECT_EQ(saved.ConstScanLine(20)[0], 2);
+    EXPECT_EQ(working.GatherRow(20)[0], 1);
+    EXPECT_EQ(saved.GatherRow(20)[0], 2);
     EXPECT_TRUE(SameRow(working, original, 40));
     EXPECT_TRUE(SameRow(saved, original, 50));
     EXPECT_TRUE(SameRow(source, original, 20));
@@ -174,23 +149,72 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
 
 TEST(TBitmap, PixelsNobodySharesAreWrittenInPlace) {
     TBitmap picture = Striped();
-    const std::uint8_t* row40 = picture.ConstScanLine(40);
+    const std::uint8_t* row40 = picture.GatherRow(40);
     EXPECT_EQ(picture.ScanLine(40), row40);
     EXPECT_EQ(picture.Area(3, 40, 5, 42), row40 + 12);
     {
         const TBitmap copy = picture;
         EXPECT_NE(picture.ScanLine(40), row40);
     }
-    EXPECT_EQ(picture.ConstScanLine(40)[0], row40[0]);
+    EXPECT_EQ(picture.GatherRow(40)[0], row40[0]);
+}
+
+// The const readers give a span where it lies when it lies in one block,
+// and put it together in the caller's spare otherwise; they change nothing:
+// every segment stays where it was, the source keeps sharing what it shared.
+TEST(TBitmap, ConstReadsOfSpansChangeNothing) {
+    const TBitmap source = Striped();
+    TBitmap working;
+    working.AssignForWriting(source);
+    Fill(working, 100, 10, 101, 12, 1); // segment 1 of rows 10 and 11
+    working.ScanLine(40)[8] = 2;        // all of row 40
+    enum class From { Source, Copies, Spare };
+    struct Case {
+        int y, x0, x1;
+        From from;
+    };
+    const Case cases[] = {
+        {0, 0, 1000, From::Source},    {10, 0, 64, From::Source},   {10, 64, 128, From::Copies},
+        {10, 100, 101, From::Copies},  {10, 60, 70, From::Spare},   {11, 0, 1000, From::Spare},
+        {11, 127, 129, From::Spare},   {40, 0, 1000, From::Copies}, {40, 990, 1000, From::Copies},
+        {63, 999, 1000, From::Source},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
+        std::vector<std::uint8_t> spare(std::size_t{4} * static_cast<std::size_t>(c.x1 - c.x0));
+        const std::uint8_t* got = working.ReadSpan(c.y, c.x0, c.x1, spare.data());
+        const std::uint8_t* where = c.from == From::Spare    ? spare.data()
+                                    : c.from == From::Source ? source.PixelAddressForTests(c.x0, c.y)
+                                                             : working.PixelAddressForTests(c.x0, c.y);
+        EXPECT_EQ(got, where);
+        for (int x = c.x0; x < c.x1; ++x)
+            ASSERT_EQ(std::memcmp(got + std::size_t{4} * static_cast<std::size_t>(x - c.x0),
+                                  working.PixelAddressForTests(x, c.y), 4),
+                      0)
+                << x;
+        if (c.x0 == 0 && c.x1 == 1000) {
+            EXPECT_EQ(Row(working, c.y), std::vector<std::uint8_t>(got, got + 4000));
+        }
+    }
+    EXPECT_TRUE(Shared(working, source, 0, 10, 64, 12)) << "a read completed a mixed span";
+    EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read completed a mixed row";
+    EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 10));
 }
 
 TEST(TBitmap, RowAccessOutsideThePictureThrows) {
     TBitmap b(2, 2);
     EXPECT_THROW(b.ScanLine(-1), std::out_of_range);
     EXPECT_THROW(b.ScanLine(2), std::out_of_range);
+    std::uint8_t spare[8];
+    EXPECT_THROW(b.ReadRow(2, spare), std::out_of_range);
+    EXPECT_THROW(b.ReadSpan(0, 1, 1, spare), std::out_of_range);
+    EXPECT_THROW(b.ReadSpan(1, 1, 3, spare), std::out_of_range);
+    EXPECT_THROW(b.GatherRow(-1), std::out_of_range);
     TBitmap empty;
     EXPECT_TRUE(empty.Empty());
     EXPECT_THROW(empty.ScanLine(0), std::out_of_range);
+    EXPECT_THROW(empty.ReadRow(0, spare), std::out_of_range);
+    EXPECT_EQ(empty.GatherBits(), nullptr);
 }
 
 TEST(TBitmap, RefusesMoreThanTheLimitBeforeAllocating) {

@@ -105,8 +105,9 @@ void DropOn(QWidget& window, const QMimeData& data) {
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
+    std::vector<std::uint8_t> spareA(a.RowBytes()), spareB(b.RowBytes());
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
+        if (std::memcmp(a.ReadRow(y, spareA.data()), b.ReadRow(y, spareB.data()), a.RowBytes()) != 0)
             return false;
     return true;
 }

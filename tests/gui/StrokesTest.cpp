@@ -317,7 +317,8 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheSegmentsItPaints) {
                       !painted || x < 88 || x >= 112)
                 << x;
         }
-        EXPECT_EQ(source.ConstScanLine(y), loaded.ConstScanLine(y)) << "the source was copied";
+        std::vector<std::uint8_t> spareA(source.RowBytes()), spareB(loaded.RowBytes());
+        EXPECT_EQ(source.ReadRow(y, spareA.data()), loaded.ReadRow(y, spareB.data())) << "the source was copied";
     }
     QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, at(100, 40));
     EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWithForTests(source));

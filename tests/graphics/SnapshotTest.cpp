@@ -1,0 +1,75 @@
+// Copies of a picture taken as snapshots, read on another thread while the
+// picture they were taken of is written. Under ThreadSanitizer a const
+// reader that writes, or a write to pixels that another thread may still be
+// reading, is reported.
+#include "graphics/TBitmap.h"
+#include "tests/graphics/BitmapFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The working picture as a stroke leaves it: readied from source, segment
+// 1 of rows 10 and 11 and all of row 40 copied and written, the other
+// segments of rows 10 and 11 and every other row shared with source.
+TBitmap Painted(const TBitmap& source) {
+    TBitmap working;
+    working.AssignForWriting(source);
+    Fill(working, 100, 10, 110, 12, 1);
+    Fill(working, 0, 40, 1000, 41, 2);
+    return working;
+}
+
+} // namespace
+
+// A snapshot of a written picture, with rows of copied and shared segments,
+// read whole with the const readers on another thread while the original
+// goes on being written (areas, rows, the paint's gathering reads, readied
+// again and written again), reads exactly what it held when it was taken.
+TEST(Snapshot, ReadOnAnotherThreadItKeepsWhatItHeldWhileTheOriginalIsWritten) {
+    const TBitmap source = Striped();
+    const Rows sourceRows = AllRows(source);
+    // What the snapshot holds, read from a picture of its own: reading the
+    // working picture would leave its rows as they are only if the reads
+    // change nothing, which is what the reader tests.
+    const Rows held = AllRows(Painted(source));
+    TBitmap working = Painted(source);
+    std::atomic<int> passes{0};
+    std::atomic<bool> done{false};
+    int wrong = 0;
+    // Taken on this thread, read and let go on the reader's.
+    std::thread reader([snapshot = TBitmap(working), &held, &passes, &done, &wrong] {
+        std::vector<std::uint8_t> spare(snapshot.RowBytes());
+        do {
+            for (int y = 0; y < snapshot.Height(); ++y) {
+                const std::vector<std::uint8_t>& want = held[static_cast<std::size_t>(y)];
+                const std::uint8_t* row = snapshot.ReadRow(y, spare.data());
+                wrong += std::equal(want.begin(), want.end(), row) ? 0 : 1;
+                const std::uint8_t* span = snapshot.ReadSpan(y, 60, 140, spare.data());
+                wrong += std::equal(want.begin() + 240, want.begin() + 560, span) ? 0 : 1;
+            }
+            passes.fetch_add(1, std::memory_order_relaxed);
+        } while (!done.load(std::memory_order_relaxed));
+    });
+    for (int round = 0; round < 3 || passes.load(std::memory_order_relaxed) < 3; ++round) {
+        const auto value = static_cast<std::uint8_t>(round);
+        Fill(working, 70 + round % 50, 10, 200, 12, value);
+        working.ScanLine(40 + round % 2)[round % 4000] = value;
+        int rows = 0;
+        working.GatherRows(5, 0, 1000, 10, rows);
+        working.AssignForWriting(source);
+        Fill(working, 0, round % 64, 1000, round % 64 + 1, value);
+        Fill(working, 100, 10, 110, 11, value);
+    }
+    done.store(true, std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GE(passes.load(), 3);
+    EXPECT_TRUE(AllRows(source) == sourceRows);
+}
