@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -18,7 +19,7 @@
 // 0, so a new picture costs no clearing pass, and on Linux they are offered
 // huge pages, which take a first write over the whole picture from tens of
 // thousands of page faults to a few dozen. Small ones come from the heap.
-class TBitmap::PixelStore {
+class TBitmap::PixelStore : public SharedBlock {
   public:
     // bytesWanted bytes, all 0, or a copy of the bytesWanted bytes at from.
     explicit PixelStore(std::size_t bytesWanted, const std::uint8_t* from = nullptr) : size(bytesWanted) {
@@ -42,7 +43,7 @@ class TBitmap::PixelStore {
     }
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
-    ~PixelStore() {
+    ~PixelStore() override {
 #if defined(__linux__)
         if (size >= MappedBytes) {
             munmap(bytes, size);
@@ -100,7 +101,7 @@ std::size_t At(int x) {
 // The copies a bitmap holds of shared pixels: a buffer with the picture's
 // row layout, and per segment of a row whether the buffer holds it, which is
 // then the only place the bitmap reads or writes it.
-struct TBitmap::Copies {
+struct TBitmap::Copies : SharedBlock {
     Copies(int width, int height, bool touch)
         : pixels(std::make_unique<PixelStore>(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height))),
           segments((width + SegmentPixels - 1) / SegmentPixels),
@@ -143,7 +144,7 @@ TBitmap::TBitmap(int w, int h) {
     width = w;
     height = h;
     if (!Empty())
-        store = std::make_shared<PixelStore>(RowBytes() * static_cast<std::size_t>(h));
+        store = MakeSharedBlock<PixelStore>(RowBytes() * static_cast<std::size_t>(h));
 }
 
 std::uint8_t* TBitmap::StoreRow(int y) const {
@@ -200,15 +201,15 @@ void TBitmap::Assemble(int y, int x0, int x1, std::uint8_t* to) const {
 }
 
 void TBitmap::UnshareCopies() {
-    if (copies && copies.use_count() > 1)
-        copies = std::make_shared<Copies>(*copies);
+    if (copies && !copies.Alone())
+        copies = MakeSharedBlock<Copies>(*copies);
 }
 
 bool TBitmap::PrepareWrite() {
     if (!copies) {
-        if (store.use_count() == 1)
+        if (store.Alone())
             return false;
-        copies = std::make_shared<Copies>(width, height, false);
+        copies = MakeSharedBlock<Copies>(width, height, false);
         return true;
     }
     UnshareCopies();
@@ -306,7 +307,7 @@ const std::uint8_t* TBitmap::GatherBits() {
     if (!store)
         return nullptr;
     if (copies && copies->heldTotal != 0) {
-        auto whole = std::make_shared<PixelStore>(RowBytes() * static_cast<std::size_t>(height));
+        SharedBlockPtr<PixelStore> whole = MakeSharedBlock<PixelStore>(RowBytes() * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y) {
             std::uint8_t* to = whole->Data() + RowBytes() * static_cast<std::size_t>(y);
             const std::uint8_t* from = ReadRow(y, to);
@@ -326,14 +327,14 @@ void TBitmap::AssignForWriting(const TBitmap& other) {
         Assign(other);
         return;
     }
-    const bool keep = copies && copies.use_count() == 1 && width == other.width && height == other.height;
+    const bool keep = copies.Alone() && width == other.width && height == other.height;
     width = other.width;
     height = other.height;
     store = other.store;
     if (keep)
         copies->Clear();
     else
-        copies = std::make_shared<Copies>(width, height, true);
+        copies = MakeSharedBlock<Copies>(width, height, true);
 }
 
 bool TBitmap::SharesPixelsWithForTests(const TBitmap& other) const {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "graphics/SharedBlock.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 // A picture of 32 bits per pixel: rows from the top, pixel x of a row at
 // bytes 4x..4x+3 in the order blue, green, red, fourth byte.
@@ -134,9 +135,9 @@ class TBitmap {
     int width = 0;
     int height = 0;
     // Every pixel, in one block, possibly shared with other bitmaps.
-    std::shared_ptr<PixelStore> store;
+    SharedBlockPtr<PixelStore> store;
     // The buffer of copied segments and which segments it holds; null while
     // nothing was copied or readied. Shared with this bitmap's copies until
     // one of them writes.
-    std::shared_ptr<Copies> copies;
+    SharedBlockPtr<Copies> copies;
 };

@@ -73,3 +73,26 @@ TEST(Snapshot, ReadOnAnotherThreadItKeepsWhatItHeldWhileTheOriginalIsWritten) {
     EXPECT_GE(passes.load(), 3);
     EXPECT_TRUE(AllRows(source) == sourceRows);
 }
+
+// A holder that finds itself alone again after the snapshot was let go on
+// another thread writes the pixels in place, and has seen the reads of that
+// thread happen before: no synchronisation but the count of holders orders
+// them (the flag below is relaxed on purpose).
+TEST(Snapshot, LetGoOnAnotherThreadThePicturesPixelsAreWrittenInPlace) {
+    TBitmap picture = Striped();
+    const Rows rows = AllRows(picture);
+    const std::uint8_t* row5 = picture.PixelAddressForTests(0, 5);
+    std::atomic<bool> letGo{false};
+    bool same = false;
+    std::thread reader([snapshot = TBitmap(picture), &rows, &letGo, &same]() mutable {
+        same = AllRows(snapshot) == rows;
+        snapshot = TBitmap();
+        letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    std::fill_n(picture.ScanLine(5), picture.RowBytes(), std::uint8_t{9});
+    EXPECT_EQ(picture.PixelAddressForTests(0, 5), row5) << "the pixels were copied, not written in place";
+    reader.join();
+    EXPECT_TRUE(same);
+}
