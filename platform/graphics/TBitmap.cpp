@@ -21,8 +21,8 @@
 // thousands of page faults to a few dozen. Small ones come from the heap.
 class TBitmap::PixelStore : public SharedBlock {
   public:
-    // bytesWanted bytes, all 0, or a copy of the bytesWanted bytes at from.
-    explicit PixelStore(std::size_t bytesWanted, const std::uint8_t* from = nullptr) : size(bytesWanted) {
+    // bytesWanted bytes, all 0.
+    explicit PixelStore(std::size_t bytesWanted) : size(bytesWanted) {
 #if defined(__linux__)
         if (size >= MappedBytes) {
             void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -30,16 +30,12 @@ class TBitmap::PixelStore : public SharedBlock {
                 throw std::bad_alloc();
             madvise(p, size, MADV_HUGEPAGE);
             bytes = static_cast<std::uint8_t*>(p);
-            if (from != nullptr)
-                std::memcpy(bytes, from, size);
             return;
         }
 #endif
-        bytes = static_cast<std::uint8_t*>(from != nullptr ? std::malloc(size) : std::calloc(size, 1));
+        bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
         if (bytes == nullptr)
             throw std::bad_alloc();
-        if (from != nullptr)
-            std::memcpy(bytes, from, size);
     }
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
@@ -55,9 +51,6 @@ class TBitmap::PixelStore : public SharedBlock {
 
     std::uint8_t* Data() const {
         return bytes;
-    }
-    std::size_t Size() const {
-        return size;
     }
     // Brings every page of a store still all 0 into memory now, so that a
     // first write later pays for no page fault. A write, not a read: a read
@@ -100,39 +93,57 @@ std::size_t At(int x) {
 
 // The copies a bitmap holds of shared pixels: a buffer with the picture's
 // row layout, and per segment of a row whether the buffer holds it, which is
-// then the only place the bitmap reads or writes it.
+// then the only place the bitmap reads or writes it. The rows that hold
+// copies are listed, so that clearing and cloning cost what those rows hold.
 struct TBitmap::Copies : SharedBlock {
-    Copies(int width, int height, bool touch)
-        : pixels(std::make_unique<PixelStore>(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height))),
+    Copies(int pictureWidth, int pictureHeight, bool touch)
+        : width(pictureWidth), height(pictureHeight),
+          pixels(std::make_unique<PixelStore>(At(width) * static_cast<std::size_t>(height))),
           segments((width + SegmentPixels - 1) / SegmentPixels),
           held(static_cast<std::size_t>(segments) * static_cast<std::size_t>(height)),
           heldInRow(static_cast<std::size_t>(height)) {
         if (touch)
             pixels->TouchZeros();
     }
-    Copies(const Copies& other)
-        : pixels(std::make_unique<PixelStore>(other.pixels->Size(), other.pixels->Data())), segments(other.segments),
-          held(other.held), heldInRow(other.heldInRow), heldTotal(other.heldTotal) {}
+    // A clone of other, at the cost of the segments it holds: the buffer
+    // is a fresh one, whose pages the copied segments bring into memory.
+    Copies(const Copies& other) : Copies(other.width, other.height, false) {
+        for (const int y : other.heldRows) {
+            std::copy_n(other.Held(y), segments, Held(y));
+            heldInRow[static_cast<std::size_t>(y)] = other.heldInRow[static_cast<std::size_t>(y)];
+            ForEachRun(other.Held(y), 0, width, [&](int start, int end, bool copied) {
+                if (copied)
+                    std::memcpy(Row(y) + At(start), other.Row(y) + At(start), At(end - start));
+            });
+        }
+        heldRows = other.heldRows;
+        heldTotal = other.heldTotal;
+    }
     Copies& operator=(const Copies&) = delete;
+    ~Copies() override = default;
 
     // Forgets every copy; costs what the rows holding copies cover.
     void Clear() {
-        for (std::size_t y = 0; y < heldInRow.size(); ++y)
-            if (heldInRow[y] != 0) {
-                std::fill_n(held.begin() + static_cast<std::ptrdiff_t>(y * static_cast<std::size_t>(segments)),
-                            segments, std::uint8_t{0});
-                heldInRow[y] = 0;
-            }
+        for (const int y : heldRows) {
+            std::fill_n(Held(y), segments, std::uint8_t{0});
+            heldInRow[static_cast<std::size_t>(y)] = 0;
+        }
+        heldRows.clear();
         heldTotal = 0;
     }
+    std::uint8_t* Row(int y) const { return pixels->Data() + At(width) * static_cast<std::size_t>(y); }
+    std::uint8_t* Held(int y) { return held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments); }
     const std::uint8_t* Held(int y) const {
         return held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments);
     }
 
+    int width;
+    int height;
     std::unique_ptr<PixelStore> pixels;
     int segments;
     std::vector<std::uint8_t> held;
     std::vector<std::uint32_t> heldInRow;
+    std::vector<int> heldRows;
     std::size_t heldTotal = 0;
 };
 
@@ -152,29 +163,26 @@ std::uint8_t* TBitmap::StoreRow(int y) const {
 }
 
 std::uint8_t* TBitmap::CopyRow(int y) const {
-    return copies->pixels->Data() + RowBytes() * static_cast<std::size_t>(y);
+    return copies->Row(y);
 }
 
 void TBitmap::Own(int y, int x0, int x1) {
     Copies& c = *copies;
-    std::uint8_t* held = c.held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.segments);
-    const int last = (x1 - 1) / SegmentPixels;
-    for (int s = x0 / SegmentPixels; s <= last;) {
-        if (held[s] != 0) {
-            ++s;
-            continue;
-        }
-        // A run of shared segments, copied at once.
-        const int first = s;
-        for (; s <= last && held[s] == 0; ++s)
-            held[s] = 1;
-        const std::size_t from = std::size_t{4} * static_cast<std::size_t>(first) * SegmentPixels;
-        const std::size_t to = std::size_t{4} * std::min<std::size_t>(static_cast<std::size_t>(s) * SegmentPixels,
-                                                                      static_cast<std::size_t>(width));
-        std::memcpy(CopyRow(y) + from, StoreRow(y) + from, to - from);
-        c.heldInRow[static_cast<std::size_t>(y)] += static_cast<std::uint32_t>(s - first);
-        c.heldTotal += static_cast<std::size_t>(s - first);
-    }
+    std::uint8_t* held = c.Held(y);
+    const int first = x0 / SegmentPixels * SegmentPixels;
+    const int end = std::min(((x1 - 1) / SegmentPixels + 1) * SegmentPixels, width);
+    ForEachRun(held, first, end, [&](int start, int stop, bool copied) {
+        if (copied)
+            return;
+        const int from = start / SegmentPixels, to = (stop - 1) / SegmentPixels + 1;
+        std::fill(held + from, held + to, std::uint8_t{1});
+        std::memcpy(CopyRow(y) + At(start), StoreRow(y) + At(start), At(stop - start));
+        std::uint32_t& inRow = c.heldInRow[static_cast<std::size_t>(y)];
+        if (inRow == 0)
+            c.heldRows.push_back(y);
+        inRow += static_cast<std::uint32_t>(to - from);
+        c.heldTotal += static_cast<std::size_t>(to - from);
+    });
 }
 
 TBitmap::SpanState TBitmap::StateOf(int y, int x0, int x1) const {

@@ -15,7 +15,7 @@
 // bitmap alone, and the first write after a copy costs what the pixels
 // written cost, not the picture. The other segments stay shared. A copy
 // takes the buffer of copies too, shared until one of the two writes; the
-// first to write then clones it.
+// first to write then clones it, at the cost of what it holds.
 //
 // Readers. The const readers (ReadRow, ReadSpan) change nothing: they give
 // the pixels where they are when they lie in one block, and put them

@@ -1,7 +1,7 @@
-// Copies of a picture taken as snapshots, read on another thread while the
-// picture they were taken of is written. Under ThreadSanitizer a const
-// reader that writes, or a write to pixels that another thread may still be
-// reading, is reported.
+// Copies of a picture taken as snapshots: what each of two copies sees when
+// the other writes, also when the snapshot is read on another thread. Under
+// ThreadSanitizer a const reader that writes, or a write to pixels that
+// another thread may still be reading, is reported.
 #include "graphics/TBitmap.h"
 #include "tests/graphics/BitmapFixtures.h"
 
@@ -27,6 +27,46 @@ TBitmap Painted(const TBitmap& source) {
 }
 
 } // namespace
+
+// The first of two copies to write clones the buffer of copies they shared:
+// the other keeps every pixel it had, the writer what it had copied besides
+// its new write, and the rows neither copied stay the source's.
+TEST(Snapshot, TheFirstWriteAfterACopyLeavesTheOtherCopyAsItWas) {
+    const TBitmap source = Striped();
+    struct Case {
+        const char* what;
+        bool snapshotWrites;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"into a copied segment", false, 100, 10, 108, 12},
+        {"into a shared segment of a row with copies", false, 300, 11, 310, 12},
+        {"across copied and shared segments", false, 60, 10, 200, 11},
+        {"into a row without copies", false, 0, 50, 1000, 51},
+        {"the snapshot writes", true, 100, 10, 108, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap original = Painted(source);
+        const Rows before = AllRows(original);
+        TBitmap snapshot = original;
+        TBitmap& writer = c.snapshotWrites ? snapshot : original;
+        TBitmap& other = c.snapshotWrites ? original : snapshot;
+        const std::uint8_t* otherCopied = other.PixelAddressForTests(100, 10);
+        Fill(writer, c.left, c.top, c.right, c.bottom, 7);
+        Rows want = before;
+        Fill(want, c.left, c.top, c.right, c.bottom, 7);
+        EXPECT_TRUE(AllRows(other) == before);
+        EXPECT_TRUE(AllRows(writer) == want);
+        EXPECT_FALSE(Shared(writer, other, 64, 10, 128, 12)) << "the writer wrote the buffer it shared";
+        EXPECT_FALSE(Shared(writer, other, 0, 40, 1000, 41));
+        EXPECT_TRUE(Shared(writer, source, 0, 0, 1000, 10));
+        EXPECT_TRUE(Shared(other, source, 0, 0, 1000, 10));
+        EXPECT_TRUE(Shared(other, source, 128, 10, 1000, 12));
+        // The other is left alone with the buffer: it writes it in place.
+        EXPECT_EQ(other.Area(100, 10, 101, 11), otherCopied);
+    }
+}
 
 // A snapshot of a written picture, with rows of copied and shared segments,
 // read whole with the const readers on another thread while the original
