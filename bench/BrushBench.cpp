@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,8 +106,8 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
 }
 
 // The same on a copy made as the window makes the working picture, whose
-// buffer for copies is readied (its pages in memory) before the dab; making
-// it is not timed.
+// buffer for copies is readied before the dab (reserved, each page given at
+// its first write); making it is not timed.
 void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -165,6 +167,46 @@ void BM_MemcpyWholePicture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// The bytes of the process in memory now.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Readying a working picture as a load does, for a width x height source
+// never written (none of its pages in memory): the time, and in counters the
+// memory it brought in, and what the first default dab after it brought in.
+void ReadyBench(benchmark::State& state, int width, int height) {
+    const TBitmap source(width, height);
+    double readied = 0, dab = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBitmap picture;
+            const double before = ResidentBytes();
+            state.ResumeTiming();
+            picture.AssignForWriting(source);
+            state.PauseTiming();
+            readied = ResidentBytes() - before;
+            PaintMosaicCells(picture, TRect{0, 0, width, height}, width / 2, height / 2, Defaults.brush, Defaults.cell);
+            dab = ResidentBytes() - before - readied;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["readied_MB"] = readied / 1e6;
+    state.counters["first_dab_MB"] = dab / 1e6;
+}
+
+void BM_ReadyForWriting(benchmark::State& state) {
+    ReadyBench(state, PictureWidth, PictureHeight);
+}
+// The largest picture a decoder hands over: 2^28 pixels, 1 GiB.
+void BM_ReadyForWritingAtCap(benchmark::State& state) {
+    ReadyBench(state, 1 << 14, 1 << 14);
+}
+
 } // namespace
 
 BENCHMARK(BM_DabLargest);
@@ -172,7 +214,9 @@ BENCHMARK(BM_MemcpyLargestRect);
 BENCHMARK(BM_DabDefaults);
 BENCHMARK(BM_MemcpyDefaultsRect);
 BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
-// Readying the copy costs milliseconds: a fixed, small number of iterations.
+// Each iteration readies a copy first, not timed: a fixed number of them.
 BENCHMARK(BM_FirstDabAfterReadiedCopy)->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyDabRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyForWriting)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyForWritingAtCap)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

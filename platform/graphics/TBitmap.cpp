@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -14,34 +13,48 @@
 #include <sys/mman.h>
 #endif
 
-// The pixel memory of one or more bitmaps, or of a band of their rows. Large
-// stores are mapped straight from the system, whose fresh pages are already
-// 0, so a new picture costs no clearing pass, and on Linux they are offered
-// huge pages, which take a first write over the whole picture from tens of
-// thousands of page faults to a few dozen. Small ones come from the heap.
-class TBitmap::PixelStore : public SharedBlock {
+namespace {
+
+// size bytes, all 0 at first, that stay where they are. From a size on they
+// are mapped straight from the system, whose fresh pages are 0 and come into
+// memory at their first write, so nothing is cleared or touched up front;
+// smaller blocks come from the heap.
+class ZeroedMemory {
   public:
-    // bytesWanted bytes, all 0.
-    explicit PixelStore(std::size_t bytesWanted) : size(bytesWanted) {
+    enum class Pages {
+        // For memory written whole soon after (a picture that a decoder
+        // fills): mapped from 4 MiB on, with huge pages offered, which take a
+        // first write over the whole from tens of thousands of page faults to
+        // a few dozen.
+        Huge,
+        // For memory written here and there (the copies of what a brush
+        // paints): mapped from 64 KiB on, in small pages even where the
+        // system would give huge ones, so that a first write brings 4 KiB
+        // into memory, not 2 MiB to clear.
+        Small,
+    };
+
+    ZeroedMemory(std::size_t bytesWanted, Pages pages) : size(bytesWanted) {
 #if defined(__linux__)
-        if (size >= MappedBytes) {
+        if (size >= (pages == Pages::Huge ? std::size_t{4} << 20 : std::size_t{64} << 10)) {
             void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
-            madvise(p, size, MADV_HUGEPAGE);
+            madvise(p, size, pages == Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
             bytes = static_cast<std::uint8_t*>(p);
+            mapped = true;
             return;
         }
 #endif
-        bytes = static_cast<std::uint8_t*>(std::calloc(size, 1));
+        bytes = static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(size, 1), 1));
         if (bytes == nullptr)
             throw std::bad_alloc();
     }
-    PixelStore(const PixelStore&) = delete;
-    PixelStore& operator=(const PixelStore&) = delete;
-    ~PixelStore() override {
+    ZeroedMemory(const ZeroedMemory&) = delete;
+    ZeroedMemory& operator=(const ZeroedMemory&) = delete;
+    ~ZeroedMemory() {
 #if defined(__linux__)
-        if (size >= MappedBytes) {
+        if (mapped) {
             munmap(bytes, size);
             return;
         }
@@ -52,23 +65,12 @@ class TBitmap::PixelStore : public SharedBlock {
     std::uint8_t* Data() const {
         return bytes;
     }
-    // Brings every page of a store still all 0 into memory now, so that a
-    // first write later pays for no page fault. A write, not a read: a read
-    // would map the system's shared page of zeros, and the write still fault.
-    void TouchZeros() {
-        constexpr std::size_t Page = 4096;
-        volatile std::uint8_t* p = bytes;
-        for (std::size_t k = 0; k < size; k += Page)
-            p[k] = 0;
-    }
 
   private:
-    static constexpr std::size_t MappedBytes = std::size_t{4} << 20;
     std::size_t size;
+    bool mapped = false;
     std::uint8_t* bytes = nullptr;
 };
-
-namespace {
 
 // Calls f(start, end, copied) for each run of pixels start..end-1 among
 // x0..x1-1 of a row whose segments are all copied or all shared, from the
@@ -91,26 +93,33 @@ std::size_t At(int x) {
 
 } // namespace
 
+// The pixel memory of one or more bitmaps. A new picture costs no clearing
+// pass (see ZeroedMemory), and is written whole in huge pages.
+class TBitmap::PixelStore : public SharedBlock {
+  public:
+    explicit PixelStore(std::size_t size) : memory(size, ZeroedMemory::Pages::Huge) {}
+    std::uint8_t* Data() const { return memory.Data(); }
+
+  private:
+    ZeroedMemory memory;
+};
+
 // The copies a bitmap holds of shared pixels: a buffer with the picture's
 // row layout, and per segment of a row whether the buffer holds it, which is
-// then the only place the bitmap reads or writes it. The rows that hold
-// copies are listed, so that clearing and cloning cost what those rows hold.
+// then the only place the bitmap reads or writes it. All three come into
+// memory page by page as copies are taken, and the rows that hold copies are
+// listed, so that clearing and cloning cost what those rows hold.
 struct TBitmap::Copies : SharedBlock {
-    Copies(int pictureWidth, int pictureHeight, bool touch)
-        : width(pictureWidth), height(pictureHeight),
-          pixels(std::make_unique<PixelStore>(At(width) * static_cast<std::size_t>(height))),
-          segments((width + SegmentPixels - 1) / SegmentPixels),
-          held(static_cast<std::size_t>(segments) * static_cast<std::size_t>(height)),
-          heldInRow(static_cast<std::size_t>(height)) {
-        if (touch)
-            pixels->TouchZeros();
-    }
-    // A clone of other, at the cost of the segments it holds: the buffer
-    // is a fresh one, whose pages the copied segments bring into memory.
-    Copies(const Copies& other) : Copies(other.width, other.height, false) {
+    Copies(int pictureWidth, int pictureHeight)
+        : width(pictureWidth), height(pictureHeight), segments((width + SegmentPixels - 1) / SegmentPixels),
+          pixels(At(width) * static_cast<std::size_t>(height), ZeroedMemory::Pages::Small),
+          held(static_cast<std::size_t>(segments) * static_cast<std::size_t>(height), ZeroedMemory::Pages::Small),
+          heldInRow(sizeof(std::uint32_t) * static_cast<std::size_t>(height), ZeroedMemory::Pages::Small) {}
+    // A clone of other, at the cost of the segments it holds.
+    Copies(const Copies& other) : Copies(other.width, other.height) {
         for (const int y : other.heldRows) {
-            std::copy_n(other.Held(y), segments, Held(y));
-            heldInRow[static_cast<std::size_t>(y)] = other.heldInRow[static_cast<std::size_t>(y)];
+            std::memcpy(Held(y), other.Held(y), static_cast<std::size_t>(segments));
+            InRow(y) = other.InRow(y);
             ForEachRun(other.Held(y), 0, width, [&](int start, int end, bool copied) {
                 if (copied)
                     std::memcpy(Row(y) + At(start), other.Row(y) + At(start), At(end - start));
@@ -126,23 +135,26 @@ struct TBitmap::Copies : SharedBlock {
     void Clear() {
         for (const int y : heldRows) {
             std::fill_n(Held(y), segments, std::uint8_t{0});
-            heldInRow[static_cast<std::size_t>(y)] = 0;
+            InRow(y) = 0;
         }
         heldRows.clear();
         heldTotal = 0;
     }
-    std::uint8_t* Row(int y) const { return pixels->Data() + At(width) * static_cast<std::size_t>(y); }
-    std::uint8_t* Held(int y) { return held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments); }
-    const std::uint8_t* Held(int y) const {
-        return held.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments);
+    std::uint8_t* Row(int y) const { return pixels.Data() + At(width) * static_cast<std::size_t>(y); }
+    std::uint8_t* Held(int y) const {
+        return held.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(segments);
+    }
+    // How many segments of row y are held.
+    std::uint32_t& InRow(int y) const {
+        return reinterpret_cast<std::uint32_t*>(heldInRow.Data())[static_cast<std::size_t>(y)];
     }
 
     int width;
     int height;
-    std::unique_ptr<PixelStore> pixels;
     int segments;
-    std::vector<std::uint8_t> held;
-    std::vector<std::uint32_t> heldInRow;
+    ZeroedMemory pixels;
+    ZeroedMemory held;
+    ZeroedMemory heldInRow;
     std::vector<int> heldRows;
     std::size_t heldTotal = 0;
 };
@@ -177,10 +189,9 @@ void TBitmap::Own(int y, int x0, int x1) {
         const int from = start / SegmentPixels, to = (stop - 1) / SegmentPixels + 1;
         std::fill(held + from, held + to, std::uint8_t{1});
         std::memcpy(CopyRow(y) + At(start), StoreRow(y) + At(start), At(stop - start));
-        std::uint32_t& inRow = c.heldInRow[static_cast<std::size_t>(y)];
-        if (inRow == 0)
+        if (c.InRow(y) == 0)
             c.heldRows.push_back(y);
-        inRow += static_cast<std::uint32_t>(to - from);
+        c.InRow(y) += static_cast<std::uint32_t>(to - from);
         c.heldTotal += static_cast<std::size_t>(to - from);
     });
 }
@@ -188,7 +199,7 @@ void TBitmap::Own(int y, int x0, int x1) {
 TBitmap::SpanState TBitmap::StateOf(int y, int x0, int x1) const {
     if (!copies)
         return SpanState::Shared;
-    const std::uint32_t inRow = copies->heldInRow[static_cast<std::size_t>(y)];
+    const std::uint32_t inRow = copies->InRow(y);
     if (inRow == 0)
         return SpanState::Shared;
     if (inRow == static_cast<std::uint32_t>(copies->segments))
@@ -217,7 +228,7 @@ bool TBitmap::PrepareWrite() {
     if (!copies) {
         if (store.Alone())
             return false;
-        copies = MakeSharedBlock<Copies>(width, height, false);
+        copies = MakeSharedBlock<Copies>(width, height);
         return true;
     }
     UnshareCopies();
@@ -252,12 +263,11 @@ std::uint8_t* TBitmap::Area(int left, int top, int right, int bottom) {
     CheckRow(top, height);
     CheckRow(bottom - 1, height);
     CheckSpan(left, right, width);
-    const std::size_t offset = std::size_t{4} * static_cast<std::size_t>(left);
     if (!PrepareWrite())
-        return StoreRow(top) + offset;
+        return StoreRow(top) + At(left);
     for (int y = top; y < bottom; ++y)
         Own(y, left, right);
-    return CopyRow(top) + offset;
+    return CopyRow(top) + At(left);
 }
 
 const std::uint8_t* TBitmap::ReadSpan(int y, int x0, int x1, std::uint8_t* spare) const {
@@ -304,13 +314,6 @@ const std::uint8_t* TBitmap::GatherRows(int y, int x0, int x1, int maxRows, int&
     return (copied ? CopyRow(y) : StoreRow(y)) + At(x0);
 }
 
-const std::uint8_t* TBitmap::PixelAddressForTests(int x, int y) const {
-    CheckRow(y, height);
-    CheckSpan(x, x + 1, width);
-    const bool copied = copies && copies->Held(y)[x / SegmentPixels] != 0;
-    return (copied ? CopyRow(y) : StoreRow(y)) + std::size_t{4} * static_cast<std::size_t>(x);
-}
-
 const std::uint8_t* TBitmap::GatherBits() {
     if (!store)
         return nullptr;
@@ -342,7 +345,14 @@ void TBitmap::AssignForWriting(const TBitmap& other) {
     if (keep)
         copies->Clear();
     else
-        copies = MakeSharedBlock<Copies>(width, height, true);
+        copies = MakeSharedBlock<Copies>(width, height);
+}
+
+const std::uint8_t* TBitmap::PixelAddressForTests(int x, int y) const {
+    CheckRow(y, height);
+    CheckSpan(x, x + 1, width);
+    const bool copied = copies && copies->Held(y)[x / SegmentPixels] != 0;
+    return (copied ? CopyRow(y) : StoreRow(y)) + At(x);
 }
 
 bool TBitmap::SharesPixelsWithForTests(const TBitmap& other) const {

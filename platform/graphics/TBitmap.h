@@ -97,9 +97,12 @@ class TBitmap {
     void Assign(const TBitmap& other) { *this = other; }
     // The same for the picture that the window paints on: shares all of
     // other's pixels, and readies the buffer for the copies that writes will
-    // take, with every page of it in memory, so that no write pays for
-    // fresh memory. A buffer of the right size from an earlier call is kept
-    // (cleared of its copies, which costs what they covered).
+    // take: the memory is reserved, and the system provides each page of it
+    // at its first write, in small pages, so that readying costs neither
+    // time nor memory for the whole picture and a first write pays a few
+    // small page faults. A buffer of the right size from an earlier call is
+    // kept, with the pages it has (cleared of its copies, which costs what
+    // they covered).
     void AssignForWriting(const TBitmap& other);
 
     // Test seams: what tests and benchmarks look at, which the program has

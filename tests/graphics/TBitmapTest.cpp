@@ -201,6 +201,37 @@ TEST(TBitmap, ConstReadsOfSpansChangeNothing) {
     EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 10));
 }
 
+// The buffer that readying makes or keeps holds nothing until written: a
+// picture readied and written in one place reads as its source everywhere
+// else, also when readied again (the buffer kept, its copies forgotten) and
+// written elsewhere. 2000 x 2100 takes every part of the buffer from the
+// system, not from the heap.
+TEST(TBitmap, AReadiedPictureWrittenInOnePlaceReadsRightEverywhere) {
+    const TBitmap source = Striped(2000, 2100);
+    const Rows original = AllRows(source);
+    struct Case {
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {{0, 0, 1, 1},        {1999, 2099, 2000, 2100}, {63, 700, 65, 701},
+                          {500, 0, 501, 2100}, {0, 1500, 2000, 1501},    {1000, 1000, 1100, 1100}};
+    TBitmap working;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+        working.AssignForWriting(source);
+        Fill(working, c.left, c.top, c.right, c.bottom, 3);
+        Rows want = original;
+        Fill(want, c.left, c.top, c.right, c.bottom, 3);
+        ASSERT_TRUE(AllRows(working) == want);
+        TBitmap whole = working;
+        const std::uint8_t* bits = whole.GatherBits();
+        for (int y = 0; y < source.Height(); ++y)
+            ASSERT_TRUE(std::equal(want[static_cast<std::size_t>(y)].begin(), want[static_cast<std::size_t>(y)].end(),
+                                   bits + whole.RowBytes() * static_cast<std::size_t>(y)))
+                << y;
+        EXPECT_TRUE(AllRows(source) == original);
+    }
+}
+
 TEST(TBitmap, RowAccessOutsideThePictureThrows) {
     TBitmap b(2, 2);
     EXPECT_THROW(b.ScanLine(-1), std::out_of_range);
