@@ -1,7 +1,7 @@
 // Copies of a picture taken as snapshots: what each of two copies sees when
-// the other writes, also when the snapshot is read on another thread. Under
-// ThreadSanitizer a const reader that writes, or a write to pixels that
-// another thread may still be reading, is reported.
+// the other writes, also when the snapshot is read on another thread. Run
+// under ThreadSanitizer too (.ci/run), which reports a const reader that
+// writes, or a write to pixels that another thread may still be reading.
 #include "graphics/TBitmap.h"
 #include "tests/graphics/BitmapFixtures.h"
 
