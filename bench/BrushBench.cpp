@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,14 @@ const TRect WholePicture{0, 0, PictureWidth, PictureHeight};
 const TBitmap& Photo() {
     static const TBitmap photo = NoisePicture(PictureWidth, PictureHeight);
     return photo;
+}
+
+// The photo's pixels, rows without gaps: the store it was written in, which
+// a copy that has copied nothing hands out as they are.
+const std::uint8_t* PhotoBits() {
+    static TBitmap copy = Photo();
+    static const std::uint8_t* bits = copy.GatherBits();
+    return bits;
 }
 
 struct Dab {
@@ -36,7 +46,7 @@ void DabBench(benchmark::State& state, const Dab& dab) {
     TRect painted;
     for (auto _ : state) {
         painted = PaintMosaicCells(picture, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
-        benchmark::DoNotOptimize(picture.ConstBits());
+        benchmark::DoNotOptimize(picture.GatherBits());
         benchmark::ClobberMemory();
     }
     const auto pixels = static_cast<std::int64_t>(painted.Right - painted.Left) * (painted.Bottom - painted.Top);
@@ -52,7 +62,7 @@ void RectCopyBench(benchmark::State& state, const Dab& dab) {
     const std::size_t rowBytes = Photo().RowBytes();
     const std::size_t offset = 4 * static_cast<std::size_t>(rect.Left);
     const std::size_t bytes = 4 * static_cast<std::size_t>(rect.Right - rect.Left);
-    const std::uint8_t* source = Photo().ConstBits();
+    const std::uint8_t* source = PhotoBits();
     TBitmap target(PictureWidth, PictureHeight);
     std::uint8_t* destination = target.ScanLine(0);
     for (auto _ : state) {
@@ -88,7 +98,7 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
             TBitmap picture = Photo();
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -96,8 +106,8 @@ void BM_FirstDabAfterCopy(benchmark::State& state) {
 }
 
 // The same on a copy made as the window makes the working picture, whose
-// buffer for copies is readied (its pages in memory) before the dab; making
-// it is not timed.
+// buffer for copies is readied before the dab (reserved, each page given at
+// its first write); making it is not timed.
 void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +116,7 @@ void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
             picture.AssignForWriting(Photo());
             state.ResumeTiming();
             PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddress(Defaults.x, Defaults.y));
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -120,7 +130,7 @@ void BM_MemcpyDabRows(benchmark::State& state) {
     TBitmap probe = Photo();
     const TRect rect = PaintMosaicCells(probe, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
     const std::size_t bytes = Photo().RowBytes() * static_cast<std::size_t>(rect.Bottom - rect.Top);
-    const std::uint8_t* rows = Photo().ConstScanLine(rect.Top);
+    const std::uint8_t* rows = PhotoBits() + Photo().RowBytes() * static_cast<std::size_t>(rect.Top);
     for (auto _ : state) {
         std::unique_ptr<std::uint8_t, decltype(&std::free)> copy(static_cast<std::uint8_t*>(std::malloc(bytes)),
                                                                  &std::free);
@@ -147,7 +157,7 @@ void BM_MemcpyWholePicture(benchmark::State& state) {
             break;
         }
         madvise(copy, bytes, MADV_HUGEPAGE);
-        std::memcpy(copy, Photo().ConstBits(), bytes);
+        std::memcpy(copy, PhotoBits(), bytes);
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
         state.PauseTiming();
@@ -157,6 +167,46 @@ void BM_MemcpyWholePicture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// The bytes of the process in memory now.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Readying a working picture as a load does, for a width x height source
+// never written (none of its pages in memory): the time, and in counters the
+// memory it brought in, and what the first default dab after it brought in.
+void ReadyBench(benchmark::State& state, int width, int height) {
+    const TBitmap source(width, height);
+    double readied = 0, dab = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TBitmap picture;
+            const double before = ResidentBytes();
+            state.ResumeTiming();
+            picture.AssignForWriting(source);
+            state.PauseTiming();
+            readied = ResidentBytes() - before;
+            PaintMosaicCells(picture, TRect{0, 0, width, height}, width / 2, height / 2, Defaults.brush, Defaults.cell);
+            dab = ResidentBytes() - before - readied;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["readied_MB"] = readied / 1e6;
+    state.counters["first_dab_MB"] = dab / 1e6;
+}
+
+void BM_ReadyForWriting(benchmark::State& state) {
+    ReadyBench(state, PictureWidth, PictureHeight);
+}
+// The largest picture a decoder hands over: 2^28 pixels, 1 GiB.
+void BM_ReadyForWritingAtCap(benchmark::State& state) {
+    ReadyBench(state, 1 << 14, 1 << 14);
+}
+
 } // namespace
 
 BENCHMARK(BM_DabLargest);
@@ -164,7 +214,9 @@ BENCHMARK(BM_MemcpyLargestRect);
 BENCHMARK(BM_DabDefaults);
 BENCHMARK(BM_MemcpyDefaultsRect);
 BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
-// Readying the copy costs milliseconds: a fixed, small number of iterations.
+// Each iteration readies a copy first, not timed: a fixed number of them.
 BENCHMARK(BM_FirstDabAfterReadiedCopy)->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyDabRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyForWriting)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyForWritingAtCap)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -177,7 +177,7 @@ template <class Decoder> void LoadBench(benchmark::State& state, const std::vect
         decoder.LoadFromMemory(file);
         TBitmap picture;
         decoder.AssignTo(picture);
-        benchmark::DoNotOptimize(picture.ConstBits());
+        benchmark::DoNotOptimize(picture.GatherBits());
     }
 }
 

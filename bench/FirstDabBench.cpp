@@ -4,11 +4,15 @@
 // with warm caches and with caches as cold as a load leaves them.
 // Each iteration times one mouse move alone; what leads up to it (the load,
 // the Undo, the press, the repaint they ask for) is not timed. compare.py
-// divides them.
+// divides them. The counter "faults" is the page faults of the process in
+// the timed move, on average: the pages of memory the dab was the first to
+// write.
 #include "bench/BenchWindow.h"
 
 #include <cstdint>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace bench;
 
@@ -18,23 +22,33 @@ namespace {
 constexpr QPoint Press{100, 500};
 constexpr QPoint Dab{108, 500};
 
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Times the move of a stroke that prepare has set up the picture for.
 template <typename Prepare> void TimeOneDab(benchmark::State& state, TForm1& form, Prepare prepare) {
     QWidget* image = form.Image1;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
         QCoreApplication::processEvents();
         Send(image, QEvent::MouseButtonPress, Press, Qt::LeftButton, Qt::LeftButton);
+        const long before = PageFaults();
         state.ResumeTiming();
         Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
         state.PauseTiming();
+        faults += PageFaults() - before;
         Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
         TBitmap painted = form.Image1->Bitmap();
         if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
             state.SkipWithError("the dab painted nothing");
         state.ResumeTiming();
     }
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 // The working picture as a load leaves it: a new copy of the picture just

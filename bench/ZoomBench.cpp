@@ -169,7 +169,7 @@ void BM_ZoomBlockSums(benchmark::State& state) {
     TForm1Probe::LoadPicture(*form, Photo(SaveType::Jpeg));
     BlockSums sums;
     for (auto _ : state) {
-        sums.Build(form->Image1->Bitmap());
+        sums.Build(TForm1Probe::Doc(*form).WorkingPictureForView());
         benchmark::DoNotOptimize(sums.Row(0));
     }
 }

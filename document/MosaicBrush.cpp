@@ -129,8 +129,10 @@ void Prefetch(const std::uint8_t* p, std::size_t n) {
 
 // On x86-64 the pixel loops are compiled twice, for AVX2 and for the
 // baseline, and the loader picks the one that the processor runs: AVX2 moves
-// twice the bytes per instruction.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// twice the bytes per instruction. A ThreadSanitizer build takes the
+// baseline alone: the loader runs the choice before the sanitizer is ready,
+// and the sanitizer's instrumentation of it crashes the program at start.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define PIXEL_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define PIXEL_LOOPS

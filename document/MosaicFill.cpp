@@ -4,6 +4,7 @@
 #include <bit>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -91,11 +92,13 @@ std::array<std::uint8_t, 4> FlatCellColours::Colour(std::int64_t column, std::in
 namespace {
 
 // The blue, green and red sums of the pixels left <= x < right, top <= y <
-// bottom of source.
+// bottom of source, read with the const readers only: the source may be
+// shared with a picture written on another thread.
 std::array<Int64, 3> SumOf(const TBitmap& source, int left, int top, int right, int bottom) {
     std::array<Int64, 3> sums{};
+    std::vector<std::uint8_t> spare(4 * static_cast<std::size_t>(right - left));
     for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* p = source.ConstScanLine(y) + 4 * static_cast<std::size_t>(left);
+        const std::uint8_t* p = source.ReadSpan(y, left, right, spare.data());
         Int64 rowSums[3] = {0, 0, 0};
         for (int x = left; x < right; ++x, p += 4)
             for (int k = 0; k < 3; ++k)

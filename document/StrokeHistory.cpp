@@ -24,12 +24,11 @@ StrokeHistory::Patch StrokeHistory::Save(const TBitmap& picture, const TRect& ar
     const std::size_t rowBytes = RowBytesOf(area);
     patch.pixels.resize(rowBytes * static_cast<std::size_t>(area.Bottom - area.Top));
     std::uint8_t* to = patch.pixels.data();
-    for (int y = area.Top; y < area.Bottom;) {
-        int rows = 0;
-        const std::uint8_t* from = picture.ConstRows(y, area.Left, area.Right, area.Bottom - y, rows);
-        for (int k = 0; k < rows; ++k, to += rowBytes)
-            std::memcpy(to, from + picture.RowBytes() * static_cast<std::size_t>(k), rowBytes);
-        y += rows;
+    for (int y = area.Top; y < area.Bottom; ++y, to += rowBytes) {
+        // A span of copied and shared segments is put together in place.
+        const std::uint8_t* from = picture.ReadSpan(y, area.Left, area.Right, to);
+        if (from != to)
+            std::memcpy(to, from, rowBytes);
     }
     return patch;
 }

@@ -30,17 +30,22 @@ void WriteRowsBottomUp(const TBitmap& picture, ByteSink& out) {
         return;
     const std::size_t rowBytes = picture.RowBytes();
     if (rowBytes >= WriteBlockBytes) {
+        std::vector<std::uint8_t> spare(rowBytes);
         for (int y = picture.Height() - 1; y >= 0; --y)
-            out.Write(picture.ConstScanLine(y), rowBytes);
+            out.Write(picture.ReadRow(y, spare.data()), rowBytes);
         return;
     }
     const int rowsPerBlock = static_cast<int>(WriteBlockBytes / rowBytes);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(rowsPerBlock, picture.Height())) * rowBytes);
     for (int y = picture.Height(); y > 0;) {
         const int n = std::min(rowsPerBlock, y);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(block.data() + static_cast<std::size_t>(i) * rowBytes, picture.ConstScanLine(y - 1 - i),
-                        rowBytes);
+        for (int i = 0; i < n; ++i) {
+            // A row of copied and shared segments is put together in place.
+            std::uint8_t* to = block.data() + static_cast<std::size_t>(i) * rowBytes;
+            const std::uint8_t* row = picture.ReadRow(y - 1 - i, to);
+            if (row != to)
+                std::memcpy(to, row, rowBytes);
+        }
         out.Write(block.data(), static_cast<std::size_t>(n) * rowBytes);
         y -= n;
     }

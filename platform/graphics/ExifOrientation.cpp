@@ -100,9 +100,11 @@ struct SourceOf {
 };
 
 // Fills the upright picture in squares of Tile pixels, so that the reads of a
-// quarter turn stay within a few rows of the stored one at a time.
+// quarter turn stay within a few rows of the stored one at a time. A pixel
+// read on its own lies in one segment: the spare is never filled.
 void CopyOriented(const TBitmap& stored, TBitmap& upright, const SourceOf& sourceOf) {
     constexpr int Tile = 64;
+    std::uint8_t spare[4];
     for (int top = 0; top < upright.Height(); top += Tile)
         for (int left = 0; left < upright.Width(); left += Tile)
             for (int y = top; y < std::min(top + Tile, upright.Height()); ++y) {
@@ -110,7 +112,7 @@ void CopyOriented(const TBitmap& stored, TBitmap& upright, const SourceOf& sourc
                 for (int x = left; x < std::min(left + Tile, upright.Width()); ++x) {
                     int sx = 0, sy = 0;
                     sourceOf(x, y, sx, sy);
-                    std::memcpy(out + std::size_t{4} * x, stored.ConstScanLine(sy) + std::size_t{4} * sx, 4);
+                    std::memcpy(out + std::size_t{4} * x, stored.ReadSpan(sy, sx, sx + 1, spare), 4);
                 }
             }
 }

@@ -42,9 +42,8 @@ std::array<GifColorType, 256> CubeColours() {
     return colours;
 }
 
-void ReduceRow(const TBitmap& picture, int y, GifPixelType* indices) {
-    const std::uint8_t* bgrx = picture.ConstScanLine(y);
-    for (int x = 0; x < picture.Width(); ++x, bgrx += 4)
+void ReduceRow(const std::uint8_t* bgrx, int width, GifPixelType* indices) {
+    for (int x = 0; x < width; ++x, bgrx += 4)
         indices[x] = static_cast<GifPixelType>(36 * Levels[bgrx[2]] + 6 * Levels[bgrx[1]] + Levels[bgrx[0]]);
 }
 
@@ -141,8 +140,9 @@ void WriteImage(const TBitmap& picture, GifFile& file, const GifOutput& output) 
     GifFreeMapObject(table);
     CheckCall(output, gif, result);
     std::vector<GifPixelType> indices(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> spare(picture.RowBytes());
     for (int y = 0; y < height; ++y) {
-        ReduceRow(picture, y, indices.data());
+        ReduceRow(picture.ReadRow(y, spare.data()), width, indices.data());
         CheckCall(output, gif, EGifPutLine(gif, indices.data(), width));
     }
 }

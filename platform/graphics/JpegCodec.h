@@ -62,8 +62,9 @@ class TJPEGImage : public TPictureDecoder {
     int height = 0;
 };
 
-// The picture encoders read the picture through ConstScanLine only: it is
-// neither changed nor given a pixel store of its own. Each passes on whatever
+// The picture encoders read the picture through its const readers only: it
+// is never changed, so they may encode a copy (a snapshot) on another thread
+// while the picture it was taken of is written. Each passes on whatever
 // out throws (FileError "Stream write error" for a failed write), after the
 // compression library has returned, and raises EmptyPictureMessage for a
 // picture without pixels (see PictureError.h).

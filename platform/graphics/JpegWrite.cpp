@@ -30,6 +30,8 @@ struct JpegWriter {
     int quality = 0;
     ByteSink* sink = nullptr;
     std::vector<std::uint8_t> output;
+    // Where a row of copied and shared segments is put together.
+    std::vector<std::uint8_t> spareRow;
     int errorCode = 0;
     char errorText[JMSG_LENGTH_MAX]{};
     std::exception_ptr writeError;
@@ -110,8 +112,8 @@ bool Compress(JpegWriter& writer) {
     jpeg_start_compress(&writer.cinfo, TRUE);
     while (writer.cinfo.next_scanline < writer.cinfo.image_height) {
         // libjpeg only reads the rows it is given.
-        JSAMPROW rows[1] = {
-            const_cast<JSAMPLE*>(writer.picture->ConstScanLine(static_cast<int>(writer.cinfo.next_scanline)))};
+        JSAMPROW rows[1] = {const_cast<JSAMPLE*>(
+            writer.picture->ReadRow(static_cast<int>(writer.cinfo.next_scanline), writer.spareRow.data()))};
         jpeg_write_scanlines(&writer.cinfo, rows, 1);
     }
     jpeg_finish_compress(&writer.cinfo);
@@ -129,6 +131,7 @@ void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out) {
     writer.quality = jpegQuality & 0xFF;
     writer.sink = &out;
     writer.output.resize(OutputBufferSize);
+    writer.spareRow.resize(picture.RowBytes());
     writer.cinfo.err = jpeg_std_error(&writer.errors);
     writer.errors.error_exit = OnError;
     writer.errors.output_message = OnMessage;

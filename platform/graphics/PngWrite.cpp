@@ -57,13 +57,12 @@ void WriteHeader(const TBitmap& picture, ByteSink& out) {
     WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
 }
 
-// Row y as the filter byte 1 (Sub) and the differences of red, green, blue
-// to the same channel of the pixel before, modulo 256.
-void FilterRow(const TBitmap& picture, int y, std::uint8_t* row) {
-    const std::uint8_t* bgrx = picture.ConstScanLine(y);
+// The width pixels at bgrx as the filter byte 1 (Sub) and the differences of
+// red, green, blue to the same channel of the pixel before, modulo 256.
+void FilterRow(const std::uint8_t* bgrx, int width, std::uint8_t* row) {
     std::uint8_t red = 0, green = 0, blue = 0;
     *row++ = 1;
-    for (int x = 0; x < picture.Width(); ++x, bgrx += 4, row += 3) {
+    for (int x = 0; x < width; ++x, bgrx += 4, row += 3) {
         row[0] = static_cast<std::uint8_t>(bgrx[2] - red);
         row[1] = static_cast<std::uint8_t>(bgrx[1] - green);
         row[2] = static_cast<std::uint8_t>(bgrx[0] - blue);
@@ -133,9 +132,10 @@ void EncodePng(const TBitmap& picture, ByteSink& out) {
         throw PictureError(EmptyPictureMessage);
     WriteHeader(picture, out);
     std::vector<std::uint8_t> row(1 + static_cast<std::size_t>(picture.Width()) * 3);
+    std::vector<std::uint8_t> spare(picture.RowBytes());
     IdatWriter idat(out);
     for (int y = 0; y < picture.Height(); ++y) {
-        FilterRow(picture, y, row.data());
+        FilterRow(picture.ReadRow(y, spare.data()), picture.Width(), row.data());
         idat.Add(row.data(), row.size());
     }
     idat.Finish();

@@ -50,7 +50,7 @@ void BlockSums::Clear() {
     averages = QImage();
 }
 
-void BlockSums::Build(const TBitmap& picture) {
+void BlockSums::Build(TBitmap& picture) {
     pictureWidth = picture.Width();
     pictureHeight = picture.Height();
     across = (pictureWidth + Block - 1) / Block;
@@ -61,7 +61,7 @@ void BlockSums::Build(const TBitmap& picture) {
         SumBlocks(picture, by, 0, across);
 }
 
-void BlockSums::Update(const TBitmap& picture, const QRect& pictureRect) {
+void BlockSums::Update(TBitmap& picture, const QRect& pictureRect) {
     const QRect r = pictureRect & QRect(0, 0, pictureWidth, pictureHeight);
     if (r.isEmpty())
         return;
@@ -69,7 +69,7 @@ void BlockSums::Update(const TBitmap& picture, const QRect& pictureRect) {
         SumBlocks(picture, by, r.left() / Block, r.right() / Block + 1);
 }
 
-void BlockSums::SumBlocks(const TBitmap& picture, int by, int bx0, int bx1) {
+void BlockSums::SumBlocks(TBitmap& picture, int by, int bx0, int bx1) {
     const int x0 = bx0 * Block;
     const int x1 = std::min(bx1 * Block, pictureWidth);
     const int y0 = by * Block;
@@ -77,7 +77,7 @@ void BlockSums::SumBlocks(const TBitmap& picture, int by, int bx0, int bx1) {
     const std::uint8_t* rows[Block] = {};
     for (int r = 0; r < rowCount; ++r) {
         int got = 0;
-        rows[r] = picture.ConstRows(y0 + r, x0, x1, 1, got);
+        rows[r] = picture.GatherRows(y0 + r, x0, x1, 1, got);
     }
     std::uint16_t* out =
         sums.data() + std::size_t{4} * (static_cast<std::size_t>(across) * static_cast<std::size_t>(by) +

@@ -35,7 +35,8 @@ class RoundedMean {
 // average of each block: the picture at 1/Block. The blocks at the picture's
 // right and bottom edges are cut there and hold only their own pixels. Each
 // sum is at most Block * Block * 255 = 4080, so that the sums of up to 4 x 4
-// blocks still fit 16 bits.
+// blocks still fit 16 bits. The picture is read with TBitmap's gathering
+// readers, as the window reads its own picture to paint it.
 class BlockSums {
   public:
     static constexpr int Block = 4;
@@ -43,10 +44,10 @@ class BlockSums {
     // Forgets the sums.
     void Clear();
     // Works out the sums of the whole picture.
-    void Build(const TBitmap& picture);
+    void Build(TBitmap& picture);
     // Works out again the sums of the blocks that pictureRect touches (the
     // picture keeps its size).
-    void Update(const TBitmap& picture, const QRect& pictureRect);
+    void Update(TBitmap& picture, const QRect& pictureRect);
 
     // Whether the sums are those of a picture of width x height.
     bool Fits(int width, int height) const { return width == pictureWidth && height == pictureHeight; }
@@ -65,7 +66,7 @@ class BlockSums {
   private:
     // Works out the sums and averages of blocks bx0 <= bx < bx1 of block
     // row by.
-    void SumBlocks(const TBitmap& picture, int by, int bx0, int bx1);
+    void SumBlocks(TBitmap& picture, int by, int bx0, int bx1);
 
     int pictureWidth = 0;
     int pictureHeight = 0;

@@ -46,7 +46,7 @@ void ShowPreview(QLabel& preview, const QString& path) {
     } catch (const std::exception&) {
         return;
     }
-    QImage view(picture.ConstBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
+    QImage view(picture.GatherBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
                 QImage::Format_RGB32);
     preview.setPixmap(QPixmap::fromImage(
         view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

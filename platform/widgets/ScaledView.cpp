@@ -73,7 +73,7 @@ void ScaledView::Reset() {
     upToDate.clear();
 }
 
-void ScaledView::NewPicture(const TBitmap& picture) {
+void ScaledView::NewPicture(TBitmap& picture) {
     Reset();
     sums.Build(picture);
 }
@@ -92,7 +92,7 @@ QRect ScaledView::ToView(const QRect& pictureRect, ViewScale scale) {
             QPoint(scale.Extent(pictureRect.right() + 1) - 1, scale.Extent(pictureRect.bottom() + 1) - 1)};
 }
 
-void ScaledView::PictureChanged(const TBitmap& picture, const QRect& pictureRect, ViewScale scale) {
+void ScaledView::PictureChanged(TBitmap& picture, const QRect& pictureRect, ViewScale scale) {
     if (pictureRect.isEmpty())
         return;
     if (sums.Fits(picture.Width(), picture.Height()))
@@ -108,7 +108,7 @@ void ScaledView::PictureChanged(const TBitmap& picture, const QRect& pictureRect
                 Average(picture, scale, view & QRect(tx * Tile, ty * Tile, Tile, Tile));
 }
 
-void ScaledView::Paint(QPainter& painter, const TBitmap& picture, ViewScale scale, const QRegion& region) {
+void ScaledView::Paint(QPainter& painter, TBitmap& picture, ViewScale scale, const QRegion& region) {
     const QRect whole(0, 0, scale.Extent(picture.Width()), scale.Extent(picture.Height()));
     for (const QRect& r : region) {
         const QRect exposed = r & whole;
@@ -134,7 +134,7 @@ void ScaledView::Paint(QPainter& painter, const TBitmap& picture, ViewScale scal
 
 // Each screen row is one picture row repeated along the row by a table of
 // columns; rows that show the same picture row are copies of the first.
-void ScaledView::PaintEnlarged(QPainter& painter, const TBitmap& picture, ViewScale scale, const QRect& r) const {
+void ScaledView::PaintEnlarged(QPainter& painter, TBitmap& picture, ViewScale scale, const QRect& r) const {
     QImage screen(r.size(), QImage::Format_RGB32);
     std::vector<int> columns(static_cast<std::size_t>(r.width()));
     for (int x = 0; x < r.width(); ++x)
@@ -148,7 +148,7 @@ void ScaledView::PaintEnlarged(QPainter& painter, const TBitmap& picture, ViewSc
             continue;
         }
         shownRow = row;
-        const std::uint8_t* in = picture.ConstScanLine(row);
+        const std::uint8_t* in = picture.GatherRow(row);
         for (int x = 0; x < r.width(); ++x)
             std::memcpy(out + x, in + std::size_t{4} * columns[static_cast<std::size_t>(x)], 4);
     }
@@ -157,7 +157,7 @@ void ScaledView::PaintEnlarged(QPainter& painter, const TBitmap& picture, ViewSc
 
 // Squares side by side are worked out together, so that the picture is read
 // in long runs of each row.
-void ScaledView::UpdateAverages(const TBitmap& picture, ViewScale scale, const QRect& r) {
+void ScaledView::UpdateAverages(TBitmap& picture, ViewScale scale, const QRect& r) {
     const auto stale = [this](int tx, int ty) { return !upToDate[static_cast<std::size_t>(ty) * tilesAcross + tx]; };
     for (int ty = r.top() / Tile; ty <= r.bottom() / Tile; ++ty)
         for (int tx = r.left() / Tile; tx <= r.right() / Tile; ++tx) {
@@ -174,7 +174,7 @@ void ScaledView::UpdateAverages(const TBitmap& picture, ViewScale scale, const Q
 
 // The picture rows of each screen row are added up byte by byte first,
 // then each screen pixel averages its columns of those sums.
-void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& area) {
+void ScaledView::Average(TBitmap& picture, ViewScale scale, const QRect& area) {
     if (UsesSums(scale) && sums.Fits(picture.Width(), picture.Height())) {
         AverageFromSums(scale, area);
         return;
@@ -188,7 +188,7 @@ void ScaledView::Average(const TBitmap& picture, ViewScale scale, const QRect& a
         const int bottom = std::min(scale.ToPicture(y + 1), picture.Height());
         rows.clear();
         for (int row = top; row < bottom; ++row)
-            rows.push_back(picture.ConstScanLine(row));
+            rows.push_back(picture.GatherRow(row));
         SumRows(rows, offset, columnSums.size(), columnSums.data());
         PutAverages(columnSums, starts, bottom - top,
                     reinterpret_cast<std::uint32_t*>(averages.scanLine(y)) + area.left());

@@ -27,6 +27,10 @@ class QPainter;
 // sums, reading a sixteenth of the memory of the picture itself, so that
 // the first paint after the zoom changed to one of those steps is quick.
 // The other reduced steps read the picture.
+//
+// The picture is the window's own, read with TBitmap's gathering readers
+// (so not const), which complete rows of copied and shared segments in its
+// buffer once, as the window's paint at 100 % does.
 class ScaledView {
   public:
     static constexpr int Tile = 64;
@@ -35,23 +39,23 @@ class ScaledView {
     void Reset();
     // Forgets every average and works out the block sums of a picture now
     // shown.
-    void NewPicture(const TBitmap& picture);
+    void NewPicture(TBitmap& picture);
     // Forgets the averages and the sums: no picture is shown.
     void Clear();
     // The pixels of picture in pictureRect changed: their block sums and the
     // averages worked out before that show them are worked out again.
-    void PictureChanged(const TBitmap& picture, const QRect& pictureRect, ViewScale scale);
+    void PictureChanged(TBitmap& picture, const QRect& pictureRect, ViewScale scale);
     // The screen rectangle that shows the picture pixels of pictureRect.
     static QRect ToView(const QRect& pictureRect, ViewScale scale);
     // Paints the part of the scaled picture in region.
-    void Paint(QPainter& painter, const TBitmap& picture, ViewScale scale, const QRegion& region);
+    void Paint(QPainter& painter, TBitmap& picture, ViewScale scale, const QRegion& region);
 
   private:
-    void PaintEnlarged(QPainter& painter, const TBitmap& picture, ViewScale scale, const QRect& r) const;
+    void PaintEnlarged(QPainter& painter, TBitmap& picture, ViewScale scale, const QRect& r) const;
     // Makes the averages of every square that r touches up to date.
-    void UpdateAverages(const TBitmap& picture, ViewScale scale, const QRect& r);
+    void UpdateAverages(TBitmap& picture, ViewScale scale, const QRect& r);
     // Works out the averages of the screen pixels of r.
-    void Average(const TBitmap& picture, ViewScale scale, const QRect& r);
+    void Average(TBitmap& picture, ViewScale scale, const QRect& r);
     // Whether the averages at scale come from the block sums.
     static bool UsesSums(ViewScale scale);
     void AverageFromSums(ViewScale scale, const QRect& r);

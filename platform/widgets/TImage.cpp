@@ -226,7 +226,7 @@ void TImage::DrawPicture(QPainter& painter, const QRect& r) {
         return;
     for (int y = r.top(); y <= r.bottom();) {
         int rows = 0;
-        const std::uint8_t* first = picture->ConstRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+        const std::uint8_t* first = picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
         const QImage view(first, r.width(), rows, static_cast<qsizetype>(picture->RowBytes()), QImage::Format_RGB32);
         painter.drawImage(QPoint(r.left(), y), view);
         y += rows;
@@ -249,7 +249,7 @@ QImage TImage::ComposeWithOutline(const QRect& r) {
     std::uint8_t* to = bits;
     for (int y = r.top(); y <= r.bottom();) {
         int rows = 0;
-        const std::uint8_t* from = picture->ConstRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+        const std::uint8_t* from = picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
         for (int k = 0; k < rows; ++k, ++y, to += stride) {
             std::memcpy(to, from + static_cast<std::size_t>(k) * picture->RowBytes(), bytes);
             OutlineRow(reinterpret_cast<QRgb*>(to), r.left(), r.width(), y, outline, dark, light);

@@ -26,7 +26,7 @@ void AverageCell(const TBitmap& original, TBitmap& result, int x0, int y0, int x
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             for (int k = 0; k < 3; ++k)
-                sums[k] += original.ConstScanLine(y)[4 * x + k];
+                sums[k] += original.PixelAddressForTests(x, y)[k];
     const int count = (x1 - x0) * (y1 - y0);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -53,8 +53,10 @@ TBitmap Expected(const TBitmap& original, const RectCase& rect) {
     return result;
 }
 
+// Every byte of the picture, read from a copy, which leaves picture as it is.
 Bytes Pixels(const TBitmap& picture) {
-    const std::uint8_t* bits = picture.ConstBits();
+    TBitmap copy = picture;
+    const std::uint8_t* bits = copy.GatherBits();
     return Bytes(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
 }
 

@@ -22,8 +22,10 @@ inline TBitmap RandomPicture(int width, int height, std::mt19937& random) {
     return picture;
 }
 
+// Every byte of the picture, read from a copy, which leaves picture as it is.
 inline std::vector<std::uint8_t> Bytes(const TBitmap& picture) {
-    const std::uint8_t* bits = picture.ConstBits();
+    TBitmap copy = picture;
+    const std::uint8_t* bits = copy.GatherBits();
     return std::vector<std::uint8_t>(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
 }
 

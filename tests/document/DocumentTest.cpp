@@ -113,7 +113,7 @@ TEST_F(DocumentTest, StrokesComeAndGoAndUndoBringsBackThePictureAsLoaded) {
     EXPECT_EQ(Bytes(doc.WorkingPicture()), afterTwo);
 
     doc.RestoreSource();
-    EXPECT_TRUE(doc.WorkingPicture().SharesPixelsWith(doc.SourceBitmap()));
+    EXPECT_TRUE(doc.WorkingPicture().SharesPixelsWithForTests(doc.SourceBitmap()));
     EXPECT_EQ(Bytes(doc.WorkingPicture()), Bytes(picture));
     EXPECT_FALSE(doc.StrokeBack());
     EXPECT_FALSE(doc.StrokeForward());
@@ -214,7 +214,7 @@ TEST_F(DocumentTest, ASnapshotSharesThePixelsAndNeverSeesALaterWrite) {
     doc.Dab(50, 50, 3, 8, TRect{0, 0, 200, 100});
     const std::vector<std::uint8_t> taken = Bytes(doc.WorkingPicture());
     const TBitmap snapshot = doc.Snapshot();
-    EXPECT_TRUE(snapshot.SharesPixelsWith(doc.WorkingPicture()));
+    EXPECT_TRUE(snapshot.SharesPixelsWithForTests(doc.WorkingPicture()));
     doc.Dab(150, 50, 3, 8, TRect{0, 0, 200, 100});
     doc.EndStroke();
     doc.StrokeBack();

@@ -100,7 +100,7 @@ TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
 }
 
 const std::uint8_t* PixelAt(const TBitmap& picture, int x, int y) {
-    return picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+    return picture.PixelAddressForTests(x, y);
 }
 
 // The blue, green, red average of cell (column, row)'s pixels in picture.
@@ -203,13 +203,13 @@ TEST(PaintMosaicCells, DabWithNoCellInThePictureChangesNothing) {
         TBitmap picture = before;
         EXPECT_TRUE(PaintMosaicCells(picture, TRect{0, 0, 64, 48}, dab[0], dab[1], dab[2], dab[3]).IsEmpty());
         EXPECT_TRUE(DabArea(64, 48, TRect{0, 0, 64, 48}, dab[0], dab[1], dab[2], dab[3]).IsEmpty());
-        EXPECT_TRUE(picture.SharesPixelsWith(before)) << "dab at " << dab[0] << ", " << dab[1];
+        EXPECT_TRUE(picture.SharesPixelsWithForTests(before)) << "dab at " << dab[0] << ", " << dab[1];
     }
     // Cells in the picture but outside the client rectangle count as outside.
     TBitmap picture = before;
     EXPECT_TRUE(PaintMosaicCells(picture, TRect{40, 30, 64, 48}, 10, 10, 2, 8).IsEmpty());
     EXPECT_TRUE(PaintMosaicCells(picture, TRect{0, 0, 0, 0}, 10, 10, 12, 32).IsEmpty());
-    EXPECT_TRUE(picture.SharesPixelsWith(before));
+    EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
     EXPECT_EQ(Bytes(picture), Bytes(before));
 }
 
@@ -233,7 +233,7 @@ TEST(PaintMosaicCells, SourcePictureIsUnchangedByDabsOnACopy) {
         PaintMosaicCells(picture, TRect{0, 0, 300, 200}, static_cast<int>(random() % 340) - 20,
                          static_cast<int>(random() % 240) - 20, 1 + static_cast<int>(random() % 12),
                          2 + static_cast<int>(random() % 31));
-    EXPECT_FALSE(picture.SharesPixelsWith(source));
+    EXPECT_FALSE(picture.SharesPixelsWithForTests(source));
     EXPECT_NE(Bytes(picture), sourceBytes);
     EXPECT_EQ(Bytes(source), sourceBytes);
 }

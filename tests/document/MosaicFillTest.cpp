@@ -27,7 +27,7 @@ std::array<int, 3> BlockMeanOf(const TBitmap& source, int column, int row, int c
     for (int y = top; y < std::min(source.Height(), top + side); ++y)
         for (int x = left; x < std::min(source.Width(), left + side); ++x, ++count)
             for (int k = 0; k < 3; ++k)
-                sums[k] += source.ConstScanLine(y)[4 * x + k];
+                sums[k] += source.PixelAddressForTests(x, y)[k];
     return {static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count), static_cast<int>(sums[2] / count)};
 }
 
@@ -61,8 +61,7 @@ TBitmap WantPainted(const TBitmap& before, const MosaicFill& fill, int cell, con
 std::string FirstDifference(const TBitmap& a, const TBitmap& b) {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (std::memcmp(a.ConstScanLine(y) + 4 * static_cast<std::size_t>(x),
-                            b.ConstScanLine(y) + 4 * static_cast<std::size_t>(x), 4) != 0)
+            if (std::memcmp(a.PixelAddressForTests(x, y), b.PixelAddressForTests(x, y), 4) != 0)
                 return "pixel " + std::to_string(x) + ", " + std::to_string(y);
     return "";
 }

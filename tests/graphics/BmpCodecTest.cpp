@@ -89,7 +89,7 @@ std::vector<std::uint32_t> Pixels(const TBitmap& picture) {
     std::vector<std::uint32_t> out;
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            out.push_back(Get32(picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x)));
+            out.push_back(Get32(picture.PixelAddressForTests(x, y)));
     return out;
 }
 

@@ -36,21 +36,22 @@ TEST(BmpEncode, WritesTheHeadersAndRowsFromTheBottomUp) {
     };
     for (const auto& [at, value] : fields)
         EXPECT_EQ(Get32(&b[at]), value) << "header field at byte " << at;
-    EXPECT_EQ(Bytes(b.begin() + 54, b.begin() + 66), Bytes(picture.ConstScanLine(1), picture.ConstScanLine(1) + 12));
-    EXPECT_EQ(Bytes(b.begin() + 66, b.end()), Bytes(picture.ConstScanLine(0), picture.ConstScanLine(0) + 12));
+    std::uint8_t spare[12];
+    EXPECT_EQ(Bytes(b.begin() + 54, b.begin() + 66), Bytes(picture.ReadRow(1, spare), picture.ReadRow(1, spare) + 12));
+    EXPECT_EQ(Bytes(b.begin() + 66, b.end()), Bytes(picture.ReadRow(0, spare), picture.ReadRow(0, spare) + 12));
 }
 
 TEST(BmpEncode, RoundTripKeepsEveryByteAndWritesInBlocks) {
     for (const auto& [w, h] : {std::pair{301, 257}, std::pair{7, 2000}, std::pair{70000, 2}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        const TBitmap picture = Patterned(w, h);
+        TBitmap picture = Patterned(w, h);
         MemorySink sink;
         EncodeBmp(picture, sink);
         EXPECT_LE(sink.writes, 4);
-        const TBitmap back = DecodeBmp(sink.bytes);
+        TBitmap back = DecodeBmp(sink.bytes);
         ASSERT_EQ(back.Width(), w);
         ASSERT_EQ(back.Height(), h);
-        EXPECT_TRUE(std::equal(back.ConstBits(), back.ConstBits() + std::size_t{4} * w * h, picture.ConstBits()));
+        EXPECT_TRUE(std::equal(back.GatherBits(), back.GatherBits() + std::size_t{4} * w * h, picture.GatherBits()));
     }
 }
 

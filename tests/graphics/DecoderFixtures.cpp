@@ -205,6 +205,6 @@ std::string DecodeError(PictureKind kind, const Bytes& bytes) {
 }
 
 std::uint32_t Pixel(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+    const std::uint8_t* p = picture.PixelAddressForTests(x, y);
     return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }

@@ -205,7 +205,7 @@ TEST(JpegDecoder, RefusesAProgressiveFileOfTooManyScansWhenHandingOver) {
     } catch (const PictureError& e) {
         EXPECT_STREQ(e.what(), "The JPEG file has too many scans (more than 1000)");
     }
-    EXPECT_TRUE(target.SharesPixelsWith(before));
+    EXPECT_TRUE(target.SharesPixelsWithForTests(before));
     EXPECT_EQ(target.Width(), 3);
 }
 
@@ -255,7 +255,7 @@ TEST(Decoders, DamagedFileLeavesTheWindowsPictureAsItWas) {
         } catch (const PictureError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
-        EXPECT_TRUE(picture.SharesPixelsWith(before));
+        EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
         EXPECT_EQ(picture.Width(), 2);
         EXPECT_EQ(picture.Height(), 2);
     }

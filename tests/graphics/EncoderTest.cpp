@@ -63,14 +63,14 @@ class SavePicture : public ::testing::Test {
 };
 
 TEST(Encoders, LeaveThePictureAsItWasAndShared) {
-    const TBitmap original = NoisyPicture(40, 30, 21);
-    const Bytes before(original.ConstBits(), original.ConstBits() + original.RowBytes() * 30);
+    TBitmap original = NoisyPicture(40, 30, 21);
+    const Bytes before(original.GatherBits(), original.GatherBits() + original.RowBytes() * 30);
     for (const Encoder& encoder : Encoders) {
         TBitmap working = original; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
         MemorySink sink;
         encoder.encode(working, sink);
-        EXPECT_TRUE(working.SharesPixelsWith(original)) << encoder.name;
-        EXPECT_EQ(Bytes(working.ConstBits(), working.ConstBits() + working.RowBytes() * 30), before) << encoder.name;
+        EXPECT_TRUE(working.SharesPixelsWithForTests(original)) << encoder.name;
+        EXPECT_EQ(Bytes(working.GatherBits(), working.GatherBits() + working.RowBytes() * 30), before) << encoder.name;
     }
 }
 

@@ -51,7 +51,7 @@ inline void SetPixel(TBitmap& picture, int x, int y, Rgb c, std::uint8_t fourth 
 }
 
 inline Rgb GetPixel(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+    const std::uint8_t* p = picture.PixelAddressForTests(x, y);
     return {p[2], p[1], p[0]};
 }
 

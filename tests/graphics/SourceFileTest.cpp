@@ -67,7 +67,7 @@ TEST_F(SourceFileTest, NamesThatAreNoRegularFileAreRefusedAtOnce) {
         } catch (const PictureError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.path + "\". " + c.reason);
         }
-        EXPECT_TRUE(picture.SharesPixelsWith(before));
+        EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
     }
 }
 

@@ -1,52 +1,27 @@
 #include "graphics/TBitmap.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
+#include "tests/graphics/BitmapFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 TEST(TBitmap, CopiesSharePixelsUntilTheFirstRowAccess) {
     TBitmap source(3, 2);
     source.ScanLine(1)[4] = 77;
     TBitmap working = source;
-    EXPECT_TRUE(working.SharesPixelsWith(source));
-    EXPECT_EQ(working.ConstScanLine(1)[4], 77);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
+    EXPECT_EQ(working.GatherRow(1)[4], 77);
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
 
     working.ScanLine(1)[4] = 5;
-    EXPECT_FALSE(working.SharesPixelsWith(source));
-    EXPECT_EQ(source.ConstScanLine(1)[4], 77);
-    EXPECT_EQ(working.ConstScanLine(1)[4], 5);
+    EXPECT_FALSE(working.SharesPixelsWithForTests(source));
+    EXPECT_EQ(source.GatherRow(1)[4], 77);
+    EXPECT_EQ(working.GatherRow(1)[4], 5);
 }
-
-namespace {
-
-// 1000 x 64: rows of 4000 bytes, each of 16 segments (the last one 40
-// pixels wide).
-TBitmap Striped() {
-    TBitmap picture(1000, 64);
-    for (int y = 0; y < 64; ++y)
-        for (std::size_t k = 0; k < picture.RowBytes(); ++k)
-            picture.ScanLine(y)[k] = static_cast<std::uint8_t>(static_cast<std::size_t>(y) * 7 + k);
-    return picture;
-}
-
-bool SameRow(const TBitmap& a, const TBitmap& b, int y) {
-    return std::equal(a.ConstScanLine(y), a.ConstScanLine(y) + a.RowBytes(), b.ConstScanLine(y));
-}
-
-// Whether every pixel of the rectangle is the same memory in a and b.
-bool Shared(const TBitmap& a, const TBitmap& b, int left, int top, int right, int bottom) {
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            if (a.PixelAddress(x, y) != b.PixelAddress(x, y))
-                return false;
-    return true;
-}
-
-} // namespace
 
 // A write to pixels 70..129 of rows 20..29 copies segments 1 and 2 (pixels
 // 64..191) of those rows only.
@@ -62,7 +37,7 @@ TEST(TBitmap, AWriteCopiesOnlyTheSegmentsItTouches) {
         else
             working = source;
         std::uint8_t* area = working.Area(70, 20, 130, 30);
-        ASSERT_EQ(area, working.PixelAddress(70, 20));
+        ASSERT_EQ(area, working.PixelAddressForTests(70, 20));
         for (int y = 0; y < 10; ++y)
             std::fill_n(area + working.RowBytes() * static_cast<std::size_t>(y), 60 * 4, std::uint8_t{9});
         for (int y = 0; y < 64; ++y)
@@ -72,12 +47,13 @@ TEST(TBitmap, AWriteCopiesOnlyTheSegmentsItTouches) {
         EXPECT_TRUE(Shared(working, source, 192, 20, 1000, 30));
         EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 20));
         EXPECT_TRUE(Shared(working, source, 0, 30, 1000, 64));
-        EXPECT_EQ(*working.PixelAddress(64, 20), *source.PixelAddress(64, 20)) << "a copied segment lost its pixels";
-        EXPECT_EQ(*working.PixelAddress(129, 25), 9);
+        EXPECT_EQ(*working.PixelAddressForTests(64, 20), *source.PixelAddressForTests(64, 20))
+            << "a copied segment lost its pixels";
+        EXPECT_EQ(*working.PixelAddressForTests(129, 25), 9);
         // What is copied is this bitmap's alone: writing it again copies
         // nothing more.
-        EXPECT_EQ(working.Area(64, 20, 192, 30), working.PixelAddress(64, 20));
-        EXPECT_FALSE(working.SharesPixelsWith(source));
+        EXPECT_EQ(working.Area(64, 20, 192, 30), working.PixelAddressForTests(64, 20));
+        EXPECT_FALSE(working.SharesPixelsWithForTests(source));
     }
 }
 
@@ -85,19 +61,19 @@ TEST(TBitmap, UndoAfterAPartialWriteSharesEveryPixelAgain) {
     const TBitmap source = Striped();
     TBitmap working;
     working.AssignForWriting(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     working.ScanLine(0)[0] = 9;
     working.Area(990, 63, 1000, 64)[0] = 9;
-    const std::uint8_t* copied = working.PixelAddress(990, 63);
+    const std::uint8_t* copied = working.PixelAddressForTests(990, 63);
     working.AssignForWriting(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
     EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 64));
-    EXPECT_EQ(working.ConstScanLine(0)[0], source.ConstScanLine(0)[0]);
+    EXPECT_EQ(working.GatherRow(0)[0], Row(source, 0)[0]);
     // The buffer is kept for the next writes.
     EXPECT_EQ(working.Area(990, 63, 1000, 64), copied);
-    EXPECT_EQ(*copied, *source.PixelAddress(990, 63));
+    EXPECT_EQ(*copied, *source.PixelAddressForTests(990, 63));
     working.Assign(source);
-    EXPECT_TRUE(working.SharesPixelsWith(source));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(source));
 }
 
 // Reads of spans and rows that mix copied and shared segments see this
@@ -123,36 +99,33 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
         int rows = 0;
-        const std::uint8_t* first = working.ConstRows(c.y, c.x0, c.x1, c.maxRows, rows);
+        const std::uint8_t* first = working.GatherRows(c.y, c.x0, c.x1, c.maxRows, rows);
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(first == source.PixelAddress(c.x0, c.y), !c.copied);
+        EXPECT_EQ(first == source.PixelAddressForTests(c.x0, c.y), !c.copied);
         for (int k = 0; k < rows; ++k)
             for (int x = c.x0; x < c.x1; ++x)
                 ASSERT_EQ(
                     std::memcmp(first + working.RowBytes() * static_cast<std::size_t>(k) + std::size_t{4} * (x - c.x0),
-                                working.PixelAddress(x, c.y + k), 4),
+                                working.PixelAddressForTests(x, c.y + k), 4),
                     0);
     }
-    EXPECT_NE(working.PixelAddress(0, 11), source.PixelAddress(0, 11)) << "the mixed span was not completed";
-    EXPECT_EQ(working.PixelAddress(0, 11)[0], source.PixelAddress(0, 11)[0]);
+    EXPECT_NE(working.PixelAddressForTests(0, 11), source.PixelAddressForTests(0, 11))
+        << "the mixed span was not completed";
+    EXPECT_EQ(working.PixelAddressForTests(0, 11)[0], source.PixelAddressForTests(0, 11)[0]);
     EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read copied more than its span";
     EXPECT_TRUE(Shared(working, source, 0, 12, 1000, 13)) << "a read copied a row";
-    const std::pair<int, int> runs[] = {{0, 10}, {10, 2}, {11, 1}, {12, 28}, {40, 1}, {41, 23}, {-1, 0}, {64, 0}};
-    for (auto [y, rows] : runs)
-        EXPECT_EQ(working.ContiguousRows(y), rows) << y;
-    const std::uint8_t* row40 = working.ConstScanLine(40);
+    const std::uint8_t* row40 = working.GatherRow(40);
     EXPECT_EQ(row40[20], 2);
-    EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, source.ConstScanLine(40) + 24));
-    EXPECT_EQ(working.PixelAddress(999, 40), row40 + std::size_t{4} * 999);
-    const std::uint8_t* bits = working.ConstBits();
+    EXPECT_TRUE(std::equal(row40 + 24, row40 + 4000, Row(source, 40).begin() + 24));
+    EXPECT_EQ(working.PixelAddressForTests(999, 40), row40 + std::size_t{4} * 999);
+    const std::uint8_t* bits = working.GatherBits();
     for (int y = 0; y < 64; ++y)
         ASSERT_EQ(std::memcmp(bits + std::size_t{4000} * y,
-                              y == 10 || y == 11 || y == 40 ? working.ConstScanLine(y) : source.ConstScanLine(y), 4000),
+                              y == 10 || y == 11 || y == 40 ? working.GatherRow(y) : Row(source, y).data(), 4000),
                   0)
             << y;
     EXPECT_EQ(bits[4000 * 10 + 400], 1);
     EXPECT_EQ(bits[4000 * 40 + 20], 2);
-    EXPECT_EQ(working.ContiguousRows(0), 64);
 }
 
 TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
@@ -162,12 +135,12 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
     working.AssignForWriting(source);
     working.ScanLine(20)[0] = 1;
     TBitmap saved = working;
-    EXPECT_TRUE(saved.SharesPixelsWith(working));
+    EXPECT_TRUE(saved.SharesPixelsWithForTests(working));
     saved.ScanLine(20)[0] = 2;
     source.ScanLine(40)[0] = 3;
     working.ScanLine(50)[0] = 4;
-    EXPECT_EQ(working.ConstScanLine(20)[0], 1);
-    EXPECT_EQ(saved.ConstScanLine(20)[0], 2);
+    EXPECT_EQ(working.GatherRow(20)[0], 1);
+    EXPECT_EQ(saved.GatherRow(20)[0], 2);
     EXPECT_TRUE(SameRow(working, original, 40));
     EXPECT_TRUE(SameRow(saved, original, 50));
     EXPECT_TRUE(SameRow(source, original, 20));
@@ -176,23 +149,103 @@ TEST(TBitmap, CopiesOfACopyKeepTheirOwnPixels) {
 
 TEST(TBitmap, PixelsNobodySharesAreWrittenInPlace) {
     TBitmap picture = Striped();
-    const std::uint8_t* row40 = picture.ConstScanLine(40);
+    const std::uint8_t* row40 = picture.GatherRow(40);
     EXPECT_EQ(picture.ScanLine(40), row40);
     EXPECT_EQ(picture.Area(3, 40, 5, 42), row40 + 12);
     {
         const TBitmap copy = picture;
         EXPECT_NE(picture.ScanLine(40), row40);
     }
-    EXPECT_EQ(picture.ConstScanLine(40)[0], row40[0]);
+    EXPECT_EQ(picture.GatherRow(40)[0], row40[0]);
+}
+
+// The const readers give a span where it lies when it lies in one block,
+// and put it together in the caller's spare otherwise; they change nothing:
+// every segment stays where it was, the source keeps sharing what it shared.
+TEST(TBitmap, ConstReadsOfSpansChangeNothing) {
+    const TBitmap source = Striped();
+    TBitmap working;
+    working.AssignForWriting(source);
+    Fill(working, 100, 10, 101, 12, 1); // segment 1 of rows 10 and 11
+    working.ScanLine(40)[8] = 2;        // all of row 40
+    enum class From { Source, Copies, Spare };
+    struct Case {
+        int y, x0, x1;
+        From from;
+    };
+    const Case cases[] = {
+        {0, 0, 1000, From::Source},    {10, 0, 64, From::Source},   {10, 64, 128, From::Copies},
+        {10, 100, 101, From::Copies},  {10, 60, 70, From::Spare},   {11, 0, 1000, From::Spare},
+        {11, 127, 129, From::Spare},   {40, 0, 1000, From::Copies}, {40, 990, 1000, From::Copies},
+        {63, 999, 1000, From::Source},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
+        std::vector<std::uint8_t> spare(std::size_t{4} * static_cast<std::size_t>(c.x1 - c.x0));
+        const std::uint8_t* got = working.ReadSpan(c.y, c.x0, c.x1, spare.data());
+        const std::uint8_t* where = c.from == From::Spare    ? spare.data()
+                                    : c.from == From::Source ? source.PixelAddressForTests(c.x0, c.y)
+                                                             : working.PixelAddressForTests(c.x0, c.y);
+        EXPECT_EQ(got, where);
+        for (int x = c.x0; x < c.x1; ++x)
+            ASSERT_EQ(std::memcmp(got + std::size_t{4} * static_cast<std::size_t>(x - c.x0),
+                                  working.PixelAddressForTests(x, c.y), 4),
+                      0)
+                << x;
+        if (c.x0 == 0 && c.x1 == 1000) {
+            EXPECT_EQ(Row(working, c.y), std::vector<std::uint8_t>(got, got + 4000));
+        }
+    }
+    EXPECT_TRUE(Shared(working, source, 0, 10, 64, 12)) << "a read completed a mixed span";
+    EXPECT_TRUE(Shared(working, source, 128, 10, 1000, 12)) << "a read completed a mixed row";
+    EXPECT_TRUE(Shared(working, source, 0, 0, 1000, 10));
+}
+
+// The buffer that readying makes or keeps holds nothing until written: a
+// picture readied and written in one place reads as its source everywhere
+// else, also when readied again (the buffer kept, its copies forgotten) and
+// written elsewhere. 2000 x 2100 takes every part of the buffer from the
+// system, not from the heap.
+TEST(TBitmap, AReadiedPictureWrittenInOnePlaceReadsRightEverywhere) {
+    const TBitmap source = Striped(2000, 2100);
+    const Rows original = AllRows(source);
+    struct Case {
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {{0, 0, 1, 1},        {1999, 2099, 2000, 2100}, {63, 700, 65, 701},
+                          {500, 0, 501, 2100}, {0, 1500, 2000, 1501},    {1000, 1000, 1100, 1100}};
+    TBitmap working;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+        working.AssignForWriting(source);
+        Fill(working, c.left, c.top, c.right, c.bottom, 3);
+        Rows want = original;
+        Fill(want, c.left, c.top, c.right, c.bottom, 3);
+        ASSERT_TRUE(AllRows(working) == want);
+        TBitmap whole = working;
+        const std::uint8_t* bits = whole.GatherBits();
+        for (int y = 0; y < source.Height(); ++y)
+            ASSERT_TRUE(std::equal(want[static_cast<std::size_t>(y)].begin(), want[static_cast<std::size_t>(y)].end(),
+                                   bits + whole.RowBytes() * static_cast<std::size_t>(y)))
+                << y;
+        EXPECT_TRUE(AllRows(source) == original);
+    }
 }
 
 TEST(TBitmap, RowAccessOutsideThePictureThrows) {
     TBitmap b(2, 2);
     EXPECT_THROW(b.ScanLine(-1), std::out_of_range);
     EXPECT_THROW(b.ScanLine(2), std::out_of_range);
+    std::uint8_t spare[8];
+    EXPECT_THROW(b.ReadRow(2, spare), std::out_of_range);
+    EXPECT_THROW(b.ReadSpan(0, 1, 1, spare), std::out_of_range);
+    EXPECT_THROW(b.ReadSpan(1, 1, 3, spare), std::out_of_range);
+    EXPECT_THROW(b.GatherRow(-1), std::out_of_range);
     TBitmap empty;
     EXPECT_TRUE(empty.Empty());
     EXPECT_THROW(empty.ScanLine(0), std::out_of_range);
+    EXPECT_THROW(empty.ReadRow(0, spare), std::out_of_range);
+    EXPECT_EQ(empty.GatherBits(), nullptr);
 }
 
 TEST(TBitmap, RefusesMoreThanTheLimitBeforeAllocating) {

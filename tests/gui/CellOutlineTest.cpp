@@ -96,7 +96,7 @@ TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
         Rgb want = PixelAt(source, inside.x(), inside.y());
         EXPECT_EQ(shown.pixel(inside), qRgb(want.r, want.g, want.b)) << inside.x() << ", " << inside.y();
     }
-    EXPECT_TRUE(image()->Bitmap().SharesPixelsWith(source)) << "the outline reached the working picture";
+    EXPECT_TRUE(image()->Bitmap().SharesPixelsWithForTests(source)) << "the outline reached the working picture";
     EXPECT_TRUE(SamePixels(image()->Bitmap(), source));
 }
 

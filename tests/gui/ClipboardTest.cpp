@@ -43,8 +43,7 @@ bool SameColours(const TBitmap& a, const TBitmap& b) {
         return false;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (std::memcmp(a.ConstScanLine(y) + 4 * static_cast<std::size_t>(x),
-                            b.ConstScanLine(y) + 4 * static_cast<std::size_t>(x), 3) != 0)
+            if (std::memcmp(a.PixelAddressForTests(x, y), b.PixelAddressForTests(x, y), 3) != 0)
                 return false;
     return true;
 }
@@ -122,7 +121,7 @@ TEST_F(ClipboardTest, CtrlVAndShiftInsertTakeTheClipboardsPictureAsALoadDoes) {
     QImage translucent(7, 5, QImage::Format_ARGB32);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
-            const std::uint8_t* p = picture.ConstScanLine(y) + 4 * static_cast<std::size_t>(x);
+            const std::uint8_t* p = picture.PixelAddressForTests(x, y);
             translucent.setPixel(x, y, qRgba(p[2], p[1], p[0], (x + y) % 2 ? 0 : 128));
         }
     struct Case {

@@ -81,7 +81,7 @@ std::string GuiTest::WriteBmp(const std::string& name, int width, int height, co
 }
 
 Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.PixelAddress(x, y);
+    const std::uint8_t* p = picture.PixelAddressForTests(x, y);
     return Rgb{p[2], p[1], p[0]};
 }
 
@@ -105,8 +105,9 @@ void DropOn(QWidget& window, const QMimeData& data) {
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height())
         return false;
+    std::vector<std::uint8_t> spareA(a.RowBytes()), spareB(b.RowBytes());
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ConstScanLine(y), b.ConstScanLine(y), a.RowBytes()) != 0)
+        if (std::memcmp(a.ReadRow(y, spareA.data()), b.ReadRow(y, spareB.data()), a.RowBytes()) != 0)
             return false;
     return true;
 }

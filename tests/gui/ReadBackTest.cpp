@@ -176,7 +176,7 @@ int Guess(const Glyphs& g, const TBitmap& painted, FillKind kind, int k) {
         for (int row = 0; row < l.RowCells(); ++row)
             for (int column = firstColumn; column < endColumn; ++column) {
                 const Sums model = guessed.Filled(kind, column, row);
-                const std::uint8_t* seen = painted.ConstScanLine(row * l.cell) + At(column * l.cell * 4);
+                const std::uint8_t* seen = painted.PixelAddressForTests(column * l.cell, row * l.cell);
                 for (int ch = 0; ch < 3; ++ch)
                     total += (seen[ch] - model[ch]) * (seen[ch] - model[ch]);
             }

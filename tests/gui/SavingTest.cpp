@@ -118,7 +118,8 @@ TEST_F(SavingTest, SavingChangesNothingInTheWindow) {
     std::vector<std::string> list = f.OpenDocument().FileList();
     Save(Path("out"), 4);
     Save(Path("out"), 3);
-    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(before)) << "the working picture is never changed by saving";
+    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWithForTests(before))
+        << "the working picture is never changed by saving";
     EXPECT_EQ(Slurp(dir / "out.png"), Expected(SaveType::Png)) << "the PNG keeps the full colours after the GIF";
     EXPECT_EQ(f.windowTitle(), title);
     EXPECT_EQ(f.OpenDocument().FileList(), list);

@@ -80,7 +80,7 @@ TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
     const TBitmap& working = f.Image1->Bitmap();
     ASSERT_EQ(working.Width(), 5);
     ASSERT_EQ(working.Height(), 3);
-    EXPECT_TRUE(working.SharesPixelsWith(f.OpenDocument().SourceBitmap()));
+    EXPECT_TRUE(working.SharesPixelsWithForTests(f.OpenDocument().SourceBitmap()));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y) * 5 + x];

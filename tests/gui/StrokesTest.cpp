@@ -90,7 +90,7 @@ TEST_F(StrokeTest, OneUndoRemovesEveryStroke) {
     ASSERT_FALSE(SamePixels(working(), source));
     f->SpeedButton4->click();
     EXPECT_TRUE(SamePixels(working(), source));
-    EXPECT_TRUE(working().SharesPixelsWith(f->OpenDocument().SourceBitmap()));
+    EXPECT_TRUE(working().SharesPixelsWithForTests(f->OpenDocument().SourceBitmap()));
     EXPECT_TRUE(Unlocked());
     f->SpeedButton4->setEnabled(true);
     f->SpeedButton4->click();
@@ -310,14 +310,17 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheSegmentsItPaints) {
         SCOPED_TRACE(y);
         const bool painted = y >= 32 && y < 56;
         for (int x : {0, 63, 64, 87, 88, 111, 127, 128, 999}) {
-            EXPECT_EQ(working.PixelAddress(x, y) == source.PixelAddress(x, y), !painted || x < 64 || x >= 128) << x;
-            EXPECT_EQ(std::memcmp(working.PixelAddress(x, y), source.PixelAddress(x, y), 3) == 0,
+            EXPECT_EQ(working.PixelAddressForTests(x, y) == source.PixelAddressForTests(x, y),
+                      !painted || x < 64 || x >= 128)
+                << x;
+            EXPECT_EQ(std::memcmp(working.PixelAddressForTests(x, y), source.PixelAddressForTests(x, y), 3) == 0,
                       !painted || x < 88 || x >= 112)
                 << x;
         }
-        EXPECT_EQ(source.ConstScanLine(y), loaded.ConstScanLine(y)) << "the source was copied";
+        std::vector<std::uint8_t> spareA(source.RowBytes()), spareB(loaded.RowBytes());
+        EXPECT_EQ(source.ReadRow(y, spareA.data()), loaded.ReadRow(y, spareB.data())) << "the source was copied";
     }
     QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, at(100, 40));
-    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWith(source));
-    EXPECT_TRUE(source.SharesPixelsWith(loaded));
+    EXPECT_TRUE(f.Image1->Bitmap().SharesPixelsWithForTests(source));
+    EXPECT_TRUE(source.SharesPixelsWithForTests(loaded));
 }

@@ -42,7 +42,7 @@ QRgb Expected(const TBitmap& picture, int num, int den, int vx, int vy) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++n)
             for (int c = 0; c < 3; ++c)
-                sum[c] += picture.ConstScanLine(y)[4 * x + c];
+                sum[c] += picture.PixelAddressForTests(x, y)[c];
     return qRgb(int((sum[2] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[0] + n / 2) / n));
 }
 
