@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -232,4 +234,58 @@ TEST(Document, WithoutAHistoryNoStrokeCanBeTakenBack) {
     doc.EndStroke();
     doc.PaintRect(0, 0, 10, 10, 4);
     EXPECT_FALSE(doc.StrokeBack());
+}
+
+namespace {
+
+// Every row of picture, read with the readers that change nothing.
+std::vector<std::uint8_t> ReadWhole(const TBitmap& picture) {
+    std::vector<std::uint8_t> bytes, spare(picture.RowBytes());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.ReadRow(y, spare.data());
+        bytes.insert(bytes.end(), row, row + picture.RowBytes());
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A save reads its snapshot on a worker thread while the window goes on
+// painting, taking strokes back and putting them forward.
+TEST(DocumentThreads, ASnapshotReadOnAnotherThreadKeepsItsPixelsWhileTheDocumentWrites) {
+    std::mt19937 random(11);
+    Document doc;
+    doc.Load(RandomPicture(320, 200, random), "p");
+    const TRect client{0, 0, 320, 200};
+    doc.Dab(40, 40, 3, 8, client);
+    doc.EndStroke();
+    const TBitmap snapshot = doc.Snapshot();
+    const std::vector<std::uint8_t> taken = ReadWhole(snapshot);
+
+    std::atomic<bool> reading{false};
+    std::atomic<bool> writing{true};
+    std::vector<std::vector<std::uint8_t>> reads;
+    std::thread reader([&] {
+        reading = true;
+        while (writing.load() || reads.empty())
+            reads.push_back(ReadWhole(snapshot));
+    });
+    while (!reading.load())
+        std::this_thread::yield();
+    for (int k = 0; k < 300; ++k) {
+        doc.Dab(static_cast<int>(random() % 320), static_cast<int>(random() % 200), 3, 8, client);
+        if (k % 7 == 6) {
+            doc.EndStroke();
+            doc.StrokeBack();
+            doc.StrokeForward();
+            doc.StrokeBack();
+        }
+        if (k % 100 == 99)
+            doc.RestoreSource();
+    }
+    writing = false;
+    reader.join();
+    for (const std::vector<std::uint8_t>& read : reads)
+        ASSERT_EQ(read, taken);
+    EXPECT_EQ(ReadWhole(snapshot), taken);
 }
