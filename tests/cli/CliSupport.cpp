@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,48 +35,100 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
     return all;
 }
 
-int Wait(pid_t pid) {
+// The exit status (-1 when the program did not exit normally); peakKb
+// becomes its peak resident memory.
+int Wait(pid_t pid, long& peakKb) {
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
+    peakKb = usage.ru_maxrss;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-} // namespace
+int Wait(pid_t pid) {
+    long peakKb = 0;
+    return Wait(pid, peakKb);
+}
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
-    ScratchDir logs;
-    std::string outPath = logs / "out", errPath = logs / "err";
+// Starts quilto-cli with args, standard input from input (closed here),
+// stdout and stderr to the files out and err.
+pid_t Start(const std::vector<std::string>& args, int input, const std::string& out, const std::string& err) {
     std::vector<std::string> all = WithProgram(args);
     std::vector<char*> argv = Argv(all);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        throw std::runtime_error("no pipe");
     pid_t pid = fork();
     if (pid == 0) {
-        close(pipeEnds[1]);
-        if (dup2(pipeEnds[0], STDIN_FILENO) < 0 || !freopen(outPath.c_str(), "w", stdout) ||
-            !freopen(errPath.c_str(), "w", stderr))
+        if (dup2(input, STDIN_FILENO) < 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(127);
+        close(input);
         // A run that hangs is killed (status -1) instead of hanging the tests.
         alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(pipeEnds[0]);
-    // A program that stops reading early ends the writing (EPIPE, SIGPIPE ignored).
-    signal(SIGPIPE, SIG_IGN);
-    for (std::size_t done = 0; done < input.size();) {
-        ssize_t n = write(pipeEnds[1], input.data() + done, input.size() - done);
+    close(input);
+    return pid;
+}
+
+} // namespace
+
+CliRun RunCliReading(const std::vector<std::string>& args, int input) {
+    ScratchDir logs;
+    const std::string outPath = logs / "out", errPath = logs / "err";
+    const pid_t pid = Start(args, dup(input), outPath, errPath);
+    CliRun run;
+    run.status = Wait(pid, run.peakKb);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+namespace {
+
+// Writes size bytes to fd; how many went, fewer when the reader stopped
+// reading (EPIPE, SIGPIPE ignored).
+std::uint64_t WriteAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
+    return done;
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
+    std::uint64_t written = 0;
+    return RunCli(args, input, 0, written);
+}
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input, std::uint64_t zeros,
+              std::uint64_t& written) {
+    ScratchDir logs;
+    std::string outPath = logs / "out", errPath = logs / "err";
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("no pipe");
+    // The child must not keep the pipe's writing end open, or it never sees the end.
+    fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
+    const pid_t pid = Start(args, pipeEnds[0], outPath, errPath);
+    signal(SIGPIPE, SIG_IGN);
+    written = WriteAll(pipeEnds[1], input.data(), input.size());
+    const std::string block(std::size_t{1} << 20, '\0');
+    for (std::uint64_t left = written == input.size() ? zeros : 0; left > 0;) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        const std::uint64_t sent = WriteAll(pipeEnds[1], block.data(), count);
+        written += sent;
+        left = sent == count ? left - sent : 0;
+    }
     close(pipeEnds[1]);
     CliRun run;
-    run.status = Wait(pid);
+    run.status = Wait(pid, run.peakKb);
     run.out = Slurp(outPath);
     run.err = Slurp(errPath);
     return run;

@@ -10,17 +10,27 @@
 using Bytes = std::vector<std::uint8_t>;
 
 // What one run of quilto-cli left: its exit status (-1 when it did not exit
-// normally) and everything it wrote.
+// normally), everything it wrote and, for RunCli and RunCliReading, its peak
+// resident memory (VmHWM) in KiB.
 struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKb = 0;
 };
 
 // Runs the built quilto-cli with args, stdout and stderr going to files
 // (so stderr is no terminal) that are read back afterwards, and input
 // written to its standard input, a pipe.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string());
+// The same with zeros bytes of 0 written after input, as far as the run
+// reads them; written becomes how many bytes went into the pipe in all.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input, std::uint64_t zeros,
+              std::uint64_t& written);
+// The same with standard input read from the open descriptor input (a file,
+// a device), which the run shares: its offset afterwards tells how far the
+// run read a file.
+CliRun RunCliReading(const std::vector<std::string>& args, int input);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);
