@@ -48,13 +48,13 @@ struct Folder {
         std::string pattern = ((base ? fs::path(base) : fs::temp_directory_path()) / "quilto-stream-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary folder");
-        path = pattern;
+        Path = pattern;
     }
-    ~Folder() { fs::remove_all(path); }
+    ~Folder() { fs::remove_all(Path); }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    fs::path path;
+    std::string operator/(const std::string& Name) const { return (Path / Name).string(); }
+    fs::path Path;
 };
 
 const Folder& Files() {
@@ -62,19 +62,19 @@ const Folder& Files() {
     return folder;
 }
 
-void Write(const std::string& path, const Bytes& bytes, std::uint64_t size = 0) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (size > bytes.size())
-        fs::resize_file(path, size);
+void Write(const std::string& Path, const Bytes& Contents, std::uint64_t Size = 0) {
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Contents.data()), static_cast<std::streamsize>(Contents.size()));
+    if (Size > Contents.size())
+        fs::resize_file(Path, Size);
 }
 
 // A sparse file of 8 GB named name, all zeros, and a one-byte file beside it.
-std::string SparseFile(const std::string& name) {
-    std::string path = Files() / name;
+std::string SparseFile(const std::string& Name) {
+    std::string path = Files() / Name;
     if (!fs::exists(path)) {
         Write(path, {}, std::uint64_t{8} << 30);
-        Write(Files() / ("one-byte-" + name), {0});
+        Write(Files() / ("one-byte-" + Name), {0});
     }
     return path;
 }
@@ -86,26 +86,26 @@ const char* Cli() {
 }
 
 struct Run {
-    double seconds = 0;
-    long peakKb = 0;
+    double Seconds = 0;
+    long PeakKb = 0;
 };
 
 // Runs program with args, standard input from input, output to /dev/null.
-Run Spawn(const std::vector<std::string>& args, const std::string& input) {
+Run Spawn(const std::vector<std::string>& Args, const std::string& Input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, Input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& arg : args)
+    argv.reserve(Args.size() + 1);
+    for (const std::string& arg : Args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + args[0]);
+        throw std::runtime_error("cannot start " + Args[0]);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0) {
@@ -133,20 +133,20 @@ class Launcher {
         }
         close(requests[0]);
         close(replies[1]);
-        out = requests[1];
-        in = replies[0];
+        Requests = requests[1];
+        Replies = replies[0];
     }
 
-    Run Start(const std::vector<std::string>& args, const std::string& input) const {
+    Run Start(const std::vector<std::string>& Args, const std::string& Input) const {
         std::string request;
-        for (const std::string& arg : args)
+        for (const std::string& arg : Args)
             request += arg + '\0';
-        request += input + '\0';
+        request += Input + '\0';
         const auto length = static_cast<std::uint32_t>(request.size());
         Run run;
-        if (write(out, &length, sizeof length) != sizeof length ||
-            write(out, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
-            read(in, &run, sizeof run) != sizeof run)
+        if (write(Requests, &length, sizeof length) != sizeof length ||
+            write(Requests, request.data(), request.size()) != static_cast<ssize_t>(request.size()) ||
+            read(Replies, &run, sizeof run) != sizeof run)
             throw std::runtime_error("the launcher is gone");
         return run;
     }
@@ -154,14 +154,14 @@ class Launcher {
   private:
     // A program compared that reads without end (an older build given /dev/zero)
     // is stopped after a minute of work or 4 GiB of address space.
-    static void Serve(int requests, int replies) {
+    static void Serve(int Incoming, int Outgoing) {
         const rlimit cpu{60, 60}, space{std::uint64_t{4} << 30, std::uint64_t{4} << 30};
         setrlimit(RLIMIT_CPU, &cpu);
         setrlimit(RLIMIT_AS, &space);
         std::uint32_t length = 0;
-        while (read(requests, &length, sizeof length) == sizeof length) {
+        while (read(Incoming, &length, sizeof length) == sizeof length) {
             std::string request(length, '\0');
-            if (read(requests, request.data(), length) != static_cast<ssize_t>(length))
+            if (read(Incoming, request.data(), length) != static_cast<ssize_t>(length))
                 return;
             std::vector<std::string> args;
             for (std::size_t at = 0; at < request.size(); at = request.find('\0', at) + 1)
@@ -169,13 +169,13 @@ class Launcher {
             const std::string input = args.back();
             args.pop_back();
             const Run run = Spawn(args, input);
-            if (write(replies, &run, sizeof run) != sizeof run)
+            if (write(Outgoing, &run, sizeof run) != sizeof run)
                 return;
         }
     }
 
-    int out = -1;
-    int in = -1;
+    int Requests = -1;
+    int Replies = -1;
 };
 
 // Started by main before anything else.
@@ -184,63 +184,63 @@ const Launcher& Programs() {
     return launcher;
 }
 
-Run RunProgram(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    return Programs().Start(args, input);
+Run RunProgram(const std::vector<std::string>& Args, const std::string& Input = "/dev/null") {
+    return Programs().Start(Args, Input);
 }
 
-void TimeProgram(benchmark::State& state, const std::vector<std::string>& args,
-                 const std::string& input = "/dev/null") {
+void TimeProgram(benchmark::State& State, const std::vector<std::string>& Args,
+                 const std::string& Input = "/dev/null") {
     long peakKb = 0;
-    for (auto _ : state) {
-        const Run run = RunProgram(args, input);
-        state.SetIterationTime(run.seconds);
-        peakKb = run.peakKb;
+    for (auto _ : State) {
+        const Run run = RunProgram(Args, Input);
+        State.SetIterationTime(run.Seconds);
+        peakKb = run.PeakKb;
     }
-    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
+    State.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
 }
 
 // quilto-cli info on the sparse file name, or on the one-byte file beside it.
-void Refuse(benchmark::State& state, const std::string& name, bool oneByte) {
-    const std::string path = SparseFile(name);
-    TimeProgram(state, {Cli(), "info", oneByte ? Files() / ("one-byte-" + name) : path});
+void Refuse(benchmark::State& State, const std::string& Name, bool OneByte) {
+    const std::string path = SparseFile(Name);
+    TimeProgram(State, {Cli(), "info", OneByte ? Files() / ("one-byte-" + Name) : path});
 }
 
-void BM_RefuseSparseBmp(benchmark::State& state) {
-    Refuse(state, "x.bmp", false);
+void BM_RefuseSparseBmp(benchmark::State& State) {
+    Refuse(State, "x.bmp", false);
 }
-void BM_RefuseOneByteBmp(benchmark::State& state) {
-    Refuse(state, "x.bmp", true);
+void BM_RefuseOneByteBmp(benchmark::State& State) {
+    Refuse(State, "x.bmp", true);
 }
-void BM_RefuseSparseJpeg(benchmark::State& state) {
-    Refuse(state, "x.jpg", false);
+void BM_RefuseSparseJpeg(benchmark::State& State) {
+    Refuse(State, "x.jpg", false);
 }
-void BM_RefuseOneByteJpeg(benchmark::State& state) {
-    Refuse(state, "x.jpg", true);
+void BM_RefuseOneByteJpeg(benchmark::State& State) {
+    Refuse(State, "x.jpg", true);
 }
-void BM_RefuseSparsePng(benchmark::State& state) {
-    Refuse(state, "x.png", false);
+void BM_RefuseSparsePng(benchmark::State& State) {
+    Refuse(State, "x.png", false);
 }
-void BM_RefuseOneBytePng(benchmark::State& state) {
-    Refuse(state, "x.png", true);
+void BM_RefuseOneBytePng(benchmark::State& State) {
+    Refuse(State, "x.png", true);
 }
-void BM_RefuseSparseGif(benchmark::State& state) {
-    Refuse(state, "x.gif", false);
+void BM_RefuseSparseGif(benchmark::State& State) {
+    Refuse(State, "x.gif", false);
 }
-void BM_RefuseOneByteGif(benchmark::State& state) {
-    Refuse(state, "x.gif", true);
-}
-
-void BM_RefuseZeroStdin(benchmark::State& state) {
-    TimeProgram(state, {Cli(), "info", "-"}, "/dev/zero");
+void BM_RefuseOneByteGif(benchmark::State& State) {
+    Refuse(State, "x.gif", true);
 }
 
-void BM_RefuseEmptyStdin(benchmark::State& state) {
-    TimeProgram(state, {Cli(), "info", "-"}, "/dev/null");
+void BM_RefuseZeroStdin(benchmark::State& State) {
+    TimeProgram(State, {Cli(), "info", "-"}, "/dev/zero");
 }
 
-void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+void BM_RefuseEmptyStdin(benchmark::State& State) {
+    TimeProgram(State, {Cli(), "info", "-"}, "/dev/null");
+}
+
+void PutLe32(Bytes& Out, std::size_t At, std::uint32_t Value) {
     for (std::size_t i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> 8 * i);
+        Out[At + i] = static_cast<std::uint8_t>(Value >> 8 * i);
 }
 
 // A 4000 x 3000 24-bit BMP as compare.sh makes it: a smooth gradient with
@@ -278,26 +278,26 @@ const std::string& PhotoBmp() {
     return path;
 }
 
-void BM_ConvertBmpToJpeg(benchmark::State& state) {
-    TimeProgram(state, {Cli(), "convert", PhotoBmp(), Files() / "ours.jpg"});
+void BM_ConvertBmpToJpeg(benchmark::State& State) {
+    TimeProgram(State, {Cli(), "convert", PhotoBmp(), Files() / "ours.jpg"});
 }
 
-void BM_CjpegBmpToJpeg(benchmark::State& state) {
-    TimeProgram(state, {"cjpeg", "-dct", "float", "-quality", "80", "-baseline", "-outfile", Files() / "cjpeg.jpg",
+void BM_CjpegBmpToJpeg(benchmark::State& State) {
+    TimeProgram(State, {"cjpeg", "-dct", "float", "-quality", "80", "-baseline", "-outfile", Files() / "cjpeg.jpg",
                         PhotoBmp()});
 }
 
 // One scan of a progressive script: components, Ss, Se, Ah, Al.
 struct Scan {
-    std::vector<int> components;
-    int from, to, high, low;
+    std::vector<int> Components;
+    int First, Last, High, Low;
 };
 
-std::vector<jpeg_scan_info> ScanInfo(const std::vector<Scan>& script) {
+std::vector<jpeg_scan_info> ScanInfo(const std::vector<Scan>& Script) {
     std::vector<jpeg_scan_info> scans;
-    for (const Scan& s : script) {
-        jpeg_scan_info info{static_cast<int>(s.components.size()), {}, s.from, s.to, s.high, s.low};
-        std::copy(s.components.begin(), s.components.end(), info.component_index);
+    for (const Scan& s : Script) {
+        jpeg_scan_info info{static_cast<int>(s.Components.size()), {}, s.First, s.Last, s.High, s.Low};
+        std::copy(s.Components.begin(), s.Components.end(), info.component_index);
         scans.push_back(info);
     }
     return scans;
@@ -305,7 +305,7 @@ std::vector<jpeg_scan_info> ScanInfo(const std::vector<Scan>& script) {
 
 // A progressive JPEG of 4096 x 4096, a soft gradient at quality 75 (about
 // 100 KB), with libjpeg's standard script or the one given.
-Bytes GradientJpeg(const std::vector<Scan>& script) {
+Bytes GradientJpeg(const std::vector<Scan>& Script) {
     constexpr int side = 4096;
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -320,7 +320,7 @@ Bytes GradientJpeg(const std::vector<Scan>& script) {
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 75, TRUE);
     jpeg_simple_progression(&c);
-    const std::vector<jpeg_scan_info> scans = ScanInfo(script);
+    const std::vector<jpeg_scan_info> scans = ScanInfo(Script);
     if (!scans.empty()) {
         c.scan_info = scans.data();
         c.num_scans = static_cast<int>(scans.size());
@@ -344,26 +344,26 @@ Bytes GradientJpeg(const std::vector<Scan>& script) {
 }
 
 // Where the entropy-coded data that starts at from ends.
-std::size_t EndOfData(const Bytes& jpeg, std::size_t from) {
-    for (std::size_t i = from; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))
+std::size_t EndOfData(const Bytes& Jpeg, std::size_t Start) {
+    for (std::size_t i = Start; i + 1 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] != 0 && (Jpeg[i + 1] < 0xD0 || Jpeg[i + 1] > 0xD7))
             return i;
-    return jpeg.size();
+    return Jpeg.size();
 }
 
 // jpeg with its last scan (the table segments before it included) repeated
 // until the file has scans scans.
-Bytes Flood(const Bytes& jpeg, int scans) {
+Bytes Flood(const Bytes& Jpeg, int Scans) {
     std::vector<std::size_t> ends;
-    for (std::size_t i = 0; i + 3 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
-            ends.push_back(EndOfData(jpeg, i + 2 + (std::size_t{jpeg[i + 2]} << 8 | jpeg[i + 3])));
+    for (std::size_t i = 0; i + 3 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] == 0xDA) {
+            ends.push_back(EndOfData(Jpeg, i + 2 + (std::size_t{Jpeg[i + 2]} << 8 | Jpeg[i + 3])));
             i = ends.back() - 1;
         }
-    const Bytes last(jpeg.begin() + static_cast<std::ptrdiff_t>(ends[ends.size() - 2]),
-                     jpeg.begin() + static_cast<std::ptrdiff_t>(ends.back()));
-    Bytes flood(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(ends.back()));
-    for (int i = static_cast<int>(ends.size()); i < scans; ++i)
+    const Bytes last(Jpeg.begin() + static_cast<std::ptrdiff_t>(ends[ends.size() - 2]),
+                     Jpeg.begin() + static_cast<std::ptrdiff_t>(ends.back()));
+    Bytes flood(Jpeg.begin(), Jpeg.begin() + static_cast<std::ptrdiff_t>(ends.back()));
+    for (int i = static_cast<int>(ends.size()); i < Scans; ++i)
         flood.insert(flood.end(), last.begin(), last.end());
     flood.insert(flood.end(), {0xFF, 0xD9});
     return flood;
@@ -388,7 +388,7 @@ std::vector<Scan> DeepScript() {
 
 // The progressive files, NAME.jpg, made at the first call: standard (10
 // scans), flood100 and flood999 (its last scan repeated), deep.
-std::string JpegFile(const std::string& name) {
+std::string JpegFile(const std::string& Name) {
     static const bool made = [] {
         const Bytes jpeg = GradientJpeg({});
         Write(Files() / "standard.jpg", jpeg);
@@ -398,13 +398,13 @@ std::string JpegFile(const std::string& name) {
         return true;
     }();
     benchmark::DoNotOptimize(made);
-    return Files() / (name + ".jpg");
+    return Files() / (Name + ".jpg");
 }
 
 // Loads the file as the window does; a refusal is timed as a load.
-void Load(benchmark::State& state, const std::string& name) {
-    const std::string path = JpegFile(name);
-    for (auto _ : state) {
+void Load(benchmark::State& State, const std::string& Name) {
+    const std::string path = JpegFile(Name);
+    for (auto _ : State) {
         TBitmap picture;
         try {
             LoadPictureFile(path, picture);
@@ -412,20 +412,20 @@ void Load(benchmark::State& state, const std::string& name) {
         }
         benchmark::DoNotOptimize(picture);
     }
-    state.counters["file_KB"] = static_cast<double>(fs::file_size(path)) / 1024;
+    State.counters["file_KB"] = static_cast<double>(fs::file_size(path)) / 1024;
 }
 
-void BM_DecodeStandardProgressive(benchmark::State& state) {
-    Load(state, "standard");
+void BM_DecodeStandardProgressive(benchmark::State& State) {
+    Load(State, "standard");
 }
-void BM_DecodeScanFlood100(benchmark::State& state) {
-    Load(state, "flood100");
+void BM_DecodeScanFlood100(benchmark::State& State) {
+    Load(State, "flood100");
 }
-void BM_DecodeScanFlood999(benchmark::State& state) {
-    Load(state, "flood999");
+void BM_DecodeScanFlood999(benchmark::State& State) {
+    Load(State, "flood999");
 }
-void BM_DecodeDeepScript100(benchmark::State& state) {
-    Load(state, "deep");
+void BM_DecodeDeepScript100(benchmark::State& State) {
+    Load(State, "deep");
 }
 
 } // namespace

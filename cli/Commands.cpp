@@ -26,12 +26,12 @@ void Report(Console& console, const std::string& name, const std::string& messag
 }
 
 // Decodes standard input with the decoder its first bytes name, reading no
-// more than the picture needs (see StandardInput), into document.
-bool LoadStandardInput(Document& document, Console& console) {
+// more than the picture needs (see StandardInput), into Target.
+bool LoadStandardInput(Document& Target, Console& Streams) {
     TBitmap picture;
-    if (!DecodePicture(std::make_unique<StandardInput>(console.in), picture))
+    if (!DecodePicture(std::make_unique<StandardInput>(Streams.in), picture))
         return false;
-    document.Load(picture, StandardStream);
+    Target.Load(picture, StandardStream);
     return true;
 }
 

@@ -18,19 +18,19 @@ class StandardInput : public PictureSource {
     static constexpr std::uint64_t MaxBytes = (std::uint64_t{1} << 30) + (std::uint64_t{1} << 20);
     static const char* const CapMessage;
 
-    explicit StandardInput(std::istream& stream) : in(stream) {}
+    explicit StandardInput(std::istream& Stream) : In(Stream) {}
 
-    std::size_t Peek(std::uint8_t* out, std::size_t size) override;
+    std::size_t Peek(std::uint8_t* Out, std::size_t Count) override;
     std::optional<std::uint64_t> Size() const override { return std::nullopt; }
     // A stream cannot be looked ahead in: throws std::logic_error.
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) override;
+    std::size_t ReadAt(std::uint64_t Offset, std::uint8_t* Out, std::size_t Count) override;
 
   private:
-    std::size_t ReadBytes(std::uint8_t* out, std::size_t size) override;
-    // Up to size bytes from the stream itself, counted against MaxBytes.
-    std::size_t ReadStream(std::uint8_t* out, std::size_t size);
+    std::size_t ReadBytes(std::uint8_t* Out, std::size_t Count) override;
+    // Up to Count bytes from the stream itself, counted against MaxBytes.
+    std::size_t ReadStream(std::uint8_t* Out, std::size_t Count);
 
-    std::istream& in;
-    std::uint64_t taken = 0;          // bytes read from the stream
-    std::vector<std::uint8_t> peeked; // read by Peek, not yet by Read
+    std::istream& In;
+    std::uint64_t Taken = 0;          // bytes read from the stream
+    std::vector<std::uint8_t> Peeked; // read by Peek, not yet by Read
 };

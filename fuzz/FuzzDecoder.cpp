@@ -53,11 +53,11 @@ bool BmpTooCostly(const std::uint8_t* data, std::size_t size) {
     return TooCostly(width < 0 ? 0 : width, height < 0 ? -std::int64_t{height} : height);
 }
 
-void Decode(std::unique_ptr<PictureSource> source) {
+void Decode(std::unique_ptr<PictureSource> Source) {
     try {
         TBitmap picture;
         std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(PictureKind::QUILTO_FUZZ_KIND);
-        decoder->LoadFromSource(std::move(source));
+        decoder->LoadFromSource(std::move(Source));
         const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
         if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
             decoder->AssignTo(picture);

@@ -123,15 +123,15 @@ void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) 
     }
 }
 
-// Reads the rows from source, which stands at the pixels, in blocks of
+// Reads the rows from Source, which stands at the pixels, in blocks of
 // whole rows. A file of known size must hold every row before the picture is
 // allocated; a stream that ends early is cut short when it does.
-TBitmap DecodeRows(PictureSource& source, const Header& hd, const RowFormat& f) {
+TBitmap DecodeRows(PictureSource& Source, const Header& hd, const RowFormat& f) {
     const std::size_t rows = static_cast<std::size_t>(hd.height < 0 ? -hd.height : hd.height);
     // width * bits stays below 2^33 after the pixel limit; rows are padded to 4 bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(f.width) * f.bits + 31) / 32 * 4;
-    const std::optional<std::uint64_t> size = source.Size();
-    if (size && rowBytes > (*size - std::min(*size, source.Position())) / rows)
+    const std::optional<std::uint64_t> size = Source.Size();
+    if (size && rowBytes > (*size - std::min(*size, Source.Position())) / rows)
         Fail(PixelsCutShort);
     const auto stride = static_cast<std::size_t>(rowBytes);
     TBitmap picture(f.width, static_cast<int>(rows));
@@ -141,7 +141,7 @@ TBitmap DecodeRows(PictureSource& source, const Header& hd, const RowFormat& f) 
     const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockRows * stride);
     for (std::size_t r = 0; r < rows; r += blockRows) {
         const std::size_t count = std::min(blockRows, rows - r);
-        if (source.Read(block.get(), count * stride) < count * stride)
+        if (Source.Read(block.get(), count * stride) < count * stride)
             Fail(PixelsCutShort);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t y = hd.height < 0 ? r + i : rows - 1 - (r + i);
@@ -241,23 +241,23 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCan
 // Most bytes the runs of an RLE picture can take: four a pixel (a move of
 // one pixel costs four, the dearest way to reach it), 512 more a row (its
 // end, runs past its edge), two for the end of the bitmap.
-std::uint64_t MaxRunBytes(const Header& hd) {
-    const auto width = static_cast<std::uint64_t>(hd.width), height = static_cast<std::uint64_t>(hd.height);
+std::uint64_t MaxRunBytes(const Header& Claims) {
+    const auto width = static_cast<std::uint64_t>(Claims.width), height = static_cast<std::uint64_t>(Claims.height);
     return (4 * width + 512) * height + 2;
 }
 
 // The RLE data, read whole: up to the end of the file, but no more than the
 // runs of the picture can take.
-std::vector<std::uint8_t> ReadRuns(PictureSource& source, const Header& hd) {
-    std::uint64_t limit = MaxRunBytes(hd);
-    if (const std::optional<std::uint64_t> size = source.Size())
-        limit = std::min(limit, *size - std::min(*size, source.Position()));
+std::vector<std::uint8_t> ReadRuns(PictureSource& Source, const Header& Claims) {
+    std::uint64_t limit = MaxRunBytes(Claims);
+    if (const std::optional<std::uint64_t> size = Source.Size())
+        limit = std::min(limit, *size - std::min(*size, Source.Position()));
     std::vector<std::uint8_t> runs;
     while (runs.size() < limit) {
         const std::size_t have = runs.size();
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, RowBlockBytes));
         runs.resize(have + want);
-        const std::size_t got = source.Read(runs.data() + have, want);
+        const std::size_t got = Source.Read(runs.data() + have, want);
         runs.resize(have + got);
         if (got < want)
             break;
@@ -265,10 +265,10 @@ std::vector<std::uint8_t> ReadRuns(PictureSource& source, const Header& hd) {
     return runs;
 }
 
-TBitmap DecodePixels(PictureSource& source, const Header& hd) {
-    const std::vector<Colour> table = bmp::ReadColourTable(source, hd);
+TBitmap DecodePixels(PictureSource& Source, const Header& hd) {
+    const std::vector<Colour> table = bmp::ReadColourTable(Source, hd);
     if (hd.compression == BiRle8 || hd.compression == BiRle4) {
-        const std::vector<std::uint8_t> runs = ReadRuns(source, hd);
+        const std::vector<std::uint8_t> runs = ReadRuns(Source, hd);
         TBitmap picture(static_cast<int>(hd.width), static_cast<int>(hd.height));
         RleCanvas canvas(picture, table);
         DecodeRle(runs.data(), runs.data() + runs.size(), hd.compression == BiRle4, canvas);
@@ -279,17 +279,17 @@ TBitmap DecodePixels(PictureSource& source, const Header& hd) {
     const Masks masks{MaskChannel(m[0]), MaskChannel(m[1]), MaskChannel(m[2])};
     const bool masked = hd.hasMasks || hd.bits == 16;
     const RowFormat format{static_cast<int>(hd.width), hd.bits, &table, masked ? &masks : nullptr};
-    return DecodeRows(source, hd, format);
+    return DecodeRows(Source, hd, format);
 }
 
 } // namespace
 
-TBitmap DecodeBmp(PictureSource& source) {
+TBitmap DecodeBmp(PictureSource& Source) {
     std::uint8_t first = 0;
-    if (source.Peek(&first, 1) == 0)
+    if (Source.Peek(&first, 1) == 0)
         return TBitmap();
-    const Header hd = bmp::ReadHeaders(source);
-    return DecodePixels(source, hd);
+    const Header hd = bmp::ReadHeaders(Source);
+    return DecodePixels(Source, hd);
 }
 
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
@@ -297,6 +297,6 @@ TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
     return DecodeBmp(source);
 }
 
-void TBmpDecoder::LoadFromSource(std::unique_ptr<PictureSource> source) {
-    picture = DecodeBmp(*source);
+void TBmpDecoder::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    picture = DecodeBmp(*Source);
 }

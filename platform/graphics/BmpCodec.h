@@ -11,7 +11,7 @@
 
 class ByteSink;
 
-// Reads a Windows bitmap file from source, which stands at the file's start,
+// Reads a Windows bitmap file from Source, which stands at the file's start,
 // into a picture of 32 bits per pixel (bytes blue, green, red, fourth byte;
 // rows from the top).
 //
@@ -51,7 +51,7 @@ class ByteSink;
 // short when it ends. RLE data cannot be checked that way (a few bytes may
 // cover any number of pixels), so an RLE file within the cap is allocated
 // whole and its runs are checked as they are read.
-TBitmap DecodeBmp(PictureSource& source);
+TBitmap DecodeBmp(PictureSource& Source);
 // The same for the size bytes at data.
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
@@ -63,7 +63,7 @@ inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
 // cannot fail.
 class TBmpDecoder : public TEagerPictureDecoder {
   public:
-    void LoadFromSource(std::unique_ptr<PictureSource> source) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // Writes the picture as a 32-bit BI_RGB bitmap file: the 14-byte file header

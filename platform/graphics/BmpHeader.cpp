@@ -50,13 +50,13 @@ Header ReadInfoHeader(const std::uint8_t* data, std::size_t headerSize) {
 }
 
 // The red, green and blue masks of a BI_BITFIELDS file: in an information
-// header of 52 bytes or more (head holds them), otherwise in the 12 bytes
-// after the header, which come next from source.
-void ReadMasks(PictureSource& source, const std::uint8_t* head, std::size_t headerSize, Header& hd) {
+// header of 52 bytes or more (Head holds them), otherwise in the 12 bytes
+// after the header, which come next from Source.
+void ReadMasks(PictureSource& Source, const std::uint8_t* Head, std::size_t headerSize, Header& hd) {
     std::array<std::uint8_t, MasksSize> after{};
-    const std::uint8_t* masks = head + FileHeaderSize + InfoHeaderSize;
+    const std::uint8_t* masks = Head + FileHeaderSize + InfoHeaderSize;
     if (headerSize < InfoHeaderSize + MasksSize) {
-        if (source.Read(after.data(), MasksSize) < MasksSize)
+        if (Source.Read(after.data(), MasksSize) < MasksSize)
             Fail(HeaderCutShort);
         masks = after.data();
         hd.tableStart += MasksSize;
@@ -96,16 +96,16 @@ void CheckHeader(const Header& hd) {
         Fail(TooLarge);
 }
 
-// Reads the next bytes of the file's start into head[0, end); false when the
-// file ends first.
-bool ReadHead(PictureSource& source, std::array<std::uint8_t, HeadSize>& head, std::size_t from, std::size_t end) {
-    return source.Read(head.data() + from, end - from) == end - from;
+// Reads the next bytes of the file's start into Head[From, End); false when
+// the file ends first.
+bool ReadHead(PictureSource& Source, std::array<std::uint8_t, HeadSize>& Head, std::size_t From, std::size_t End) {
+    return Source.Read(Head.data() + From, End - From) == End - From;
 }
 
-// Moves source from the end of the colour table to the pixels.
-void MoveToPixels(PictureSource& source, std::uint64_t pixelOffset) {
-    const std::uint64_t gap = pixelOffset - source.Position();
-    if (source.Skip(gap) != gap)
+// Moves Source from the end of the colour table to the pixels.
+void MoveToPixels(PictureSource& Source, std::uint64_t Offset) {
+    const std::uint64_t gap = Offset - Source.Position();
+    if (Source.Skip(gap) != gap)
         Fail(BadOffset);
 }
 
@@ -116,55 +116,55 @@ void MoveToPixels(PictureSource& source, std::uint64_t pixelOffset) {
 }
 
 // head keeps the first HeadSize bytes of the file.
-Header ReadHeaders(PictureSource& source) {
+Header ReadHeaders(PictureSource& Source) {
     std::array<std::uint8_t, HeadSize> head{};
     const std::uint8_t* data = head.data();
-    if (!ReadHead(source, head, 0, 2) || data[0] != 'B' || data[1] != 'M')
+    if (!ReadHead(Source, head, 0, 2) || data[0] != 'B' || data[1] != 'M')
         Fail(NotBitmap);
-    if (!ReadHead(source, head, 2, FileHeaderSize + 4))
+    if (!ReadHead(Source, head, 2, FileHeaderSize + 4))
         Fail(HeaderCutShort);
     const std::uint32_t headerSize = Le32(data + FileHeaderSize);
     if (headerSize != CoreHeaderSize && headerSize < InfoHeaderSize)
         Fail(NotBitmap);
-    const std::optional<std::uint64_t> size = source.Size();
+    const std::optional<std::uint64_t> size = Source.Size();
     if (size && headerSize > *size - FileHeaderSize)
         Fail(HeaderCutShort);
     const std::size_t kept = std::min<std::size_t>(headerSize, HeadSize - FileHeaderSize);
-    if (!ReadHead(source, head, FileHeaderSize + 4, FileHeaderSize + kept) ||
-        source.Skip(headerSize - kept) != headerSize - kept)
+    if (!ReadHead(Source, head, FileHeaderSize + 4, FileHeaderSize + kept) ||
+        Source.Skip(headerSize - kept) != headerSize - kept)
         Fail(HeaderCutShort);
     Header hd = headerSize == CoreHeaderSize ? ReadCoreHeader(data) : ReadInfoHeader(data, headerSize);
     CheckHeader(hd);
     if (hd.compression == BiBitfields)
-        ReadMasks(source, data, headerSize, hd);
-    hd.pixelOffset = Le32(data + 10);
-    if (hd.pixelOffset < hd.tableStart || (size && hd.pixelOffset > *size))
+        ReadMasks(Source, data, headerSize, hd);
+    hd.PixelOffset = Le32(data + 10);
+    if (hd.PixelOffset < hd.tableStart || (size && hd.PixelOffset > *size))
         Fail(BadOffset);
     return hd;
 }
 
 // A file that ends before the table or the gap after it does has its pixel
 // offset outside the file.
-std::vector<Colour> ReadColourTable(PictureSource& source, const Header& hd) {
-    if (hd.bits > 8) {
-        MoveToPixels(source, hd.pixelOffset);
+std::vector<Colour> ReadColourTable(PictureSource& Source, const Header& Claims) {
+    if (Claims.bits > 8) {
+        MoveToPixels(Source, Claims.PixelOffset);
         return {};
     }
-    std::size_t count = std::size_t{1} << hd.bits;
-    if (hd.coloursUsed != 0 && hd.coloursUsed < count)
-        count = hd.coloursUsed;
-    count = std::min(count, (hd.pixelOffset - hd.tableStart) / hd.entrySize);
+    std::size_t count = std::size_t{1} << Claims.bits;
+    if (Claims.coloursUsed != 0 && Claims.coloursUsed < count)
+        count = Claims.coloursUsed;
+    count = std::min(count, (Claims.PixelOffset - Claims.tableStart) / Claims.entrySize);
     if (count == 0)
         Fail(NoColourTable);
-    std::vector<std::uint8_t> entries(count * hd.entrySize);
-    if (source.Read(entries.data(), entries.size()) < entries.size())
+    std::vector<std::uint8_t> entries(count * Claims.entrySize);
+    if (Source.Read(entries.data(), entries.size()) < entries.size())
         Fail(BadOffset);
     std::vector<Colour> table(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = entries.data() + i * hd.entrySize;
+        const std::uint8_t* entry = entries.data() + i * Claims.entrySize;
         table[i] = {entry[0], entry[1], entry[2], 0};
     }
-    MoveToPixels(source, hd.pixelOffset);
+    MoveToPixels(Source, Claims.PixelOffset);
     return table;
 }
 

@@ -43,23 +43,23 @@ struct Header {
     std::uint32_t coloursUsed = 0;
     std::size_t entrySize = 4;            // bytes per colour-table entry
     std::size_t tableStart = 0;           // file offset of the colour table
-    std::size_t pixelOffset = 0;          // file offset of the pixels
+    std::size_t PixelOffset = 0;          // file offset of the pixels
     std::array<std::uint32_t, 3> masks{}; // red, green, blue
     bool hasMasks = false;
 };
 
 // Reads the file header, the information header and the masks of a
-// BI_BITFIELDS file from source, which stands at the file's start, and
+// BI_BITFIELDS file from Source, which stands at the file's start, and
 // checks them: signature, header size, sides, planes, depth and compression,
 // the pixel cap, a pixel offset within the file. Source then stands at the
 // colour table. Claims are checked against the size of a source that knows
 // it before anything is read for them; from a stream, reading them ends
 // early instead. Throws PictureError.
-Header ReadHeaders(PictureSource& source);
+Header ReadHeaders(PictureSource& Source);
 
 // Reads the colour table (for 8 bits or fewer; none for more), as far as the
-// file holds it before the pixels begin, and moves source on to the pixels.
+// file holds it before the pixels begin, and moves Source on to the pixels.
 // Throws PictureError when no entry fits there, or the file ends first.
-std::vector<Colour> ReadColourTable(PictureSource& source, const Header& hd);
+std::vector<Colour> ReadColourTable(PictureSource& Source, const Header& Claims);
 
 } // namespace bmp

@@ -23,23 +23,23 @@ class FileSource : public PictureSource {
     // path>". <reason>" when it cannot: the system's text, "Is a directory",
     // or "Not a regular file" for a FIFO, a device or a socket. A read that
     // fails later throws the same message with the read's reason.
-    explicit FileSource(const std::string& path);
+    explicit FileSource(const std::string& Path);
 
-    std::size_t Peek(std::uint8_t* out, std::size_t size) override;
-    std::optional<std::uint64_t> Size() const override { return size; }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t count) override;
+    std::size_t Peek(std::uint8_t* Out, std::size_t Count) override;
+    std::optional<std::uint64_t> Size() const override { return FileSize; }
+    std::size_t ReadAt(std::uint64_t Offset, std::uint8_t* Out, std::size_t Count) override;
 
   private:
-    std::size_t ReadBytes(std::uint8_t* out, std::size_t count) override;
-    std::uint64_t SkipBytes(std::uint64_t count) override;
+    std::size_t ReadBytes(std::uint8_t* Out, std::size_t Count) override;
+    std::uint64_t SkipBytes(std::uint64_t Count) override;
     // One read of the system at the file's offset; 0 at the end.
-    std::size_t ReadFile(std::uint8_t* out, std::size_t count);
-    std::size_t Buffered() const { return end - start; }
+    std::size_t ReadFile(std::uint8_t* Out, std::size_t Count);
+    std::size_t Buffered() const { return End - Start; }
 
-    std::string path;
-    FileDescriptor file;
-    std::uint64_t size = 0;
-    std::vector<std::uint8_t> buffer;
-    std::size_t start = 0; // the unread bytes of buffer are [start, end)
-    std::size_t end = 0;
+    std::string FileName;
+    FileDescriptor File;
+    std::uint64_t FileSize = 0;
+    std::vector<std::uint8_t> Buffer;
+    std::size_t Start = 0; // the unread bytes of Buffer are [Start, End)
+    std::size_t End = 0;
 };

@@ -17,9 +17,9 @@
 namespace {
 
 struct Input {
-    PictureSource* source = nullptr;
+    PictureSource* Source = nullptr;
     // What the source threw, raised again once giflib has returned.
-    std::exception_ptr failure;
+    std::exception_ptr Failure;
 };
 
 // giflib's read callback: up to length bytes from the source; fewer bytes
@@ -28,9 +28,9 @@ struct Input {
 int ReadInput(GifFileType* gif, GifByteType* out, int length) noexcept {
     auto* in = static_cast<Input*>(gif->UserData);
     try {
-        return static_cast<int>(in->source->Read(out, static_cast<std::size_t>(std::max(length, 0))));
+        return static_cast<int>(in->Source->Read(out, static_cast<std::size_t>(std::max(length, 0))));
     } catch (...) {
-        in->failure = std::current_exception();
+        in->Failure = std::current_exception();
         return 0;
     }
 }
@@ -43,10 +43,10 @@ struct GifCloser {
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-// Throws what the source threw, else giflib's error of that code.
-[[noreturn]] void Fail(const Input& in, int code) {
-    if (in.failure)
-        std::rethrow_exception(in.failure);
+// Throws what the source of In threw, else giflib's error of that code.
+[[noreturn]] void Fail(const Input& In, int code) {
+    if (In.Failure)
+        std::rethrow_exception(In.Failure);
     if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
         throw PictureError("GIF error: the file ends too early");
     const char* text = GifErrorString(code);
@@ -91,16 +91,16 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return order;
 }
 
-// Makes white every pixel of picture outside the columns left..left+columns
-// of the rows top..top+rows, where the frame is drawn. Done after the frame,
+// Makes white every pixel of Picture outside the columns Left..Left+Columns
+// of the rows Top..Top+Rows, where the frame is drawn. Done after the frame,
 // so that a frame cut short has cost no more than the rows it had.
-void WhiteAround(TBitmap& picture, int left, int top, int columns, int rows) {
+void WhiteAround(TBitmap& Picture, int Left, int Top, int Columns, int Rows) {
     static constexpr std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0x00};
-    for (int y = 0; y < picture.Height(); ++y) {
-        const bool frameRow = y >= top && y < top + rows;
-        std::uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < picture.Width(); ++x)
-            if (!frameRow || x < left || x >= left + columns)
+    for (int y = 0; y < Picture.Height(); ++y) {
+        const bool frameRow = y >= Top && y < Top + Rows;
+        std::uint8_t* row = Picture.ScanLine(y);
+        for (int x = 0; x < Picture.Width(); ++x)
+            if (!frameRow || x < Left || x >= Left + Columns)
                 std::memcpy(row + 4 * static_cast<std::size_t>(x), white.data(), white.size());
     }
 }
@@ -114,11 +114,11 @@ void DrawFrameRow(const GifByteType* line, int count, const Palette& palette, st
 // Refuses a frame that the remaining bytes of a file of known size cannot
 // encode: every LZW code takes at least one bit and gives at most 4096
 // pixels. A stream's size is not known: its frame is cut short when it ends.
-void RequireEnoughData(std::int64_t pixels, const PictureSource& source) {
-    const std::optional<std::uint64_t> size = source.Size();
+void RequireEnoughData(std::int64_t pixels, const PictureSource& Source) {
+    const std::optional<std::uint64_t> size = Source.Size();
     if (!size)
         return;
-    const std::uint64_t bytesLeft = *size - std::min(*size, source.Position());
+    const std::uint64_t bytesLeft = *size - std::min(*size, Source.Position());
     if (static_cast<std::uint64_t>(pixels / 4096 / 8) > bytesLeft)
         throw PictureError("The GIF file is too short for its frame of " + std::to_string(pixels) + " pixels");
 }
@@ -126,7 +126,7 @@ void RequireEnoughData(std::int64_t pixels, const PictureSource& source) {
 // Reads the frame whose image descriptor comes next and draws it as the
 // picture, or onto the white screen when its size differs (an empty picture
 // when a side of the screen is 0).
-TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& source) {
+TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& Source) {
     Check(gif, DGifGetImageDesc(gif));
     const GifImageDesc desc = gif->Image;
     RequirePictureSize(desc.Width, desc.Height);
@@ -134,7 +134,7 @@ TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& source) {
     if (!map)
         throw PictureError("The GIF file has no colour table for its first frame");
     const Palette palette = MakePalette(*map);
-    RequireEnoughData(std::int64_t{desc.Width} * desc.Height, source);
+    RequireEnoughData(std::int64_t{desc.Width} * desc.Height, Source);
 
     if (gif->SWidth == 0 || gif->SHeight == 0)
         return TBitmap();
@@ -155,8 +155,8 @@ TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& source) {
     return picture;
 }
 
-TBitmap ReadGif(PictureSource& source) {
-    Input in{&source, {}};
+TBitmap ReadGif(PictureSource& Source) {
+    Input in{&Source, {}};
     int error = 0;
     GifFile gif(DGifOpen(&in, ReadInput, &error));
     if (!gif)
@@ -166,7 +166,7 @@ TBitmap ReadGif(PictureSource& source) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         Check(gif.get(), DGifGetRecordType(gif.get(), &type));
         if (type == IMAGE_DESC_RECORD_TYPE)
-            return ReadFirstFrame(gif.get(), source);
+            return ReadFirstFrame(gif.get(), Source);
         if (type == TERMINATE_RECORD_TYPE)
             return TBitmap();
         if (type == EXTENSION_RECORD_TYPE)
@@ -176,6 +176,6 @@ TBitmap ReadGif(PictureSource& source) {
 
 } // namespace
 
-void TGIFImage::LoadFromSource(std::unique_ptr<PictureSource> source) {
-    picture = ReadGif(*source);
+void TGIFImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    picture = ReadGif(*Source);
 }

@@ -26,7 +26,7 @@ class ByteSink;
 // 1 bit), refused before it is allocated; what the source throws.
 class TGIFImage : public TEagerPictureDecoder {
   public:
-    void LoadFromSource(std::unique_ptr<PictureSource> source) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // The GIF encoder, which reads and throws as the JPEG encoder does (see

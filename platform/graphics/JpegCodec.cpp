@@ -32,21 +32,19 @@ struct ErrorManager {
 // data in their own frames, so a longjmp out of the library never skips a
 // destructor.
 struct JpegDecompression {
-    explicit JpegDecompression(std::unique_ptr<PictureSource> from) : source(std::move(from)) {}
+    explicit JpegDecompression(std::unique_ptr<PictureSource> From) : Source(std::move(From)) {}
     JpegDecompression(const JpegDecompression&) = delete;
     JpegDecompression& operator=(const JpegDecompression&) = delete;
     ~JpegDecompression() { jpeg_destroy_decompress(&cinfo); }
 
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    JpegSource input;
-    std::unique_ptr<PictureSource> source;
-    int orientation = 1;
+    JpegSource Input;
+    std::unique_ptr<PictureSource> Source;
+    int Orientation = 1;
 };
 
 namespace {
-
-using Session = JpegDecompression;
 
 void ErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -58,7 +56,7 @@ void IgnoreMessage(j_common_ptr, int) {}
 
 // Creates the decompressor over the session's source and reads the header up
 // to the first scan. False when libjpeg raised an error or its input left it.
-bool ReadHeaderInLibrary(Session& s) {
+bool ReadHeaderInLibrary(JpegDecompression& s) {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = ErrorExit;
     s.err.pub.emit_message = IgnoreMessage;
@@ -68,7 +66,7 @@ bool ReadHeaderInLibrary(Session& s) {
     // large coefficient buffer, which it does not have (error 49).
     // ReadHeader checks that buffer itself.
     jpeg_create_decompress(&s.cinfo);
-    s.input.Attach(&s.cinfo, *s.source, s.err.jump);
+    s.Input.Attach(&s.cinfo, *s.Source, s.err.jump);
     // Kept for the orientation tag; a segment's payload is at most 65533 bytes.
     jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s.cinfo, TRUE);
@@ -106,7 +104,7 @@ void ClearFourthBytes(std::uint8_t* row, std::size_t width) {
 // Starts decompression: a multi-scan file is taken in whole here, into
 // libjpeg's own buffers. False when libjpeg raised an error or its input
 // left it.
-bool StartInLibrary(Session& s) {
+bool StartInLibrary(JpegDecompression& s) {
     if (setjmp(s.err.jump))
         return false;
     jpeg_start_decompress(&s.cinfo);
@@ -115,18 +113,18 @@ bool StartInLibrary(Session& s) {
 
 // What ended a call into libjpeg: the source's own error, the scan check's
 // refusal, or libjpeg's error.
-[[noreturn]] void Fail(const Session& s) {
-    if (s.input.failure)
-        std::rethrow_exception(s.input.failure);
-    if (s.input.refused)
-        throw PictureError(s.input.Refusal());
+[[noreturn]] void Fail(const JpegDecompression& s) {
+    if (s.Input.Failure)
+        std::rethrow_exception(s.Input.Failure);
+    if (s.Input.Refused)
+        throw PictureError(s.Input.Refusal());
     throw PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code), s.err.text);
 }
 
 // Reads the next row into row (output_width * output_components samples);
 // rowsRead becomes 1, or 0 if libjpeg had none. False when libjpeg raised an
 // error.
-bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
+bool ReadRowInLibrary(JpegDecompression& s, JSAMPLE* row, JDIMENSION& rowsRead) {
     if (setjmp(s.err.jump))
         return false;
     JSAMPROW rows[1] = {row};
@@ -137,7 +135,7 @@ bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
 // Decodes every row into picture, which has the output's size. Gray and RGB
 // files are decoded by libjpeg straight into the picture's rows as blue,
 // green, red, x; CMYK files through a row of their own samples.
-void ReadRows(Session& s, TBitmap& picture) {
+void ReadRows(JpegDecompression& s, TBitmap& picture) {
     const std::size_t width = s.cinfo.output_width;
     const bool cmyk = s.cinfo.out_color_space == JCS_CMYK;
     std::vector<JSAMPLE> samples(cmyk ? width * 4 : 0);
@@ -160,8 +158,8 @@ void ReadRows(Session& s, TBitmap& picture) {
 
 // True for a progressive or multi-scan file, which libjpeg takes in whole
 // before the first row; a single-scan file is decoded as it is read.
-bool MultiScan(const jpeg_decompress_struct& cinfo) {
-    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+bool MultiScan(const jpeg_decompress_struct& Info) {
+    return Info.progressive_mode || Info.comps_in_scan < Info.num_components;
 }
 
 // Bytes of the whole-picture coefficient buffer libjpeg allocates for a
@@ -192,7 +190,7 @@ int Orientation(const jpeg_decompress_struct& cinfo) {
 
 // Reads the header and checks it, and the scans of a multi-scan file that
 // can be looked ahead in; sets the orientation tag.
-void ReadHeader(Session& s) {
+void ReadHeader(JpegDecompression& s) {
     if (!ReadHeaderInLibrary(s))
         Fail(s);
     RequirePictureSize(s.cinfo.output_width, s.cinfo.output_height);
@@ -203,10 +201,10 @@ void ReadHeader(Session& s) {
     if (CoefficientBytes(s.cinfo) > TJPEGImage::MaxCoefficientBytes)
         throw PictureError("The JPEG file would need more than " +
                            std::to_string(TJPEGImage::MaxCoefficientBytes >> 20) + " MB of memory to decode");
-    if (MultiScan(s.cinfo) && s.source->Size())
-        CheckWholeFile(*s.source);
-    s.input.checkScans = true;
-    s.orientation = Orientation(s.cinfo);
+    if (MultiScan(s.cinfo) && s.Source->Size())
+        CheckWholeFile(*s.Source);
+    s.Input.CheckScans = true;
+    s.Orientation = Orientation(s.cinfo);
 }
 
 } // namespace
@@ -214,21 +212,21 @@ void ReadHeader(Session& s) {
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-void TJPEGImage::LoadFromSource(std::unique_ptr<PictureSource> source) {
-    session.reset();
+void TJPEGImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    Decompression.reset();
     width = height = 0;
-    auto s = std::make_unique<Session>(std::move(source));
+    auto s = std::make_unique<JpegDecompression>(std::move(Source));
     ReadHeader(*s);
-    const bool swap = SwapsSides(s->orientation);
+    const bool swap = SwapsSides(s->Orientation);
     width = static_cast<int>(swap ? s->cinfo.output_height : s->cinfo.output_width);
     height = static_cast<int>(swap ? s->cinfo.output_width : s->cinfo.output_height);
-    session = std::move(s);
+    Decompression = std::move(s);
 }
 
 void TJPEGImage::AssignTo(TBitmap& target) {
-    if (!session)
+    if (!Decompression)
         throw std::logic_error("TJPEGImage::AssignTo: no picture loaded");
-    const std::unique_ptr<Session> s = std::move(session);
+    const std::unique_ptr<JpegDecompression> s = std::move(Decompression);
     // libjpeg's own conversion writes the picture's byte order.
     if (s->cinfo.out_color_space != JCS_CMYK)
         s->cinfo.out_color_space = JCS_EXT_BGRX;
@@ -236,6 +234,6 @@ void TJPEGImage::AssignTo(TBitmap& target) {
         Fail(*s);
     TBitmap picture(static_cast<int>(s->cinfo.output_width), static_cast<int>(s->cinfo.output_height));
     ReadRows(*s, picture);
-    OrientUpright(picture, s->orientation);
+    OrientUpright(picture, s->Orientation);
     target.Assign(picture);
 }

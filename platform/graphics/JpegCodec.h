@@ -58,8 +58,8 @@ class TJPEGImage : public TPictureDecoder {
     TJPEGImage(const TJPEGImage&) = delete;
     TJPEGImage& operator=(const TJPEGImage&) = delete;
 
-    // Keeps source until AssignTo has decoded the picture.
-    void LoadFromSource(std::unique_ptr<PictureSource> source) override;
+    // Keeps Source until AssignTo has decoded the picture.
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
     // Decodes the picture loaded last; throws std::logic_error when there is
     // none (never loaded, or handed over already).
     void AssignTo(TBitmap& target) override;
@@ -70,7 +70,7 @@ class TJPEGImage : public TPictureDecoder {
     int Height() const { return height; }
 
   private:
-    std::unique_ptr<JpegDecompression> session;
+    std::unique_ptr<JpegDecompression> Decompression;
     int width = 0;
     int height = 0;
 };

@@ -31,85 +31,85 @@ bool ProgressiveFrame(std::uint8_t code) {
 } // namespace
 
 JpegScanCheck::JpegScanCheck() {
-    for (std::array<std::int8_t, 64>& component : coded)
+    for (std::array<std::int8_t, 64>& component : Coded)
         component.fill(-1);
 }
 
-void JpegScanCheck::Take(const std::uint8_t* data, std::size_t size) {
+void JpegScanCheck::Take(const std::uint8_t* Data, std::size_t Size) {
     std::size_t at = 0;
-    while (at < size && state != State::Done) {
-        if (state == State::Payload)
-            at += TakePayload(data + at, size - at);
-        else if (state == State::Entropy)
-            at += TakeEntropy(data + at, size - at);
+    while (at < Size && At != Step::Done) {
+        if (At == Step::Payload)
+            at += TakePayload(Data + at, Size - at);
+        else if (At == Step::Entropy)
+            at += TakeEntropy(Data + at, Size - at);
         else
-            TakeByte(data[at++]);
+            TakeByte(Data[at++]);
     }
 }
 
-std::size_t JpegScanCheck::TakePayload(const std::uint8_t* data, std::size_t size) {
-    const std::size_t count = std::min<std::size_t>(size, left);
-    if (marker == StartOfScan || StartOfFrame(marker)) {
-        const std::size_t room = std::min(count, KeptBytes - keptSize);
-        std::memcpy(kept.data() + keptSize, data, room);
-        keptSize += room;
+std::size_t JpegScanCheck::TakePayload(const std::uint8_t* Data, std::size_t Size) {
+    const std::size_t count = std::min<std::size_t>(Size, Left);
+    if (Marker == StartOfScan || StartOfFrame(Marker)) {
+        const std::size_t room = std::min(count, KeptBytes - KeptSize);
+        std::memcpy(Kept.data() + KeptSize, Data, room);
+        KeptSize += room;
     }
-    left -= static_cast<std::uint32_t>(count);
-    if (left == 0)
+    Left -= static_cast<std::uint32_t>(count);
+    if (Left == 0)
         EndSegment();
     return count;
 }
 
 // Entropy-coded data ends at the first 0xFF that is no stuffed byte and no
 // restart marker.
-std::size_t JpegScanCheck::TakeEntropy(const std::uint8_t* data, std::size_t size) {
-    const void* fill = std::memchr(data, Fill, size);
+std::size_t JpegScanCheck::TakeEntropy(const std::uint8_t* Data, std::size_t Size) {
+    const void* fill = std::memchr(Data, Fill, Size);
     if (fill == nullptr)
-        return size;
-    state = State::EntropyFF;
-    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(fill) - data) + 1;
+        return Size;
+    At = Step::EntropyFF;
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(fill) - Data) + 1;
 }
 
-void JpegScanCheck::TakeByte(std::uint8_t byte) {
-    switch (state) {
-    case State::Start:
-        state = byte == Fill ? State::StartMarker : State::Done;
+void JpegScanCheck::TakeByte(std::uint8_t Byte) {
+    switch (At) {
+    case Step::Start:
+        At = Byte == Fill ? Step::StartMarker : Step::Done;
         return;
-    case State::StartMarker:
-        state = byte == StartOfImage ? State::Between : State::Done;
+    case Step::StartMarker:
+        At = Byte == StartOfImage ? Step::Between : Step::Done;
         return;
-    case State::Between:
-        if (byte == Fill)
-            state = State::Marker;
+    case Step::Between:
+        if (Byte == Fill)
+            At = Step::Marker;
         else
-            Stray(1);
+            CountStray(1);
         return;
-    case State::Marker:
-        if (byte == 0) {
+    case Step::Marker:
+        if (Byte == 0) {
             // A stuffed zero where a marker belongs: libjpeg skips both bytes.
-            state = State::Between;
-            Stray(2);
-        } else if (byte != Fill) {
-            TakeMarker(byte);
+            At = Step::Between;
+            CountStray(2);
+        } else if (Byte != Fill) {
+            TakeMarker(Byte);
         }
         return;
-    case State::EntropyFF:
-        if (byte == 0 || Restart(byte))
-            state = State::Entropy;
-        else if (byte != Fill)
-            TakeMarker(byte);
+    case Step::EntropyFF:
+        if (Byte == 0 || Restart(Byte))
+            At = Step::Entropy;
+        else if (Byte != Fill)
+            TakeMarker(Byte);
         return;
-    case State::LengthHigh:
-        left = std::uint32_t{byte} << 8;
-        state = State::LengthLow;
+    case Step::LengthHigh:
+        Left = std::uint32_t{Byte} << 8;
+        At = Step::LengthLow;
         return;
-    case State::LengthLow:
-        left |= byte;
+    case Step::LengthLow:
+        Left |= Byte;
         // A length below 2 is libjpeg's to refuse.
-        state = left < 2 ? State::Done : State::Payload;
-        left = left < 2 ? 0 : left - 2;
-        keptSize = 0;
-        if (state == State::Payload && left == 0)
+        At = Left < 2 ? Step::Done : Step::Payload;
+        Left = Left < 2 ? 0 : Left - 2;
+        KeptSize = 0;
+        if (At == Step::Payload && Left == 0)
             EndSegment();
         return;
     default:
@@ -117,78 +117,78 @@ void JpegScanCheck::TakeByte(std::uint8_t byte) {
     }
 }
 
-void JpegScanCheck::TakeMarker(std::uint8_t code) {
-    stray = 0;
-    if (code == EndOfImage) {
-        state = State::Done;
-    } else if (Standalone(code)) {
-        state = State::Between;
+void JpegScanCheck::TakeMarker(std::uint8_t Code) {
+    StrayRun = 0;
+    if (Code == EndOfImage) {
+        At = Step::Done;
+    } else if (Standalone(Code)) {
+        At = Step::Between;
     } else {
-        marker = code;
-        state = State::LengthHigh;
+        Marker = Code;
+        At = Step::LengthHigh;
     }
 }
 
-void JpegScanCheck::Stray(std::uint32_t count) {
-    stray += count;
-    if (stray > MaxStrayBytes) {
-        tooManyStray = true;
-        state = State::Done;
+void JpegScanCheck::CountStray(std::uint32_t Count) {
+    StrayRun += Count;
+    if (StrayRun > MaxStrayBytes) {
+        StrayOverflow = true;
+        At = Step::Done;
     }
 }
 
 void JpegScanCheck::EndSegment() {
-    state = State::Between;
-    if (StartOfFrame(marker))
+    At = Step::Between;
+    if (StartOfFrame(Marker))
         Frame();
-    if (marker == StartOfScan) {
-        state = State::Entropy;
+    if (Marker == StartOfScan) {
+        At = Step::Entropy;
         Scan();
     }
 }
 
 void JpegScanCheck::Frame() {
-    progressive = ProgressiveFrame(marker);
-    frameComponents = keptSize > 5 ? kept[5] : 0;
+    Progressive = ProgressiveFrame(Marker);
+    FrameComponents = KeptSize > 5 ? Kept[5] : 0;
 }
 
 // SOS: Ns, then Ns pairs of component identifier and tables, Ss, Se, Ah:Al.
 void JpegScanCheck::Scan() {
-    ++scans;
-    const std::size_t count = keptSize > 0 ? kept[0] : 0;
-    if (count == 0 || keptSize < 4 + 2 * count)
+    ++ScanCount;
+    const std::size_t count = KeptSize > 0 ? Kept[0] : 0;
+    if (count == 0 || KeptSize < 4 + 2 * count)
         return; // libjpeg refuses the scan itself
-    const std::uint8_t* ids = kept.data() + 1;
+    const std::uint8_t* ids = Kept.data() + 1;
     const std::uint8_t* tail = ids + 2 * count;
-    if (!progressive && scans == 1 && count >= static_cast<std::size_t>(frameComponents)) {
-        state = State::Done; // one scan holds the picture: libjpeg reads no other
+    if (!Progressive && ScanCount == 1 && count >= static_cast<std::size_t>(FrameComponents)) {
+        At = Step::Done; // one scan holds the picture: libjpeg reads no other
         return;
     }
     const bool goesOn =
-        progressive ? PassesGoOn(ids, count, tail[0], tail[1], tail[2] >> 4, tail[2] & 15) : ComponentsNew(ids, count);
-    if (!goesOn && faultyScan == 0)
-        faultyScan = scans;
+        Progressive ? PassesGoOn(ids, count, tail[0], tail[1], tail[2] >> 4, tail[2] & 15) : ComponentsNew(ids, count);
+    if (!goesOn && FirstFaultyScan == 0)
+        FirstFaultyScan = ScanCount;
 }
 
-bool JpegScanCheck::PassesGoOn(const std::uint8_t* ids, std::size_t count, int from, int to, int high, int low) {
+bool JpegScanCheck::PassesGoOn(const std::uint8_t* Ids, std::size_t Count, int From, int To, int High, int Low) {
     bool goesOn = true;
-    for (std::size_t c = 0; c < count; ++c) {
-        std::array<std::int8_t, 64>& bits = coded[ids[2 * c]];
-        if (from > 0 && bits[0] < 0)
+    for (std::size_t c = 0; c < Count; ++c) {
+        std::array<std::int8_t, 64>& bits = Coded[Ids[2 * c]];
+        if (From > 0 && bits[0] < 0)
             goesOn = false; // AC before the component's DC
-        for (int k = from; k <= std::min(to, 63); ++k) {
-            if (high == 0 ? bits[static_cast<std::size_t>(k)] >= 0 : bits[static_cast<std::size_t>(k)] != high)
+        for (int k = From; k <= std::min(To, 63); ++k) {
+            if (High == 0 ? bits[static_cast<std::size_t>(k)] >= 0 : bits[static_cast<std::size_t>(k)] != High)
                 goesOn = false;
-            bits[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(low);
+            bits[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(Low);
         }
     }
     return goesOn;
 }
 
-bool JpegScanCheck::ComponentsNew(const std::uint8_t* ids, std::size_t count) {
+bool JpegScanCheck::ComponentsNew(const std::uint8_t* Ids, std::size_t Count) {
     bool fresh = true;
-    for (std::size_t c = 0; c < count; ++c) {
-        std::int8_t& first = coded[ids[2 * c]][0];
+    for (std::size_t c = 0; c < Count; ++c) {
+        std::int8_t& first = Coded[Ids[2 * c]][0];
         fresh = fresh && first < 0;
         first = 0;
     }

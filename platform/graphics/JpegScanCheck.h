@@ -38,52 +38,54 @@ class JpegScanCheck {
 
     JpegScanCheck();
 
-    // Takes the next size bytes of the file. Never throws and allocates
+    // Takes the next Size bytes of the file. Never throws and allocates
     // nothing: libjpeg's input callback calls it.
-    void Take(const std::uint8_t* data, std::size_t size);
+    void Take(const std::uint8_t* Data, std::size_t Size);
 
     // The start-of-scan markers taken so far.
-    int Scans() const { return scans; }
+    int Scans() const { return ScanCount; }
     // The first scan (counted from 1) that does not go on from the scans
     // before it, 0 while there is none; scans are counted on after it.
-    int FaultyScan() const { return faultyScan; }
+    int FaultyScan() const { return FirstFaultyScan; }
     // True once more than MaxStrayBytes stray bytes came in a row; nothing
     // more is looked at then.
-    bool TooManyStrayBytes() const { return tooManyStray; }
+    bool TooManyStrayBytes() const { return StrayOverflow; }
     // True once there is nothing more to look at.
-    bool Done() const { return state == State::Done; }
+    bool Done() const { return At == Step::Done; }
 
   private:
-    enum class State { Start, StartMarker, Between, Marker, LengthHigh, LengthLow, Payload, Entropy, EntropyFF, Done };
-    // Offsets into a segment's payload are checked against this much kept.
+    enum class Step { Start, StartMarker, Between, Marker, LengthHigh, LengthLow, Payload, Entropy, EntropyFF, Done };
+    // The most of a frame or scan header's payload kept: any scan header
+    // (at most 14 bytes) and a frame header's component count fit.
     static constexpr std::size_t KeptBytes = 1024;
 
-    std::size_t TakePayload(const std::uint8_t* data, std::size_t size);
-    std::size_t TakeEntropy(const std::uint8_t* data, std::size_t size);
-    void TakeByte(std::uint8_t byte);
-    void TakeMarker(std::uint8_t code);
-    void Stray(std::uint32_t count);
+    std::size_t TakePayload(const std::uint8_t* Data, std::size_t Size);
+    std::size_t TakeEntropy(const std::uint8_t* Data, std::size_t Size);
+    void TakeByte(std::uint8_t Byte);
+    void TakeMarker(std::uint8_t Code);
+    void CountStray(std::uint32_t Count);
     void EndSegment();
     void Frame();
     void Scan();
-    // Marks the passes of a scan over the components whose identifiers are
-    // every other byte from ids; false when one does not go on from before.
-    bool PassesGoOn(const std::uint8_t* ids, std::size_t count, int from, int to, int high, int low);
-    bool ComponentsNew(const std::uint8_t* ids, std::size_t count);
+    // Marks the passes of a scan over the Count components whose identifiers
+    // are every other byte from Ids; false when one does not go on from
+    // before.
+    bool PassesGoOn(const std::uint8_t* Ids, std::size_t Count, int From, int To, int High, int Low);
+    bool ComponentsNew(const std::uint8_t* Ids, std::size_t Count);
 
-    State state = State::Start;
-    std::uint8_t marker = 0;
-    std::uint32_t left = 0; // payload bytes of the segment still to come
-    std::uint32_t stray = 0;
-    std::array<std::uint8_t, KeptBytes> kept{};
-    std::size_t keptSize = 0;
-    bool progressive = false;
-    int frameComponents = 0;
-    int scans = 0;
-    int faultyScan = 0;
-    bool tooManyStray = false;
+    Step At = Step::Start;
+    std::uint8_t Marker = 0;
+    std::uint32_t Left = 0; // payload bytes of the segment still to come
+    std::uint32_t StrayRun = 0;
+    std::array<std::uint8_t, KeptBytes> Kept{};
+    std::size_t KeptSize = 0;
+    bool Progressive = false;
+    int FrameComponents = 0;
+    int ScanCount = 0;
+    int FirstFaultyScan = 0;
+    bool StrayOverflow = false;
     // Per component identifier: for each coefficient, the bit position (Al)
     // its last pass stopped at, -1 before any pass; in a sequential file only
     // the first entry, 0 once the component is coded.
-    std::array<std::array<std::int8_t, 64>, 256> coded{};
+    std::array<std::array<std::int8_t, 64>, 256> Coded{};
 };

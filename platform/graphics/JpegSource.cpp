@@ -6,111 +6,111 @@
 
 namespace {
 
-std::string TooManyScans(const std::string& count) {
-    return "The JPEG file has " + count + " scans; at most " + std::to_string(JpegScanCheck::MaxScans) +
+std::string TooManyScans(const std::string& Count) {
+    return "The JPEG file has " + Count + " scans; at most " + std::to_string(JpegScanCheck::MaxScans) +
            " can be opened";
 }
 
-// Why check refuses the file: "" when nothing is wrong; a whole file's count
+// Why Check refuses the file: "" when nothing is wrong; a whole file's count
 // is named, a stream's only as more than the most.
-std::string Refusal(const JpegScanCheck& check, bool wholeFile) {
-    if (check.TooManyStrayBytes())
+std::string Refusal(const JpegScanCheck& Check, bool WholeFile) {
+    if (Check.TooManyStrayBytes())
         return "The JPEG file is damaged (more than " + std::to_string(JpegScanCheck::MaxStrayBytes) +
                " bytes that are no marker between two segments)";
-    if (check.Scans() > JpegScanCheck::MaxScans)
-        return TooManyScans(wholeFile ? std::to_string(check.Scans())
+    if (Check.Scans() > JpegScanCheck::MaxScans)
+        return TooManyScans(WholeFile ? std::to_string(Check.Scans())
                                       : "more than " + std::to_string(JpegScanCheck::MaxScans));
-    if (check.FaultyScan() != 0)
-        return "The JPEG file is damaged (scan " + std::to_string(check.FaultyScan()) +
+    if (Check.FaultyScan() != 0)
+        return "The JPEG file is damaged (scan " + std::to_string(Check.FaultyScan()) +
                " does not go on from the scans before it)";
     return "";
 }
 
-JpegSource& SourceOf(j_decompress_ptr cinfo) {
-    return *reinterpret_cast<JpegSource*>(cinfo->src);
+JpegSource& SourceOf(j_decompress_ptr Info) {
+    return *reinterpret_cast<JpegSource*>(Info->src);
 }
 
 // Reads the next chunk into the buffer and shows it to the check: how many
-// bytes, 0 at the end, when the source threw or the check refused (failure
-// and refused say which). Returns before libjpeg's error path is taken.
-std::size_t ReadChunk(JpegSource& in) noexcept {
+// bytes, 0 at the end, when the source threw or the check refused (Failure
+// and Refused say which). Returns before libjpeg's error path is taken.
+std::size_t ReadChunk(JpegSource& In) noexcept {
     std::size_t got = 0;
     try {
-        got = in.source->Read(in.buffer.data(), in.buffer.size());
+        got = In.Source->Read(In.Buffer.data(), In.Buffer.size());
     } catch (...) {
-        in.failure = std::current_exception();
+        In.Failure = std::current_exception();
         return 0;
     }
-    in.check.Take(in.buffer.data(), got);
-    const JpegScanCheck& check = in.check;
-    in.refused = check.TooManyStrayBytes() ||
-                 (in.checkScans && (check.Scans() > JpegScanCheck::MaxScans || check.FaultyScan() != 0));
-    return in.refused ? 0 : got;
+    In.Check.Take(In.Buffer.data(), got);
+    const JpegScanCheck& check = In.Check;
+    In.Refused = check.TooManyStrayBytes() ||
+                 (In.CheckScans && (check.Scans() > JpegScanCheck::MaxScans || check.FaultyScan() != 0));
+    return In.Refused ? 0 : got;
 }
 
-boolean FillInput(j_decompress_ptr cinfo) {
-    JpegSource& in = SourceOf(cinfo);
+boolean FillInput(j_decompress_ptr Info) {
+    JpegSource& in = SourceOf(Info);
     std::size_t got = ReadChunk(in);
-    if (in.failure || in.refused)
-        std::longjmp(*in.jump, 1);
+    if (in.Failure || in.Refused)
+        std::longjmp(*in.Jump, 1);
     if (got == 0) {
-        if (in.startOfFile)
-            ERREXIT(cinfo, JERR_INPUT_EMPTY);
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        in.buffer[0] = 0xFF;
-        in.buffer[1] = JPEG_EOI;
+        if (in.StartOfFile)
+            ERREXIT(Info, JERR_INPUT_EMPTY);
+        WARNMS(Info, JWRN_JPEG_EOF);
+        in.Buffer[0] = 0xFF;
+        in.Buffer[1] = JPEG_EOI;
         got = 2;
     }
-    in.startOfFile = false;
-    in.pub.next_input_byte = in.buffer.data();
-    in.pub.bytes_in_buffer = got;
+    in.StartOfFile = false;
+    in.Manager.next_input_byte = in.Buffer.data();
+    in.Manager.bytes_in_buffer = got;
     return TRUE;
 }
 
 // Skipped bytes are read all the same: the check must see every byte.
-void SkipInput(j_decompress_ptr cinfo, long count) {
-    if (count <= 0)
+void SkipInput(j_decompress_ptr Info, long Count) {
+    if (Count <= 0)
         return;
-    JpegSource& in = SourceOf(cinfo);
-    auto left = static_cast<std::size_t>(count);
-    while (left > in.pub.bytes_in_buffer) {
-        left -= in.pub.bytes_in_buffer;
-        in.pub.bytes_in_buffer = 0;
-        FillInput(cinfo);
+    JpegSource& in = SourceOf(Info);
+    auto left = static_cast<std::size_t>(Count);
+    while (left > in.Manager.bytes_in_buffer) {
+        left -= in.Manager.bytes_in_buffer;
+        in.Manager.bytes_in_buffer = 0;
+        FillInput(Info);
     }
-    in.pub.next_input_byte += left;
-    in.pub.bytes_in_buffer -= left;
+    in.Manager.next_input_byte += left;
+    in.Manager.bytes_in_buffer -= left;
 }
 
 void NoAction(j_decompress_ptr) {}
 
 } // namespace
 
-void JpegSource::Attach(j_decompress_ptr cinfo, PictureSource& from, std::jmp_buf& to) {
-    source = &from;
-    jump = &to;
-    buffer.resize(BufferBytes);
-    checkScans = !from.Size().has_value();
-    pub.init_source = NoAction;
-    pub.fill_input_buffer = FillInput;
-    pub.skip_input_data = SkipInput;
-    pub.resync_to_restart = jpeg_resync_to_restart;
-    pub.term_source = NoAction;
-    pub.bytes_in_buffer = 0;
-    pub.next_input_byte = nullptr;
-    cinfo->src = &pub;
+void JpegSource::Attach(j_decompress_ptr Info, PictureSource& From, std::jmp_buf& To) {
+    Source = &From;
+    Jump = &To;
+    Buffer.resize(BufferBytes);
+    CheckScans = !From.Size().has_value();
+    Manager.init_source = NoAction;
+    Manager.fill_input_buffer = FillInput;
+    Manager.skip_input_data = SkipInput;
+    Manager.resync_to_restart = jpeg_resync_to_restart;
+    Manager.term_source = NoAction;
+    Manager.bytes_in_buffer = 0;
+    Manager.next_input_byte = nullptr;
+    Info->src = &Manager;
 }
 
 std::string JpegSource::Refusal() const {
-    return ::Refusal(check, false);
+    return ::Refusal(Check, false);
 }
 
-void CheckWholeFile(PictureSource& source) {
+void CheckWholeFile(PictureSource& Source) {
     JpegScanCheck check;
     std::vector<std::uint8_t> chunk(JpegSource::BufferBytes);
     std::uint64_t at = 0;
     while (!check.Done()) {
-        const std::size_t got = source.ReadAt(at, chunk.data(), chunk.size());
+        const std::size_t got = Source.ReadAt(at, chunk.data(), chunk.size());
         if (got == 0)
             break;
         check.Take(chunk.data(), got);

@@ -28,25 +28,25 @@
 struct JpegSource {
     static constexpr std::size_t BufferBytes = std::size_t{1} << 16;
 
-    jpeg_source_mgr pub{}; // first, so libjpeg's pointer converts back
-    PictureSource* source = nullptr;
-    std::jmp_buf* jump = nullptr;
-    std::vector<JOCTET> buffer;
-    JpegScanCheck check;
-    bool checkScans = false;
-    bool startOfFile = true;
-    bool refused = false;
-    std::exception_ptr failure;
+    jpeg_source_mgr Manager{}; // first, so libjpeg's pointer converts back
+    PictureSource* Source = nullptr;
+    std::jmp_buf* Jump = nullptr;
+    std::vector<JOCTET> Buffer;
+    JpegScanCheck Check;
+    bool CheckScans = false;
+    bool StartOfFile = true;
+    bool Refused = false;
+    std::exception_ptr Failure;
 
-    // Makes from the input of cinfo, which must be created; libjpeg's errors
-    // leave by to.
-    void Attach(j_decompress_ptr cinfo, PictureSource& from, std::jmp_buf& to);
+    // Makes From the input of Info, which must be created; libjpeg's errors
+    // leave by To.
+    void Attach(j_decompress_ptr Info, PictureSource& From, std::jmp_buf& To);
     // Why the check refused what was read ("" when it did not).
     std::string Refusal() const;
 };
 
-// Follows the markers of the whole file that source holds (one whose Size is
+// Follows the markers of the whole file that Source holds (one whose Size is
 // known), from its start, with ReadAt: throws PictureError when it has more
 // than JpegScanCheck::MaxScans scans (the message names their count), a scan
 // that does not go on from the scans before it, or too many stray bytes.
-void CheckWholeFile(PictureSource& source);
+void CheckWholeFile(PictureSource& Source);

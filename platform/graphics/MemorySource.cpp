@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-std::size_t MemorySource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-    if (offset >= length)
+std::size_t MemorySource::ReadAt(std::uint64_t Offset, std::uint8_t* Out, std::size_t Count) {
+    if (Offset >= Length)
         return 0;
-    const std::size_t count = std::min<std::size_t>(size, length - static_cast<std::size_t>(offset));
+    const std::size_t count = std::min<std::size_t>(Count, Length - static_cast<std::size_t>(Offset));
     if (count > 0)
-        std::memcpy(out, begin + offset, count);
+        std::memcpy(Out, Data + Offset, count);
     return count;
 }
 
-std::size_t MemorySource::Peek(std::uint8_t* out, std::size_t size) {
-    return ReadAt(Position(), out, std::min(size, PeekLimit));
+std::size_t MemorySource::Peek(std::uint8_t* Out, std::size_t Count) {
+    return ReadAt(Position(), Out, std::min(Count, PeekLimit));
 }
 
-std::size_t MemorySource::ReadBytes(std::uint8_t* out, std::size_t size) {
-    return ReadAt(Position(), out, size);
+std::size_t MemorySource::ReadBytes(std::uint8_t* Out, std::size_t Count) {
+    return ReadAt(Position(), Out, Count);
 }
 
-std::uint64_t MemorySource::SkipBytes(std::uint64_t count) {
-    return std::min<std::uint64_t>(count, length - std::min<std::uint64_t>(Position(), length));
+std::uint64_t MemorySource::SkipBytes(std::uint64_t Count) {
+    return std::min<std::uint64_t>(Count, Length - std::min<std::uint64_t>(Position(), Length));
 }

@@ -122,14 +122,14 @@ PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes) {
     return PictureKind::None;
 }
 
-bool DecodePicture(std::unique_ptr<PictureSource> source, TBitmap& picture) {
+bool DecodePicture(std::unique_ptr<PictureSource> Source, TBitmap& Picture) {
     std::vector<std::uint8_t> head(PictureSource::PeekLimit);
-    head.resize(source->Peek(head.data(), head.size()));
+    head.resize(Source->Peek(head.data(), head.size()));
     std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForContents(head));
     if (!decoder)
         return false;
-    decoder->LoadFromSource(std::move(source));
-    decoder->AssignTo(picture);
+    decoder->LoadFromSource(std::move(Source));
+    decoder->AssignTo(Picture);
     return true;
 }
 

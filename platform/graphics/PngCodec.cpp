@@ -15,9 +15,9 @@
 namespace {
 
 struct Input {
-    PictureSource* source = nullptr;
+    PictureSource* Source = nullptr;
     // What the source threw, raised again once libpng has returned.
-    std::exception_ptr failure;
+    std::exception_ptr Failure;
 };
 
 // One libpng read, destroyed with its owner. The functions that call setjmp
@@ -43,13 +43,13 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// Reads exactly length bytes into out: false when the source ends first or
-// throws, which in then keeps.
-bool ReadExactly(Input& in, png_bytep out, png_size_t length) noexcept {
+// Reads exactly Length bytes into Out: false when the source ends first or
+// throws, which In then keeps.
+bool ReadExactly(Input& In, png_bytep Out, png_size_t Length) noexcept {
     try {
-        return in.source->Read(out, length) == length;
+        return In.Source->Read(Out, Length) == Length;
     } catch (...) {
-        in.failure = std::current_exception();
+        In.Failure = std::current_exception();
         return false;
     }
 }
@@ -127,8 +127,8 @@ bool ReadImageInLibrary(Session& s, png_bytep* rows, std::size_t rowBytes) {
 
 // What ended a read in libpng: the source's own error, or libpng's.
 [[noreturn]] void Fail(const Session& s) {
-    if (s.input.failure)
-        std::rethrow_exception(s.input.failure);
+    if (s.input.Failure)
+        std::rethrow_exception(s.input.Failure);
     throw PictureError(std::string("PNG error: ") + s.message);
 }
 
@@ -147,9 +147,9 @@ void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPix
 
 } // namespace
 
-void TPNGObject::LoadFromSource(std::unique_ptr<PictureSource> source) {
+void TPNGObject::LoadFromSource(std::unique_ptr<PictureSource> Source) {
     Session s;
-    s.input.source = source.get();
+    s.input.Source = Source.get();
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
     if (s.png)
         s.info = png_create_info_struct(s.png);
@@ -162,7 +162,7 @@ void TPNGObject::LoadFromSource(std::unique_ptr<PictureSource> source) {
     const std::uint32_t height = png_get_image_height(s.png, s.info);
     RequirePictureSize(width, height);
     RequireEnoughData(width, height, png_get_bit_depth(s.png, s.info) * png_get_channels(s.png, s.info),
-                      source->Size());
+                      Source->Size());
 
     TBitmap decoded(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);

@@ -27,7 +27,7 @@ class ByteSink;
 // bytes into one), refused before they are allocated; what the source throws.
 class TPNGObject : public TEagerPictureDecoder {
   public:
-    void LoadFromSource(std::unique_ptr<PictureSource> source) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // The PNG encoder, which reads and throws as the JPEG encoder does (see

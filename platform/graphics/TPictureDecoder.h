@@ -19,11 +19,12 @@ class TPictureDecoder {
     void LoadFromFile(const std::string& path);
     // Takes a picture held in memory (the clipboard's), then LoadFromSource.
     void LoadFromMemory(std::vector<std::uint8_t> bytes);
-    // Reads from source, from where it stands, what the format reads at load
-    // time (the whole picture, or the JPEG header), asking for no more bytes
-    // than the picture needs at each point. A decoder that reads on when
-    // handing over (JPEG) keeps the source until then. Throws PictureError.
-    virtual void LoadFromSource(std::unique_ptr<PictureSource> source) = 0;
+    // Reads from Source, which has not been read yet, what the format reads
+    // at load time (the whole picture, or the JPEG header), asking for no
+    // more bytes than the picture needs at each point. A decoder that reads
+    // on when handing over (JPEG) keeps the source until then. Throws
+    // PictureError.
+    virtual void LoadFromSource(std::unique_ptr<PictureSource> Source) = 0;
     // Replaces target's picture by the decoded one, 32 bits per pixel, once
     // after each load. Throws PictureError and leaves target as it was on
     // any error.

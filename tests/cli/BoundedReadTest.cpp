@@ -19,31 +19,31 @@ constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 // What quilto-cli reads of standard input at most.
 constexpr std::uint64_t Cap = GiB + MiB;
 
-// A file of size bytes that holds head and then zeros, which take no room on
-// the disk.
-std::string Sparse(const std::string& path, const Bytes& head, std::uint64_t size) {
-    WriteBytes(path, head);
-    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
-        throw std::runtime_error("cannot size " + path);
-    return path;
+// A file of Size bytes at Path that holds Head and then zeros, which take no
+// room on the disk.
+std::string Sparse(const std::string& Path, const Bytes& Head, std::uint64_t Size) {
+    WriteBytes(Path, Head);
+    if (truncate(Path.c_str(), static_cast<off_t>(Size)) != 0)
+        throw std::runtime_error("cannot size " + Path);
+    return Path;
 }
 
-// Opens path for reading as the standard input of a run.
+// Opens the file at Path for reading as the standard input of a run.
 class Input {
   public:
-    explicit Input(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd < 0)
-            throw std::runtime_error("cannot open " + path);
+    explicit Input(const std::string& Path) : Fd(open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (Fd < 0)
+            throw std::runtime_error("cannot open " + Path);
     }
-    ~Input() { close(fd); }
+    ~Input() { close(Fd); }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
-    int Get() const { return fd; }
+    int Get() const { return Fd; }
     // How far the runs that shared it read.
-    std::uint64_t Offset() const { return static_cast<std::uint64_t>(lseek(fd, 0, SEEK_CUR)); }
+    std::uint64_t Offset() const { return static_cast<std::uint64_t>(lseek(Fd, 0, SEEK_CUR)); }
 
   private:
-    int fd;
+    int Fd;
 };
 
 const Bytes PngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -51,8 +51,8 @@ const Bytes JpegStart = {0xFF, 0xD8, 0xFF};
 const std::string StrayBytes =
     "The JPEG file is damaged (more than 65535 bytes that are no marker between two segments)";
 
-// The headers of a 1 x 1 24-bit bitmap whose pixels start at offset.
-Bytes BitmapHeaders(std::uint32_t offset) {
+// The headers of a 1 x 1 24-bit bitmap whose pixels start at Offset.
+Bytes BitmapHeaders(std::uint32_t Offset) {
     Bytes b(54);
     auto put = [&b](std::size_t at, std::uint32_t v) {
         for (std::size_t i = 0; i < 4; ++i)
@@ -60,7 +60,7 @@ Bytes BitmapHeaders(std::uint32_t offset) {
     };
     b[0] = 'B';
     b[1] = 'M';
-    put(10, offset);
+    put(10, Offset);
     put(14, 40);
     put(18, 1);
     put(22, 1);
@@ -73,8 +73,8 @@ Bytes BitmapHeaders(std::uint32_t offset) {
 TEST(BoundedReads, RefusingASparseFileOfSeveralGigabytesCostsWhatRefusingOneByteCosts) {
     ScratchDir dir;
     struct Case {
-        const char* name;
-        std::string message; // of the large file
+        const char* Name;
+        std::string Message; // of the large file
     };
     const Case cases[] = {
         {"x.bmp", "Bitmap image is not valid."},
@@ -83,16 +83,16 @@ TEST(BoundedReads, RefusingASparseFileOfSeveralGigabytesCostsWhatRefusingOneByte
         {"x.gif", "GIF error: Data is not in GIF format."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string large = Sparse(dir / c.name, {}, 6 * GiB);
-        const std::string small = Sparse(dir / (std::string("one-byte-") + c.name), {0}, 1);
+        SCOPED_TRACE(c.Name);
+        const std::string large = Sparse(dir / c.Name, {}, 6 * GiB);
+        const std::string small = Sparse(dir / (std::string("one-byte-") + c.Name), {0}, 1);
         const CliRun refusedSmall = RunCli({"info", small});
         const CliRun refusedLarge = RunCli({"info", large});
         EXPECT_EQ(refusedSmall.status, 1);
         EXPECT_EQ(refusedLarge.status, 1);
-        EXPECT_EQ(refusedLarge.err, "quilto-cli: " + large + ": " + c.message + "\n");
-        EXPECT_LE(refusedLarge.peakKb, refusedSmall.peakKb + 20L * 1024)
-            << refusedLarge.peakKb << " KiB against " << refusedSmall.peakKb << " KiB";
+        EXPECT_EQ(refusedLarge.err, "quilto-cli: " + large + ": " + c.Message + "\n");
+        EXPECT_LE(refusedLarge.PeakKb, refusedSmall.PeakKb + 20L * 1024)
+            << refusedLarge.PeakKb << " KiB against " << refusedSmall.PeakKb << " KiB";
     }
 }
 
@@ -106,9 +106,9 @@ TEST(StandardInput, WhatIsNoPictureIsRefusedFromItsFirstBytes) {
     // A signature and then several GB of zeros: the header after it fails.
     ScratchDir dir;
     struct Case {
-        const char* what;
-        Bytes head;
-        std::string message;
+        const char* What;
+        Bytes Head;
+        std::string Message;
     };
     const Case cases[] = {
         {"BMP", {'B', 'M'}, "Bitmap image is not valid."},
@@ -117,13 +117,13 @@ TEST(StandardInput, WhatIsNoPictureIsRefusedFromItsFirstBytes) {
         {"GIF", {'G', 'I', 'F', '8', '9', 'a'}, "GIF error: Wrong record type detected."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Input input(Sparse(dir / c.what, c.head, 6 * GiB));
+        SCOPED_TRACE(c.What);
+        Input input(Sparse(dir / c.What, c.Head, 6 * GiB));
         const CliRun run =
             RunCliReading({"mosaic", "-", "--cell", "4", "--dab", "1,1", "-o", "-", "--type", "bmp"}, input.Get());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "quilto-cli: standard input: " + c.message + "\n");
+        EXPECT_EQ(run.err, "quilto-cli: standard input: " + c.Message + "\n");
         EXPECT_LE(input.Offset(), MiB);
     }
 }
@@ -139,5 +139,5 @@ TEST(StandardInput, IsReadUpToItsCapAndAPictureThatNeedsMoreIsRefused) {
     // What went into the pipe: all that was read and what the pipe held besides.
     EXPECT_GT(written, Cap);
     EXPECT_LE(written, Cap + 2 * MiB);
-    EXPECT_LE(run.peakKb, 64 * 1024);
+    EXPECT_LE(run.PeakKb, 64 * 1024);
 }

@@ -35,49 +35,49 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
     return all;
 }
 
-// The exit status (-1 when the program did not exit normally); peakKb
+// The exit status (-1 when the program did not exit normally); PeakKb
 // becomes its peak resident memory.
-int Wait(pid_t pid, long& peakKb) {
+int Wait(pid_t Pid, long& PeakKb) {
     int raw = 0;
     rusage usage{};
-    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
+    while (wait4(Pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
-    peakKb = usage.ru_maxrss;
+    PeakKb = usage.ru_maxrss;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-int Wait(pid_t pid) {
+int Wait(pid_t Pid) {
     long peakKb = 0;
-    return Wait(pid, peakKb);
+    return Wait(Pid, peakKb);
 }
 
-// Starts quilto-cli with args, standard input from input (closed here),
-// stdout and stderr to the files out and err.
-pid_t Start(const std::vector<std::string>& args, int input, const std::string& out, const std::string& err) {
-    std::vector<std::string> all = WithProgram(args);
+// Starts quilto-cli with Args, standard input from Input (closed here),
+// stdout and stderr to the files Out and Err.
+pid_t Start(const std::vector<std::string>& Args, int Input, const std::string& Out, const std::string& Err) {
+    std::vector<std::string> all = WithProgram(Args);
     std::vector<char*> argv = Argv(all);
     pid_t pid = fork();
     if (pid == 0) {
-        if (dup2(input, STDIN_FILENO) < 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        if (dup2(Input, STDIN_FILENO) < 0 || !freopen(Out.c_str(), "w", stdout) || !freopen(Err.c_str(), "w", stderr))
             _exit(127);
-        close(input);
+        close(Input);
         // A run that hangs is killed (status -1) instead of hanging the tests.
         alarm(120);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(input);
+    close(Input);
     return pid;
 }
 
 } // namespace
 
-CliRun RunCliReading(const std::vector<std::string>& args, int input) {
+CliRun RunCliReading(const std::vector<std::string>& Args, int Input) {
     ScratchDir logs;
     const std::string outPath = logs / "out", errPath = logs / "err";
-    const pid_t pid = Start(args, dup(input), outPath, errPath);
+    const pid_t pid = Start(Args, dup(Input), outPath, errPath);
     CliRun run;
-    run.status = Wait(pid, run.peakKb);
+    run.status = Wait(pid, run.PeakKb);
     run.out = Slurp(outPath);
     run.err = Slurp(errPath);
     return run;
@@ -85,12 +85,12 @@ CliRun RunCliReading(const std::vector<std::string>& args, int input) {
 
 namespace {
 
-// Writes size bytes to fd; how many went, fewer when the reader stopped
-// reading (EPIPE, SIGPIPE ignored).
-std::uint64_t WriteAll(int fd, const char* data, std::size_t size) {
+// Writes Size bytes from Data to Fd; how many went, fewer when the reader
+// stopped reading (EPIPE, SIGPIPE ignored).
+std::uint64_t WriteAll(int Fd, const char* Data, std::size_t Size) {
     std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
+    while (done < Size) {
+        ssize_t n = write(Fd, Data + done, Size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -107,8 +107,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     return RunCli(args, input, 0, written);
 }
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input, std::uint64_t zeros,
-              std::uint64_t& written) {
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
+              std::uint64_t& Written) {
     ScratchDir logs;
     std::string outPath = logs / "out", errPath = logs / "err";
     int pipeEnds[2];
@@ -116,19 +116,19 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input, st
         throw std::runtime_error("no pipe");
     // The child must not keep the pipe's writing end open, or it never sees the end.
     fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
-    const pid_t pid = Start(args, pipeEnds[0], outPath, errPath);
+    const pid_t pid = Start(Args, pipeEnds[0], outPath, errPath);
     signal(SIGPIPE, SIG_IGN);
-    written = WriteAll(pipeEnds[1], input.data(), input.size());
+    Written = WriteAll(pipeEnds[1], Input.data(), Input.size());
     const std::string block(std::size_t{1} << 20, '\0');
-    for (std::uint64_t left = written == input.size() ? zeros : 0; left > 0;) {
+    for (std::uint64_t left = Written == Input.size() ? Zeros : 0; left > 0;) {
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
         const std::uint64_t sent = WriteAll(pipeEnds[1], block.data(), count);
-        written += sent;
+        Written += sent;
         left = sent == count ? left - sent : 0;
     }
     close(pipeEnds[1]);
     CliRun run;
-    run.status = Wait(pid, run.peakKb);
+    run.status = Wait(pid, run.PeakKb);
     run.out = Slurp(outPath);
     run.err = Slurp(errPath);
     return run;

@@ -16,21 +16,21 @@ struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
-    long peakKb = 0;
+    long PeakKb = 0;
 };
 
 // Runs the built quilto-cli with args, stdout and stderr going to files
 // (so stderr is no terminal) that are read back afterwards, and input
 // written to its standard input, a pipe.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string());
-// The same with zeros bytes of 0 written after input, as far as the run
-// reads them; written becomes how many bytes went into the pipe in all.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input, std::uint64_t zeros,
-              std::uint64_t& written);
-// The same with standard input read from the open descriptor input (a file,
+// The same with Zeros bytes of 0 written after Input, as far as the run
+// reads them; Written becomes how many bytes went into the pipe in all.
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
+              std::uint64_t& Written);
+// The same with standard input read from the open descriptor Input (a file,
 // a device), which the run shares: its offset afterwards tells how far the
 // run read a file.
-CliRun RunCliReading(const std::vector<std::string>& args, int input);
+CliRun RunCliReading(const std::vector<std::string>& Args, int Input);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);

@@ -233,12 +233,12 @@ std::vector<Variant> AllVariants() {
 
 class BmpVariant : public testing::TestWithParam<Variant> {};
 
-// The file decoded from memory, whose size is known, or as a stream
-// without one, as standard input.
-TBitmap Decoded(const Bytes& file, bool stream) {
-    if (!stream)
-        return DecodeBmp(file);
-    TestStream source(file);
+// File decoded from memory, whose size is known, or as a stream without
+// one, as standard input.
+TBitmap Decoded(const Bytes& File, bool AsStream) {
+    if (!AsStream)
+        return DecodeBmp(File);
+    TestStream source(File);
     return DecodeBmp(source);
 }
 

@@ -19,16 +19,16 @@
 
 namespace {
 
-std::vector<jpeg_scan_info> ScanInfo(const std::vector<JpegScan>& script) {
+std::vector<jpeg_scan_info> ScanInfo(const std::vector<JpegScan>& Script) {
     std::vector<jpeg_scan_info> scans;
-    for (const JpegScan& scan : script) {
+    for (const JpegScan& scan : Script) {
         jpeg_scan_info info{};
-        info.comps_in_scan = static_cast<int>(scan.components.size());
-        std::copy(scan.components.begin(), scan.components.end(), info.component_index);
-        info.Ss = scan.from;
-        info.Se = scan.to;
-        info.Ah = scan.high;
-        info.Al = scan.low;
+        info.comps_in_scan = static_cast<int>(scan.Components.size());
+        std::copy(scan.Components.begin(), scan.Components.end(), info.component_index);
+        info.Ss = scan.First;
+        info.Se = scan.Last;
+        info.Ah = scan.High;
+        info.Al = scan.Low;
         scans.push_back(info);
     }
     return scans;
@@ -52,7 +52,7 @@ Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1) {
     jpeg_set_quality(&cinfo, layout.quality, TRUE);
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
-    const std::vector<jpeg_scan_info> script = ScanInfo(layout.script);
+    const std::vector<jpeg_scan_info> script = ScanInfo(layout.Script);
     if (!script.empty()) {
         cinfo.scan_info = script.data();
         cinfo.num_scans = static_cast<int>(script.size());
@@ -215,13 +215,13 @@ std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from) {
     return std::string::npos;
 }
 
-std::unique_ptr<PictureSource> StreamOf(Bytes bytes) {
-    return std::make_unique<TestStream>(std::move(bytes));
+std::unique_ptr<PictureSource> StreamOf(Bytes Contents) {
+    return std::make_unique<TestStream>(std::move(Contents));
 }
 
-TBitmap Decode(PictureKind kind, const Bytes& bytes, From from) {
+TBitmap Decode(PictureKind kind, const Bytes& bytes, From Origin) {
     std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
-    if (from == From::Stream)
+    if (Origin == From::Stream)
         decoder->LoadFromSource(StreamOf(bytes));
     else
         decoder->LoadFromMemory(bytes);
@@ -230,9 +230,9 @@ TBitmap Decode(PictureKind kind, const Bytes& bytes, From from) {
     return picture;
 }
 
-std::string DecodeError(PictureKind kind, const Bytes& bytes, From from) {
+std::string DecodeError(PictureKind kind, const Bytes& bytes, From Origin) {
     try {
-        Decode(kind, bytes, from);
+        Decode(kind, bytes, Origin);
     } catch (const PictureError& e) {
         return e.what();
     }

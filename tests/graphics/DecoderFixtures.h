@@ -16,14 +16,14 @@
 using Bytes = std::vector<std::uint8_t>;
 
 // One scan of a JPEG file's script: the components it codes (indices into
-// the frame's), its coefficients from..to, the bit its pass starts from
+// the frame's), its coefficients First..Last, the bit its pass starts from
 // (Ah, 0 for a first pass) and the bit it stops at (Al).
 struct JpegScan {
-    std::vector<int> components;
-    int from = 0;
-    int to = 0;
-    int high = 0;
-    int low = 0;
+    std::vector<int> Components;
+    int First = 0;
+    int Last = 0;
+    int High = 0;
+    int Low = 0;
 };
 
 // A JPEG file of width x height with components (1 gray, 3 RGB, 4 CMYK as
@@ -36,7 +36,7 @@ struct JpegLayout {
     Bytes samples;
     bool progressive = false;
     int quality = 95;
-    std::vector<JpegScan> script{};
+    std::vector<JpegScan> Script{};
 };
 // app1, when not empty, is written as an APP1 segment's payload after the
 // JFIF header.
@@ -91,13 +91,13 @@ std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from = 0);
 // which can be looked ahead in as a file, or a stream without a size, as
 // standard input.
 enum class From { Memory, Stream };
-// bytes as a stream: no size, no look ahead.
-std::unique_ptr<PictureSource> StreamOf(Bytes bytes);
+// Contents as a stream: no size, no look ahead.
+std::unique_ptr<PictureSource> StreamOf(Bytes Contents);
 
 // Decodes bytes as the window does for that kind of file.
-TBitmap Decode(PictureKind kind, const Bytes& bytes, From from = From::Memory);
+TBitmap Decode(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
 // The message of the PictureError that decoding throws, or "" when none.
-std::string DecodeError(PictureKind kind, const Bytes& bytes, From from = From::Memory);
+std::string DecodeError(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
 
 // The pixel at (x, y) as 0xXXRRGGBB (XX the fourth byte).
 std::uint32_t Pixel(const TBitmap& picture, int x, int y);

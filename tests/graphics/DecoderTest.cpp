@@ -90,36 +90,36 @@ Bytes SmallPng() {
 // (each with the table segments just before it; those of the first stay in
 // the header) and the end marker, to be put back together in another order.
 struct ScanParts {
-    Bytes head;
-    std::vector<Bytes> scans;
-    // The header, the scans numbered in order (from 1), the end marker.
-    Bytes Join(const std::vector<int>& order) const {
-        Bytes file = head;
-        for (int scan : order)
-            file.insert(file.end(), scans[static_cast<std::size_t>(scan - 1)].begin(),
-                        scans[static_cast<std::size_t>(scan - 1)].end());
+    Bytes Head;
+    std::vector<Bytes> Scans;
+    // The header, the scans numbered in Order (from 1), the end marker.
+    Bytes Join(const std::vector<int>& Order) const {
+        Bytes file = Head;
+        for (int scan : Order)
+            file.insert(file.end(), Scans[static_cast<std::size_t>(scan - 1)].begin(),
+                        Scans[static_cast<std::size_t>(scan - 1)].end());
         file.insert(file.end(), {0xFF, 0xD9});
         return file;
     }
 };
 
-// Where the entropy-coded data that starts at from ends: at the first marker
-// that is no stuffed byte and no restart.
-std::size_t EndOfData(const Bytes& jpeg, std::size_t from) {
-    for (std::size_t i = from; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] != 0 && (jpeg[i + 1] < 0xD0 || jpeg[i + 1] > 0xD7))
+// Where the entropy-coded data of Jpeg that starts at Start ends: at the
+// first marker that is no stuffed byte and no restart.
+std::size_t EndOfData(const Bytes& Jpeg, std::size_t Start) {
+    for (std::size_t i = Start; i + 1 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] != 0 && (Jpeg[i + 1] < 0xD0 || Jpeg[i + 1] > 0xD7))
             return i;
-    return jpeg.size();
+    return Jpeg.size();
 }
 
-ScanParts SplitScans(const Bytes& jpeg) {
+ScanParts SplitScans(const Bytes& Jpeg) {
     ScanParts parts;
-    std::size_t unitStart = Find(jpeg, {0xFF, 0xDA});
-    parts.head.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart));
-    for (std::size_t sos = unitStart; sos != std::string::npos; sos = Find(jpeg, {0xFF, 0xDA}, sos + 2)) {
-        const std::size_t end = EndOfData(jpeg, sos + 2 + (std::size_t{jpeg[sos + 2]} << 8 | jpeg[sos + 3]));
-        parts.scans.emplace_back(jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart),
-                                 jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    std::size_t unitStart = Find(Jpeg, {0xFF, 0xDA});
+    parts.Head.assign(Jpeg.begin(), Jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart));
+    for (std::size_t sos = unitStart; sos != std::string::npos; sos = Find(Jpeg, {0xFF, 0xDA}, sos + 2)) {
+        const std::size_t end = EndOfData(Jpeg, sos + 2 + (std::size_t{Jpeg[sos + 2]} << 8 | Jpeg[sos + 3]));
+        parts.Scans.emplace_back(Jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart),
+                                 Jpeg.begin() + static_cast<std::ptrdiff_t>(end));
         unitStart = end;
     }
     return parts;
@@ -141,12 +141,12 @@ std::vector<JpegScan> DeepScript() {
     return script;
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
+bool SamePixels(const TBitmap& One, const TBitmap& Other) {
+    if (One.Width() != Other.Width() || One.Height() != Other.Height())
         return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (Pixel(a, x, y) != Pixel(b, x, y))
+    for (int y = 0; y < One.Height(); ++y)
+        for (int x = 0; x < One.Width(); ++x)
+            if (Pixel(One, x, y) != Pixel(Other, x, y))
                 return false;
     return true;
 }
@@ -159,7 +159,7 @@ TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
         int components;
         bool progressive;
         int quality;
-        std::vector<JpegScan> script;
+        std::vector<JpegScan> Script;
     };
     const Case cases[] = {{"baseline colour", 3, false, 75, {}},
                           {"progressive colour", 3, true, 90, {}},
@@ -169,7 +169,7 @@ TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes jpeg =
-            MakeJpeg({37, 23, c.components, TestSamples(37, 23, c.components), c.progressive, c.quality, c.script});
+            MakeJpeg({37, 23, c.components, TestSamples(37, 23, c.components), c.progressive, c.quality, c.Script});
         int w = 0, h = 0;
         std::vector<std::uint32_t> reference = DecodeWithDjpeg(folder.Write("test.jpg", jpeg), folder, w, h);
         if (reference.empty())
@@ -253,11 +253,11 @@ TEST(JpegDecoder, AFileOfMoreThan100ScansIsRefusedAtLoadWithItsCount) {
     // The last scan repeated: each pass goes over the whole picture, so a
     // small file of many would keep the decoder busy for seconds.
     const ScanParts parts = SplitScans(MakeJpeg({16, 16, 3, TestSamples(16, 16, 3), true}));
-    ASSERT_EQ(parts.scans.size(), 10u);
+    ASSERT_EQ(parts.Scans.size(), 10u);
     struct Case {
-        int scans;
-        From from;
-        std::string message;
+        int Scans;
+        From Origin;
+        std::string Message;
     };
     const Case cases[] = {
         {101, From::Memory, "The JPEG file has 101 scans; at most 100 can be opened"},
@@ -266,16 +266,16 @@ TEST(JpegDecoder, AFileOfMoreThan100ScansIsRefusedAtLoadWithItsCount) {
         {999, From::Stream, "The JPEG file has more than 100 scans; at most 100 can be opened"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scans);
+        SCOPED_TRACE(c.Scans);
         std::vector<int> order = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        order.resize(static_cast<std::size_t>(c.scans), 10);
+        order.resize(static_cast<std::size_t>(c.Scans), 10);
         const Bytes flood = parts.Join(order);
         TJPEGImage decoder;
         try {
-            decoder.LoadFromSource(c.from == From::Stream ? StreamOf(flood) : std::make_unique<MemorySource>(flood));
+            decoder.LoadFromSource(c.Origin == From::Stream ? StreamOf(flood) : std::make_unique<MemorySource>(flood));
             ADD_FAILURE() << "loaded";
         } catch (const PictureError& e) {
-            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.Message);
         }
         EXPECT_EQ(decoder.Width(), 0);
     }
@@ -289,9 +289,9 @@ TEST(JpegDecoder, AScanThatDoesNotGoOnFromTheScansBeforeItIsRefused) {
     std::vector<int> lastFortyTimes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     lastFortyTimes.resize(49, 10);
     struct Case {
-        const char* what;
-        std::vector<int> order;
-        int faultyScan;
+        const char* What;
+        std::vector<int> Order;
+        int FaultyScan;
     };
     const Case cases[] = {
         {"the last scan again", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}, 11},
@@ -302,9 +302,9 @@ TEST(JpegDecoder, AScanThatDoesNotGoOnFromTheScansBeforeItIsRefused) {
     };
     for (const Case& c : cases)
         for (From from : {From::Memory, From::Stream}) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(DecodeError(PictureKind::Jpeg, parts.Join(c.order), from),
-                      "The JPEG file is damaged (scan " + std::to_string(c.faultyScan) +
+            SCOPED_TRACE(c.What);
+            EXPECT_EQ(DecodeError(PictureKind::Jpeg, parts.Join(c.Order), from),
+                      "The JPEG file is damaged (scan " + std::to_string(c.FaultyScan) +
                           " does not go on from the scans before it)");
         }
     // Cut short after any scan, the file still goes on as it should.
@@ -315,17 +315,17 @@ TEST(JpegDecoder, StrayBytesBetweenSegmentsAreSkippedUpToASegmentsWorth) {
     const Bytes jpeg = MakeJpeg({16, 16, 3, TestSamples(16, 16, 3)});
     const TBitmap clean = Decode(PictureKind::Jpeg, jpeg);
     const std::size_t afterApp0 = 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
-    auto withStray = [&](std::size_t count, std::uint8_t byte) {
+    auto withStray = [&](std::size_t Count, std::uint8_t Byte) {
         Bytes damaged = jpeg;
-        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(afterApp0), count, byte);
+        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(afterApp0), Count, Byte);
         return damaged;
     };
     const std::string refused =
         "The JPEG file is damaged (more than 65535 bytes that are no marker between two segments)";
     struct Case {
-        const char* what;
-        Bytes file;
-        std::string message;
+        const char* What;
+        Bytes File;
+        std::string Message;
     };
     const Case cases[] = {
         {"a few stray bytes", withStray(3, 'x'), ""},
@@ -342,10 +342,10 @@ TEST(JpegDecoder, StrayBytesBetweenSegmentsAreSkippedUpToASegmentsWorth) {
     };
     for (const Case& c : cases)
         for (From from : {From::Memory, From::Stream}) {
-            SCOPED_TRACE(c.what);
-            EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.file, from), c.message);
-            if (c.message.empty()) {
-                EXPECT_TRUE(SamePixels(Decode(PictureKind::Jpeg, c.file, from), clean));
+            SCOPED_TRACE(c.What);
+            EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.File, from), c.Message);
+            if (c.Message.empty()) {
+                EXPECT_TRUE(SamePixels(Decode(PictureKind::Jpeg, c.File, from), clean));
             }
         }
 }

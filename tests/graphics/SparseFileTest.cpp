@@ -39,18 +39,19 @@ class SparseFileTest : public ::testing::Test {
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quilto-sparse-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        Dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir); }
-    // A file of size bytes: head, then zeros that take no room on the disk.
-    std::string Sparse(const std::string& name, const Bytes& head, std::uint64_t size) const {
-        std::string path = (dir / name).string();
+    void TearDown() override { fs::remove_all(Dir); }
+    // A file of Size bytes named Name: Head, then zeros that take no room on
+    // the disk.
+    std::string Sparse(const std::string& Name, const Bytes& Head, std::uint64_t Size) const {
+        std::string path = (Dir / Name).string();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        fs::resize_file(path, size);
+            .write(reinterpret_cast<const char*>(Head.data()), static_cast<std::streamsize>(Head.size()));
+        fs::resize_file(path, Size);
         return path;
     }
-    fs::path dir;
+    fs::path Dir;
 };
 
 // The headers and colour table of a 100 x 100 RLE8 bitmap; its runs follow.
@@ -71,67 +72,67 @@ Bytes RleHeaders() {
     return b;
 }
 
-// A file whose size the decoders know, holding bytes, whose reads fail from
-// byte failAt on, as a disk that fails does.
+// A file whose size the decoders know, holding Contents, whose reads fail
+// from byte FailAt on, as a disk that fails does.
 class FailingFile : public PictureSource {
   public:
-    FailingFile(Bytes from, std::size_t failAt) : bytes(std::move(from)), limit(failAt) {}
-    std::size_t Peek(std::uint8_t* out, std::size_t size) override { return ReadAt(Position(), out, size); }
-    std::optional<std::uint64_t> Size() const override { return bytes.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) override {
-        if (offset + size > limit)
+    FailingFile(Bytes Contents, std::size_t FailAt) : Held(std::move(Contents)), Limit(FailAt) {}
+    std::size_t Peek(std::uint8_t* Out, std::size_t Count) override { return ReadAt(Position(), Out, Count); }
+    std::optional<std::uint64_t> Size() const override { return Held.size(); }
+    std::size_t ReadAt(std::uint64_t Offset, std::uint8_t* Out, std::size_t Count) override {
+        if (Offset + Count > Limit)
             throw PictureError("Cannot open file \"/x\". Input/output error");
-        return MemorySource(bytes.data(), bytes.size()).ReadAt(offset, out, size);
+        return MemorySource(Held.data(), Held.size()).ReadAt(Offset, Out, Count);
     }
 
   private:
-    std::size_t ReadBytes(std::uint8_t* out, std::size_t size) override {
-        const std::size_t count = std::min<std::size_t>(size, bytes.size() - Position());
-        return ReadAt(Position(), out, count);
+    std::size_t ReadBytes(std::uint8_t* Out, std::size_t Count) override {
+        const std::size_t count = std::min<std::size_t>(Count, Held.size() - Position());
+        return ReadAt(Position(), Out, count);
     }
-    Bytes bytes;
-    std::size_t limit;
+    Bytes Held;
+    std::size_t Limit;
 };
 
-Bytes RgbRows(int width, int height) {
+Bytes RgbRows(int Width, int Height) {
     Bytes samples;
-    for (int i = 0; i < width * height * 3; ++i)
+    for (int i = 0; i < Width * Height * 3; ++i)
         samples.push_back(static_cast<std::uint8_t>(i * 7 + i / 5));
     return samples;
 }
 
-// One picture file of each kind, of width x height, rows of varied colours.
+// One picture file of each kind, of Width x Height, rows of varied colours.
 struct Sample {
-    const char* what;
-    PictureKind kind;
-    Bytes file;
+    const char* What;
+    PictureKind Kind;
+    Bytes File;
 };
 
-std::vector<Sample> Samples(int width, int height) {
-    const Bytes rgb = RgbRows(width, height);
-    const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(width);
-    std::vector<Bytes> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
+std::vector<Sample> Samples(int Width, int Height) {
+    const Bytes rgb = RgbRows(Width, Height);
+    const std::ptrdiff_t stride = 3 * static_cast<std::ptrdiff_t>(Width);
+    std::vector<Bytes> rows(static_cast<std::size_t>(Height));
+    for (int y = 0; y < Height; ++y)
         rows[static_cast<std::size_t>(y)].assign(rgb.begin() + stride * y, rgb.begin() + stride * (y + 1));
-    Bytes indices(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(width) * height);
+    Bytes indices(rgb.begin(), rgb.begin() + static_cast<std::ptrdiff_t>(Width) * Height);
     for (std::uint8_t& index : indices)
         index &= 7;
     const Bytes table = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 80, 80, 80, 1, 2, 3, 4, 5, 6};
     return {
-        {"baseline JPEG", PictureKind::Jpeg, MakeJpeg({width, height, 3, rgb})},
-        {"progressive JPEG", PictureKind::Jpeg, MakeJpeg({width, height, 3, rgb, true})},
-        {"PNG", PictureKind::Png, MakePng({width, height, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}})},
-        {"interlaced PNG", PictureKind::Png, MakePng({width, height, PNG_COLOR_TYPE_RGB, 8, true, rows, {}, {}})},
-        {"GIF", PictureKind::Gif, MakeGif({width, height, table, {{0, 0, width, height, false, {}, indices}}})},
+        {"baseline JPEG", PictureKind::Jpeg, MakeJpeg({Width, Height, 3, rgb})},
+        {"progressive JPEG", PictureKind::Jpeg, MakeJpeg({Width, Height, 3, rgb, true})},
+        {"PNG", PictureKind::Png, MakePng({Width, Height, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}})},
+        {"interlaced PNG", PictureKind::Png, MakePng({Width, Height, PNG_COLOR_TYPE_RGB, 8, true, rows, {}, {}})},
+        {"GIF", PictureKind::Gif, MakeGif({Width, Height, table, {{0, 0, Width, Height, false, {}, indices}}})},
     };
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
+bool SamePixels(const TBitmap& One, const TBitmap& Other) {
+    if (One.Width() != Other.Width() || One.Height() != Other.Height())
         return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (Pixel(a, x, y) != Pixel(b, x, y))
+    for (int y = 0; y < One.Height(); ++y)
+        for (int x = 0; x < One.Width(); ++x)
+            if (Pixel(One, x, y) != Pixel(Other, x, y))
                 return false;
     return true;
 }
@@ -141,9 +142,9 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
 TEST_F(SparseFileTest, FilesOfSeveralGigabytesAreRefusedFromTheirFirstBytes) {
     constexpr std::uint64_t Size = std::uint64_t{6} << 30;
     struct Case {
-        const char* name;
-        Bytes head;
-        std::string message;
+        const char* Name;
+        Bytes Head;
+        std::string Message;
     };
     const Case cases[] = {
         {"x.bmp", {}, "Bitmap image is not valid"},
@@ -162,15 +163,15 @@ TEST_F(SparseFileTest, FilesOfSeveralGigabytesAreRefusedFromTheirFirstBytes) {
         {"runs.bmp", RleHeaders(), "The bitmap file is damaged (compressed data runs past the picture)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Sparse(c.name, c.head, Size);
+        SCOPED_TRACE(c.Name);
+        const std::string path = Sparse(c.Name, c.Head, Size);
         TBitmap picture;
         const std::uint64_t before = BytesReadSoFar();
         try {
             LoadPictureFile(path, picture);
             ADD_FAILURE() << "loaded";
         } catch (const PictureError& e) {
-            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.Message);
         }
         EXPECT_LE(BytesReadSoFar() - before, std::uint64_t{256} << 10);
     }
@@ -178,10 +179,10 @@ TEST_F(SparseFileTest, FilesOfSeveralGigabytesAreRefusedFromTheirFirstBytes) {
 
 TEST(Streams, EveryKindDecodesAsTheSameBytesInAFileDo) {
     for (const Sample& s : Samples(37, 23)) {
-        SCOPED_TRACE(s.what);
-        const TBitmap fromFile = Decode(s.kind, s.file);
+        SCOPED_TRACE(s.What);
+        const TBitmap fromFile = Decode(s.Kind, s.File);
         EXPECT_EQ(fromFile.Width(), 37);
-        EXPECT_TRUE(SamePixels(Decode(s.kind, s.file, From::Stream), fromFile));
+        EXPECT_TRUE(SamePixels(Decode(s.Kind, s.File, From::Stream), fromFile));
     }
 }
 
@@ -200,11 +201,11 @@ TEST(Streams, AClaimTheStreamCannotHoldFailsWhereItEnds) {
     const std::size_t frame = Find(gif, {','});
     gif[frame + 5] = 0x80, gif[frame + 6] = 0x3E, gif[frame + 7] = 0x80, gif[frame + 8] = 0x3E;
     struct Case {
-        const char* what;
-        PictureKind kind;
-        Bytes file;
-        std::string fromFile;
-        std::string fromStream;
+        const char* What;
+        PictureKind Kind;
+        Bytes File;
+        std::string FromFile;
+        std::string FromStream;
     };
     const Case cases[] = {
         {"PNG", PictureKind::Png, png, "The PNG file is too short for a picture of 16000 x 16000 pixels",
@@ -213,21 +214,21 @@ TEST(Streams, AClaimTheStreamCannotHoldFailsWhereItEnds) {
          "GIF error: the file ends too early"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeError(c.kind, c.file), c.fromFile);
-        EXPECT_EQ(DecodeError(c.kind, c.file, From::Stream), c.fromStream);
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(DecodeError(c.Kind, c.File), c.FromFile);
+        EXPECT_EQ(DecodeError(c.Kind, c.File, From::Stream), c.FromStream);
     }
 }
 
 TEST(Streams, WhatTheSourceThrowsComesOutOfEveryDecoder) {
     for (const Sample& s : Samples(64, 48))
-        for (std::size_t failAt : {std::size_t{0}, std::size_t{20}, s.file.size() / 2}) {
-            SCOPED_TRACE(std::string(s.what) + " failing at " + std::to_string(failAt));
+        for (std::size_t failAt : {std::size_t{0}, std::size_t{20}, s.File.size() / 2}) {
+            SCOPED_TRACE(std::string(s.What) + " failing at " + std::to_string(failAt));
             TBitmap picture(2, 2);
             const TBitmap before = picture;
-            std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(s.kind);
+            std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(s.Kind);
             try {
-                decoder->LoadFromSource(std::make_unique<FailingFile>(s.file, failAt));
+                decoder->LoadFromSource(std::make_unique<FailingFile>(s.File, failAt));
                 decoder->AssignTo(picture);
                 ADD_FAILURE() << "decoded";
             } catch (const PictureError& e) {

@@ -12,10 +12,10 @@
 // size and cannot look ahead, as from a pipe.
 class TestStream : public PictureSource {
   public:
-    explicit TestStream(std::vector<std::uint8_t> from) : bytes(std::move(from)) {}
-    std::size_t Peek(std::uint8_t* out, std::size_t size) override {
-        const std::size_t count = std::min({size, PeekLimit, bytes.size() - at});
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, out);
+    explicit TestStream(std::vector<std::uint8_t> Contents) : Held(std::move(Contents)) {}
+    std::size_t Peek(std::uint8_t* Out, std::size_t Count) override {
+        const std::size_t count = std::min({Count, PeekLimit, Held.size() - At});
+        std::copy_n(Held.begin() + static_cast<std::ptrdiff_t>(At), count, Out);
         return count;
     }
     std::optional<std::uint64_t> Size() const override { return std::nullopt; }
@@ -24,13 +24,13 @@ class TestStream : public PictureSource {
     }
 
   private:
-    std::size_t ReadBytes(std::uint8_t* out, std::size_t size) override {
-        const std::size_t count = std::min(size, bytes.size() - at);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, out);
-        at += count;
+    std::size_t ReadBytes(std::uint8_t* Out, std::size_t Count) override {
+        const std::size_t count = std::min(Count, Held.size() - At);
+        std::copy_n(Held.begin() + static_cast<std::ptrdiff_t>(At), count, Out);
+        At += count;
         return count;
     }
 
-    std::vector<std::uint8_t> bytes;
-    std::size_t at = 0;
+    std::vector<std::uint8_t> Held;
+    std::size_t At = 0;
 };
