@@ -42,18 +42,36 @@ PAIRS = [
     ("BM_LoadPng", "BM_PlainLibpngDecode", 1.1),
     ("BM_SaveNewFiles", "BM_PlainWriteNewFiles", 2.0),
     ("BM_SaveOverFiles", "BM_PlainWriteOverFiles", None),
+    ("BM_RefuseSparseBmp", "BM_RefuseOneByteBmp", None),
+    ("BM_RefuseSparseJpeg", "BM_RefuseOneByteJpeg", None),
+    ("BM_RefuseSparsePng", "BM_RefuseOneBytePng", None),
+    ("BM_RefuseSparseGif", "BM_RefuseOneByteGif", None),
+    ("BM_RefuseZeroStdin", "BM_RefuseEmptyStdin", None),
+    ("BM_ConvertBmpToJpeg", "BM_CjpegBmpToJpeg", 1.05),
+    ("BM_DecodeScanFlood100", "BM_DecodeStandardProgressive", 3.0),
+    ("BM_DecodeDeepScript100", "BM_DecodeStandardProgressive", 3.0),
+    ("BM_DecodeScanFlood999", "BM_DecodeStandardProgressive", None),
 ]
+
+# Counters shown beside the times when both sides report them: the peak
+# memory of a program run (VmHWM) in MB.
+COUNTERS = ["peak_MB"]
 
 
 def fastest(benchmarks):
     times = {}
+    counters = {}
     for b in benchmarks:
         if b.get("run_type") != "iteration":
             continue
         name = b["run_name"]
         seconds = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         times[name] = min(times.get(name, seconds), seconds)
-    return times
+        for counter in COUNTERS:
+            if counter in b:
+                key = (name, counter)
+                counters[key] = min(counters.get(key, b[counter]), b[counter])
+    return times, counters
 
 
 def base_name(run_name):
@@ -67,19 +85,24 @@ def main():
     options = arguments[arguments.index("--") + 1:] if "--" in arguments else []
     programs = arguments[:arguments.index("--")] if "--" in arguments else arguments
     times = {}
+    counters = {}
     for program in programs:
         command = [program, "--benchmark_format=json", "--benchmark_repetitions=10",
                    "--benchmark_enable_random_interleaving=true"] + options
         report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
-        times.update({base_name(name): t for name, t in fastest(report["benchmarks"]).items()})
+        program_times, program_counters = fastest(report["benchmarks"])
+        times.update({base_name(name): t for name, t in program_times.items()})
+        counters.update({(base_name(name), c): v for (name, c), v in program_counters.items()})
     print(f"{'operation':<24} {'time':>12}  {'reference':<28} {'time':>12}  {'ratio':>6}  target")
     for operation, reference, target in PAIRS:
         if operation not in times or reference not in times:
             continue
         ratio = times[operation] / times[reference]
         verdict = "" if target is None else f"<= {target:g}" + ("" if ratio <= target else "  MISSED")
+        shown = "".join(f"  {c} {counters[(operation, c)]:.1f} / {counters[(reference, c)]:.1f}"
+                        for c in COUNTERS if (operation, c) in counters and (reference, c) in counters)
         print(f"{operation:<24} {times[operation] * 1e6:>9.1f} us  {reference:<28} "
-              f"{times[reference] * 1e6:>9.1f} us  {ratio:>6.2f}  {verdict}")
+              f"{times[reference] * 1e6:>9.1f} us  {ratio:>6.2f}  {verdict}{shown}")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "cli/OutputFolder.h"
 #include "cli/OutputGuard.h"
 #include "cli/Progress.h"
+#include "cli/StandardInput.h"
 
 #include "document/Document.h"
 #include "files/FileNameParts.h"
@@ -12,8 +13,8 @@
 
 #include "graphics/PictureSaving.h"
 
-#include <array>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -37,23 +38,22 @@ bool OutputWritten(Console& console) {
     return false;
 }
 
-// Every byte of in, read to its end before anything is decoded.
-std::vector<std::uint8_t> ReadAll(std::istream& in) {
-    std::vector<std::uint8_t> bytes;
-    std::array<char, 1 << 16> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + in.gcount());
-    if (in.bad())
-        throw std::runtime_error("cannot read standard input");
-    return bytes;
+// Decodes standard input with the decoder its first bytes name, reading no
+// more than the picture needs (see StandardInput), into Target.
+bool LoadStandardInput(Document& Target, Console& Streams) {
+    TBitmap picture;
+    if (!DecodePicture(std::make_unique<StandardInput>(Streams.in), picture))
+        return false;
+    Target.Load(picture, StandardStream);
+    return true;
 }
 
 // Opens the file in document as the window loads it, or standard input
 // ("-") with the decoder its first bytes name. A name whose ending names no
-// decoder, which the window would pass over, is an error here.
+// decoder, which the window would pass over, is an error here, and so are
+// first bytes of standard input that name none.
 void LoadInput(Document& document, const std::string& name, Console& console) {
-    const bool known =
-        name == StandardStream ? document.LoadFromBytes(ReadAll(console.in), name) : document.LoadFromFile(name);
+    const bool known = name == StandardStream ? LoadStandardInput(document, console) : document.LoadFromFile(name);
     if (!known)
         throw PictureError("unsupported file type");
 }

@@ -4,13 +4,13 @@ namespace {
 
 const char* const InfoUsage = "quilto-cli info PICTURE...\n"
                               "  Prints NAME<TAB>WIDTH<TAB>HEIGHT for each picture, decoded as the window loads it.\n"
-                              "  A PICTURE of - is read from standard input.\n";
+                              "  A PICTURE of - is read from standard input (at most 1 GiB + 1 MiB of it).\n";
 
 const char* const ConvertUsage = "quilto-cli convert IN OUT [--type T] [--quality N]\n"
                                  "  Decodes IN as the window loads it and writes OUT as the window saves it, the type\n"
                                  "  chosen by --type or OUT's extension: .jpg or .jpeg, .bmp, .png, .gif (any case).\n"
-                                 "  An IN of - is read from standard input, an OUT of - (with --type) written to\n"
-                                 "  standard output.\n"
+                                 "  An IN of - is read from standard input (at most 1 GiB + 1 MiB of it), an OUT\n"
+                                 "  of - (with --type) written to standard output.\n"
                                  "  --type T      jpeg, bmp, png or gif\n"
                                  "  --quality N   JPEG quality, as the JpegQuality setting (default 80)\n";
 
@@ -19,8 +19,9 @@ const char* const MosaicUsage =
     "                  [--fill average|secure|solid] [--fill-key N]\n"
     "                  [-o OUT | --out-dir DIR] [--type jpeg|bmp|png|gif] [--quality N] [--quiet]\n"
     "  Paints the steps in the order given and saves each picture as the window does.\n"
-    "  An IN of - is read from standard input (its type from its first bytes), an OUT of -\n"
-    "  (with --type) written to standard output once the whole picture is encoded.\n"
+    "  An IN of - is read from standard input (its type from its first bytes, at most\n"
+    "  1 GiB + 1 MiB of it), an OUT of - (with --type) written to standard output once the\n"
+    "  whole picture is encoded.\n"
     "  --cell C        cell size in pixels, 2 to 32 (required)\n"
     "  --brush B       brush size in cells, 1 to 12 (default 3)\n"
     "  --dab X,Y       one dab of the brush at pixel X,Y, as one mouse move of a stroke\n"
@@ -45,6 +46,11 @@ const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMM
 
 const char* const Limits = "A picture of more than 2^28 = 268435456 pixels (16384 x 16384) is refused, as the window\n"
                            "refuses it, before its pixels are read.\n";
+const char* const StandardInputNote =
+    "Standard input (-) is read only as far as its picture needs, its type decided by its first\n"
+    "bytes: what is no picture is refused at once. At most 1 GiB + 1 MiB (1074790400 bytes) of it\n"
+    "are read, room for a 32-bit BMP of the most pixels a picture may have (268435456); a picture\n"
+    "that needs more is refused.\n";
 
 const char* const ExitStatus =
     "Exit status: 0 when every picture succeeded, 1 when any failed, 2 for a wrong command line.\n";
@@ -62,5 +68,6 @@ std::string UsageText(Command command) {
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits + ExitStatus;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits +
+           StandardInputNote + "\n" + ExitStatus;
 }

@@ -48,8 +48,15 @@ void Document::Load(const TBitmap& Picture, const std::string& NewName) {
     Restart(NewName);
 }
 
+void Document::ShareSource() {
+    if (KeepsHistory)
+        Working.AssignForWriting(Source);
+    else
+        Working.Assign(Source);
+}
+
 void Document::Restart(const std::string& NewName) {
-    Working.AssignForWriting(Source);
+    ShareSource();
     // The strokes of the picture replaced can no longer be taken back.
     History.Clear();
     Key = NewFillKey();
@@ -108,7 +115,7 @@ bool Document::StrokeForward() {
 // since the load, so that is all there is to report.
 void Document::RestoreSource() {
     const TRect written = Written;
-    Working.AssignForWriting(Source);
+    ShareSource();
     History.Clear();
     Written = TRect{};
     Notify(PictureChange{false, written});

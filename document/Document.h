@@ -40,7 +40,12 @@ class Document {
     using ChangeNotice = std::function<void(const PictureChange&)>;
 
     // HistoryBytes bounds the stroke history (see StrokeHistory); 0 keeps no
-    // history at all, so strokes cannot be taken back (quilto-cli).
+    // history at all, so strokes cannot be taken back (quilto-cli). A document
+    // with a history (the window's) readies its working picture for the
+    // brush at each load and Undo, every page of the buffer for its copies in
+    // memory, so that no dab pays for fresh memory; one without shares the
+    // picture as loaded, and its writes pay for the pages they take: a
+    // conversion holds the picture once, not twice.
     explicit Document(std::size_t HistoryBytes = StrokeHistory::DefaultMaxBytes);
 
     // Where the document reports what it wrote; an empty notice reports
@@ -121,6 +126,9 @@ class Document {
     // The rest of every load: the working picture becomes the source one,
     // named NewName, with no stroke and a new key.
     void Restart(const std::string& NewName);
+    // The working picture becomes the source one, readied for the brush when
+    // the document keeps a history.
+    void ShareSource();
     // Adds Area to what was written since the load, and reports it.
     void Wrote(const TRect& Area);
     void Notify(const PictureChange& Change);

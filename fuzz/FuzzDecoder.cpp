@@ -1,5 +1,8 @@
 // One libFuzzer target per decoder (QUILTO_FUZZ_KIND: Bmp, Jpeg, Png or Gif),
-// each decoding the input exactly as the window loads a file of that kind.
+// each decoding the input exactly as the window loads a file of that kind,
+// and again as quilto-cli reads it from standard input: a stream without a
+// size, which takes other paths (no claim checked against a size, rows read
+// as they come, a JPEG's scans checked as they are read).
 //
 // A few hundred bytes of BMP or JPEG may rightly claim a picture of up to
 // 2^28 pixels (RLE codes skip rows, libjpeg fills what a file cut short
@@ -9,7 +12,10 @@
 // the JPEG decoder's load, or nothing for BMP. Their pixel stage runs in the
 // suite's replay of the saved inputs.
 
+#include "tests/graphics/TestStream.h"
+
 #include "graphics/JpegCodec.h"
+#include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
 #include "graphics/TBitmap.h"
@@ -47,6 +53,18 @@ bool BmpTooCostly(const std::uint8_t* data, std::size_t size) {
     return TooCostly(width < 0 ? 0 : width, height < 0 ? -std::int64_t{height} : height);
 }
 
+void Decode(std::unique_ptr<PictureSource> Source) {
+    try {
+        TBitmap picture;
+        std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(PictureKind::QUILTO_FUZZ_KIND);
+        decoder->LoadFromSource(std::move(Source));
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
+        if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
+            decoder->AssignTo(picture);
+    } catch (const PictureError&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,14 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The BMP decoder reads the whole file at load.
     if (kind == PictureKind::Bmp && BmpTooCostly(data, size))
         return 0;
-    try {
-        TBitmap picture;
-        std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
-        decoder->LoadFromMemory(std::vector<std::uint8_t>(data, data + size));
-        const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
-        if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
-            decoder->AssignTo(picture);
-    } catch (const PictureError&) {
-    }
+    Decode(std::make_unique<MemorySource>(data, size));
+    Decode(std::make_unique<TestStream>(std::vector<std::uint8_t>(data, data + size)));
     return 0;
 }

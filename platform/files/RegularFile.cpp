@@ -29,10 +29,11 @@ int RequireRegular(int fd) {
     return 0;
 }
 
-// Opens path for reading without waiting for a writer (FIFO) or a device,
-// and keeps the descriptor only for a regular file: none, with the reason,
-// for anything else.
-FileDescriptor OpenRegular(const std::string& path, int& reason) {
+} // namespace
+
+// Opened without waiting for a writer (FIFO) or a device; the descriptor is
+// kept only for a regular file.
+FileDescriptor OpenRegularFile(const std::string& path, int& reason) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.Valid()) {
         reason = errno;
@@ -41,8 +42,6 @@ FileDescriptor OpenRegular(const std::string& path, int& reason) {
     reason = RequireRegular(file.Get());
     return reason == 0 ? std::move(file) : FileDescriptor();
 }
-
-} // namespace
 
 std::string ReadFailureText(int reason) {
     return reason == NotRegularFile ? "Not a regular file" : std::strerror(reason);
@@ -56,7 +55,7 @@ std::string CannotOpenMessage(const std::string& path, int reason) {
 
 int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
     int reason = 0;
-    const FileDescriptor file = OpenRegular(path, reason);
+    const FileDescriptor file = OpenRegularFile(path, reason);
     if (!file.Valid())
         return reason;
     struct stat st {};

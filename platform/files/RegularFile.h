@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,12 @@ std::string ReadFailureText(int reason);
 
 // "Cannot open file "<absolute path>". <ReadFailureText(reason)>".
 std::string CannotOpenMessage(const std::string& path, int reason);
+
+// Opens the regular file at path (links followed) for reading, without
+// waiting for a writer or a device: the descriptor, its reads blocking as
+// usual; none for anything else, with reason set as ReadRegularFile returns
+// it.
+FileDescriptor OpenRegularFile(const std::string& path, int& reason);
 
 // Reads the regular file at path (links followed) into bytes: all of it, or
 // its first maxBytes bytes. Returns 0, or the reason it could not: the errno

@@ -1,167 +1,34 @@
 #include "graphics/BmpCodec.h"
 
+#include "graphics/BmpHeader.h"
+#include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 namespace {
 
-const char* const NotBitmap = "Bitmap image is not valid";
-const char* const Unsupported = "Bitmap image is not valid (unsupported bit depth or compression)";
-const char* const HeaderCutShort = "The bitmap file is damaged (header cut short)";
-const char* const BadOffset = "The bitmap file is damaged (pixel data offset outside the file)";
-const char* const NoColourTable = "The bitmap file is damaged (colour table missing)";
+using bmp::BiRle4;
+using bmp::BiRle8;
+using bmp::Colour;
+using bmp::Fail;
+using bmp::Header;
+using bmp::Le16;
+using bmp::Le32;
+using bmp::NotBitmap;
+
 const char* const PixelsCutShort = "The bitmap file is damaged (pixel data cut short)";
 const char* const IndexBeyondTable = "The bitmap file is damaged (colour index beyond the colour table)";
 const char* const RunPastPicture = "The bitmap file is damaged (compressed data runs past the picture)";
 const char* const RunCutShort = "The bitmap file is damaged (compressed data cut short)";
-const char* const TooLarge = "The picture is too large (more than 268435456 pixels)";
 
-constexpr std::uint32_t BiRgb = 0;
-constexpr std::uint32_t BiRle8 = 1;
-constexpr std::uint32_t BiRle4 = 2;
-constexpr std::uint32_t BiBitfields = 3;
-constexpr std::size_t FileHeaderSize = 14;
-constexpr std::size_t CoreHeaderSize = 12;
-constexpr std::size_t InfoHeaderSize = 40;
-constexpr std::size_t MasksSize = 12;
-
-[[noreturn]] void Fail(const char* message) {
-    throw PictureError(message);
-}
-
-std::uint32_t Le16(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return Le16(p) | Le16(p + 2) << 16;
-}
-
-// Blue, green, red, fourth byte: one pixel as the picture stores it.
-using Colour = std::array<std::uint8_t, 4>;
-
-// The header fields the decoder needs, in one form for both header kinds.
-struct Header {
-    std::int64_t width = 0;
-    std::int64_t height = 0; // negative: rows stored from the top
-    std::uint32_t planes = 0;
-    std::uint32_t bits = 0;
-    std::uint32_t compression = BiRgb;
-    std::uint32_t coloursUsed = 0;
-    std::size_t entrySize = 4;            // bytes per colour-table entry
-    std::size_t tableStart = 0;           // file offset of the colour table
-    std::array<std::uint32_t, 3> masks{}; // red, green, blue
-    bool hasMasks = false;
-};
-
-Header ReadCoreHeader(const std::uint8_t* data) {
-    const std::uint8_t* h = data + FileHeaderSize;
-    Header hd;
-    hd.width = Le16(h + 4);
-    hd.height = Le16(h + 6);
-    hd.planes = Le16(h + 8);
-    hd.bits = Le16(h + 10);
-    hd.entrySize = 3;
-    hd.tableStart = FileHeaderSize + CoreHeaderSize;
-    return hd;
-}
-
-Header ReadInfoHeader(const std::uint8_t* data, std::size_t headerSize) {
-    const std::uint8_t* h = data + FileHeaderSize;
-    Header hd;
-    hd.width = static_cast<std::int32_t>(Le32(h + 4));
-    hd.height = static_cast<std::int32_t>(Le32(h + 8));
-    hd.planes = Le16(h + 12);
-    hd.bits = Le16(h + 14);
-    hd.compression = Le32(h + 16);
-    hd.coloursUsed = Le32(h + 32);
-    hd.tableStart = FileHeaderSize + headerSize;
-    return hd;
-}
-
-// The red, green and blue masks of a BI_BITFIELDS file: in an information
-// header of 52 bytes or more, otherwise in the 12 bytes after the header.
-void ReadMasks(const std::uint8_t* data, std::size_t size, std::size_t headerSize, Header& hd) {
-    const std::uint8_t* masks = data + FileHeaderSize + InfoHeaderSize;
-    if (headerSize < InfoHeaderSize + MasksSize) {
-        if (size - hd.tableStart < MasksSize)
-            Fail(HeaderCutShort);
-        masks = data + hd.tableStart;
-        hd.tableStart += MasksSize;
-    }
-    hd.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
-    hd.hasMasks = true;
-    for (const std::uint32_t mask : hd.masks)
-        if (hd.bits == 16 && mask > 0xFFFF)
-            Fail(NotBitmap);
-}
-
-bool DepthFitsCompression(const Header& hd) {
-    switch (hd.compression) {
-    case BiRgb:
-        return hd.bits == 1 || hd.bits == 4 || hd.bits == 8 || hd.bits == 16 || hd.bits == 24 || hd.bits == 32;
-    case BiRle8:
-        return hd.bits == 8;
-    case BiRle4:
-        return hd.bits == 4;
-    case BiBitfields:
-        return hd.bits == 16 || hd.bits == 32;
-    default:
-        return false;
-    }
-}
-
-void CheckHeader(const Header& hd) {
-    if (hd.width <= 0 || hd.height == 0 || hd.planes != 1)
-        Fail(NotBitmap);
-    if (!DepthFitsCompression(hd))
-        Fail(Unsupported);
-    const bool rle = hd.compression == BiRle8 || hd.compression == BiRle4;
-    if (rle && hd.height < 0)
-        Fail(NotBitmap);
-    // Both sides are below 2^32, so the product fits in 64 bits.
-    if (hd.width * (hd.height < 0 ? -hd.height : hd.height) > TBitmap::MaxPixels)
-        Fail(TooLarge);
-}
-
-Header ReadHeaders(const std::uint8_t* data, std::size_t size) {
-    if (size < 2 || data[0] != 'B' || data[1] != 'M')
-        Fail(NotBitmap);
-    if (size < FileHeaderSize + 4)
-        Fail(HeaderCutShort);
-    const std::uint32_t headerSize = Le32(data + FileHeaderSize);
-    if (headerSize != CoreHeaderSize && headerSize < InfoHeaderSize)
-        Fail(NotBitmap);
-    if (headerSize > size - FileHeaderSize)
-        Fail(HeaderCutShort);
-    Header hd = headerSize == CoreHeaderSize ? ReadCoreHeader(data) : ReadInfoHeader(data, headerSize);
-    CheckHeader(hd);
-    if (hd.compression == BiBitfields)
-        ReadMasks(data, size, headerSize, hd);
-    return hd;
-}
-
-// The colour table, as far as the file holds it before the pixels begin.
-std::vector<Colour> ReadColourTable(const std::uint8_t* data, std::size_t pixelOffset, const Header& hd) {
-    if (hd.bits > 8)
-        return {};
-    std::size_t count = std::size_t{1} << hd.bits;
-    if (hd.coloursUsed != 0 && hd.coloursUsed < count)
-        count = hd.coloursUsed;
-    count = std::min(count, (pixelOffset - hd.tableStart) / hd.entrySize);
-    if (count == 0)
-        Fail(NoColourTable);
-    std::vector<Colour> table(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = data + hd.tableStart + i * hd.entrySize;
-        table[i] = {entry[0], entry[1], entry[2], 0};
-    }
-    return table;
-}
+// Uncompressed rows are read in blocks of about this many bytes.
+constexpr std::size_t RowBlockBytes = std::size_t{1} << 18;
 
 // One masked colour channel, scaled to 8 bits by rounding v * 255 / max.
 class MaskChannel {
@@ -256,18 +123,30 @@ void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) 
     }
 }
 
-TBitmap DecodeRows(const std::uint8_t* pixels, std::size_t available, const Header& hd, const RowFormat& f) {
+// Reads the rows from Source, which stands at the pixels, in blocks of
+// whole rows. A file of known size must hold every row before the picture is
+// allocated; a stream that ends early is cut short when it does.
+TBitmap DecodeRows(PictureSource& Source, const Header& hd, const RowFormat& f) {
     const std::size_t rows = static_cast<std::size_t>(hd.height < 0 ? -hd.height : hd.height);
     // width * bits stays below 2^33 after the pixel limit; rows are padded to 4 bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(f.width) * f.bits + 31) / 32 * 4;
-    if (rowBytes > available / rows)
+    const std::optional<std::uint64_t> size = Source.Size();
+    if (size && rowBytes > (*size - std::min(*size, Source.Position())) / rows)
         Fail(PixelsCutShort);
     const auto stride = static_cast<std::size_t>(rowBytes);
     TBitmap picture(f.width, static_cast<int>(rows));
-    std::uint8_t* bits = picture.ScanLine(0);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::size_t y = hd.height < 0 ? r : rows - 1 - r;
-        ConvertRow(pixels + r * stride, bits + y * picture.RowBytes(), f);
+    const std::size_t blockRows = std::min(rows, std::max<std::size_t>(1, RowBlockBytes / stride));
+    // Not cleared: a row wider than a block from a stream cut short costs
+    // only the pages its bytes reach.
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockRows * stride);
+    for (std::size_t r = 0; r < rows; r += blockRows) {
+        const std::size_t count = std::min(blockRows, rows - r);
+        if (Source.Read(block.get(), count * stride) < count * stride)
+            Fail(PixelsCutShort);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t y = hd.height < 0 ? r + i : rows - 1 - (r + i);
+            ConvertRow(block.get() + i * stride, picture.ScanLine(static_cast<int>(y)), f);
+        }
     }
     return picture;
 }
@@ -393,12 +272,40 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCan
     }
 }
 
-TBitmap DecodePixels(const std::uint8_t* data, std::size_t size, std::size_t pixelOffset, const Header& hd) {
-    const std::vector<Colour> table = ReadColourTable(data, pixelOffset, hd);
+// Most bytes the runs of an RLE picture can take: four a pixel (a move of
+// one pixel costs four, the dearest way to reach it), 512 more a row (its
+// end, runs past its edge), two for the end of the bitmap.
+std::uint64_t MaxRunBytes(const Header& Claims) {
+    const auto width = static_cast<std::uint64_t>(Claims.width), height = static_cast<std::uint64_t>(Claims.height);
+    return (4 * width + 512) * height + 2;
+}
+
+// The RLE data, read whole: up to the end of the file, but no more than the
+// runs of the picture can take.
+std::vector<std::uint8_t> ReadRuns(PictureSource& Source, const Header& Claims) {
+    std::uint64_t limit = MaxRunBytes(Claims);
+    if (const std::optional<std::uint64_t> size = Source.Size())
+        limit = std::min(limit, *size - std::min(*size, Source.Position()));
+    std::vector<std::uint8_t> runs;
+    while (runs.size() < limit) {
+        const std::size_t have = runs.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, RowBlockBytes));
+        runs.resize(have + want);
+        const std::size_t got = Source.Read(runs.data() + have, want);
+        runs.resize(have + got);
+        if (got < want)
+            break;
+    }
+    return runs;
+}
+
+TBitmap DecodePixels(PictureSource& Source, const Header& hd) {
+    const std::vector<Colour> table = bmp::ReadColourTable(Source, hd);
     if (hd.compression == BiRle8 || hd.compression == BiRle4) {
+        const std::vector<std::uint8_t> runs = ReadRuns(Source, hd);
         TBitmap picture(static_cast<int>(hd.width), static_cast<int>(hd.height));
         RleCanvas canvas(picture, table);
-        DecodeRle(data + pixelOffset, data + size, hd.compression == BiRle4, canvas);
+        DecodeRle(runs.data(), runs.data() + runs.size(), hd.compression == BiRle4, canvas);
         return picture;
     }
     const std::array<std::uint32_t, 3> defaultMasks = {0x7C00, 0x03E0, 0x001F}; // 5-5-5
@@ -406,21 +313,24 @@ TBitmap DecodePixels(const std::uint8_t* data, std::size_t size, std::size_t pix
     const Masks masks{MaskChannel(m[0]), MaskChannel(m[1]), MaskChannel(m[2])};
     const bool masked = hd.hasMasks || hd.bits == 16;
     const RowFormat format{static_cast<int>(hd.width), hd.bits, &table, masked ? &masks : nullptr};
-    return DecodeRows(data + pixelOffset, size - pixelOffset, hd, format);
+    return DecodeRows(Source, hd, format);
 }
 
 } // namespace
 
-TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+TBitmap DecodeBmp(PictureSource& Source) {
+    std::uint8_t first = 0;
+    if (Source.Peek(&first, 1) == 0)
         return TBitmap();
-    const Header hd = ReadHeaders(data, size);
-    const std::uint32_t pixelOffset = Le32(data + 10);
-    if (pixelOffset < hd.tableStart || pixelOffset > size)
-        Fail(BadOffset);
-    return DecodePixels(data, size, pixelOffset, hd);
+    const Header hd = bmp::ReadHeaders(Source);
+    return DecodePixels(Source, hd);
 }
 
-void TBmpDecoder::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    picture = DecodeBmp(bytes);
+TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
+    MemorySource source(data, size);
+    return DecodeBmp(source);
+}
+
+void TBmpDecoder::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    picture = DecodeBmp(*Source);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "graphics/PictureSource.h"
 #include "graphics/TBitmap.h"
 #include "graphics/TEagerPictureDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ByteSink;
 
-// Reads a Windows bitmap file held in memory into a picture of 32 bits per
-// pixel (bytes blue, green, red, fourth byte; rows from the top).
+// Reads a Windows bitmap file from Source, which stands at the file's start,
+// into a picture of 32 bits per pixel (bytes blue, green, red, fourth byte;
+// rows from the top).
 //
 // Accepted: "BM" files with the 12-byte core header (3-byte colour-table
 // entries) or an information header of 40 bytes or more (4-byte entries;
@@ -39,27 +42,34 @@ class ByteSink;
 // (every row ended, or the top row written or moved across to its right
 // edge); data that runs out sooner is cut short.
 //
+// Reads the headers, then what they claim: the colour table, uncompressed
+// rows in blocks of about 256 KB as they are converted, and RLE data whole,
+// up to the end of the file but no more than the runs of the picture can
+// take (4 bytes a pixel, 512 a row). Nothing after the pixels is read.
+//
 // No bytes at all give an empty picture. Anything else that cannot be read
 // throws PictureError with a message for the user: not a bitmap, damaged
 // (cut short, offsets or runs outside the file or the picture, colour index
 // beyond the table), or more than TBitmap::MaxPixels pixels. Before the
 // picture is allocated, its pixel count is checked against MaxPixels and,
-// for uncompressed files, the rows it claims against the bytes the file
-// holds. RLE data cannot be checked that way (a few bytes may cover any
-// number of pixels), so an RLE file within the cap is allocated whole and
-// its runs are checked as they are read. Never reads outside
-// [data, data + size).
+// for uncompressed files of known size, the rows it claims against the
+// bytes the file holds; rows from a stream, whose size is not known, are cut
+// short when it ends. RLE data cannot be checked that way (a few bytes may
+// cover any number of pixels), so an RLE file within the cap is allocated
+// whole and its runs are checked as they are read.
+TBitmap DecodeBmp(PictureSource& Source);
+// The same for the size bytes at data.
 TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
     return DecodeBmp(bytes.data(), bytes.size());
 }
 
 // The BMP decoder object, DecodeBmp behind the decoders' interface:
-// LoadFromMemory decodes the whole file; AssignTo hands the picture over and
+// LoadFromSource decodes the whole file; AssignTo hands the picture over and
 // cannot fail.
 class TBmpDecoder : public TEagerPictureDecoder {
   public:
-    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // Writes the picture as a 32-bit BI_RGB bitmap file: the 14-byte file header

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gif_lib.h>
@@ -15,20 +17,22 @@
 namespace {
 
 struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
+    PictureSource* Source = nullptr;
+    // What the source threw, raised again once giflib has returned.
+    std::exception_ptr Failure;
 };
 
-// giflib's read callback: copies what is left, up to length bytes; fewer
-// bytes than asked make giflib report a read failure.
-int ReadInput(GifFileType* gif, GifByteType* out, int length) {
+// giflib's read callback: up to length bytes from the source; fewer bytes
+// than asked (at the end, or when the source throws, which in then keeps)
+// make giflib report a read failure.
+int ReadInput(GifFileType* gif, GifByteType* out, int length) noexcept {
     auto* in = static_cast<Input*>(gif->UserData);
-    const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), in->size - in->pos);
-    if (n > 0)
-        std::memcpy(out, in->data + in->pos, n);
-    in->pos += n;
-    return static_cast<int>(n);
+    try {
+        return static_cast<int>(in->Source->Read(out, static_cast<std::size_t>(std::max(length, 0))));
+    } catch (...) {
+        in->Failure = std::current_exception();
+        return 0;
+    }
 }
 
 struct GifCloser {
@@ -39,7 +43,10 @@ struct GifCloser {
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-[[noreturn]] void Fail(int code) {
+// Throws what the source of In threw, else giflib's error of that code.
+[[noreturn]] void Fail(const Input& In, int code) {
+    if (In.Failure)
+        std::rethrow_exception(In.Failure);
     if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
         throw PictureError("GIF error: the file ends too early");
     const char* text = GifErrorString(code);
@@ -48,7 +55,7 @@ using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
 void Check(GifFileType* gif, int result) {
     if (result == GIF_ERROR)
-        Fail(gif->Error);
+        Fail(*static_cast<const Input*>(gif->UserData), gif->Error);
 }
 
 void SkipExtension(GifFileType* gif) {
@@ -84,18 +91,18 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return order;
 }
 
-// A white picture, or an empty one (0 x 0) when either side is 0.
-TBitmap WhitePicture(int width, int height) {
-    if (width == 0 || height == 0)
-        return TBitmap();
-    TBitmap picture(width, height);
+// Makes white every pixel of Picture outside the columns Left..Left+Columns
+// of the rows Top..Top+Rows, where the frame is drawn. Done after the frame,
+// so that a frame cut short has cost no more than the rows it had.
+void WhiteAround(TBitmap& Picture, int Left, int Top, int Columns, int Rows) {
     static constexpr std::array<std::uint8_t, 4> white{0xFF, 0xFF, 0xFF, 0x00};
-    std::uint8_t* first = picture.ScanLine(0);
-    for (int x = 0; x < width; ++x)
-        std::memcpy(first + 4 * static_cast<std::size_t>(x), white.data(), white.size());
-    for (int y = 1; y < height; ++y)
-        std::memcpy(picture.ScanLine(y), first, picture.RowBytes());
-    return picture;
+    for (int y = 0; y < Picture.Height(); ++y) {
+        const bool frameRow = y >= Top && y < Top + Rows;
+        std::uint8_t* row = Picture.ScanLine(y);
+        for (int x = 0; x < Picture.Width(); ++x)
+            if (!frameRow || x < Left || x >= Left + Columns)
+                std::memcpy(row + 4 * static_cast<std::size_t>(x), white.data(), white.size());
+    }
 }
 
 // Colours count indices of line into row, 4 bytes a pixel.
@@ -104,16 +111,22 @@ void DrawFrameRow(const GifByteType* line, int count, const Palette& palette, st
         std::memcpy(row + 4 * static_cast<std::size_t>(x), palette[line[x]].data(), 4);
 }
 
-// Refuses a frame that its remaining bytes cannot encode: every LZW code
-// takes at least one bit and gives at most 4096 pixels.
-void RequireEnoughData(std::int64_t pixels, std::size_t bytesLeft) {
-    if (pixels / 4096 / 8 > static_cast<std::int64_t>(bytesLeft))
+// Refuses a frame that the remaining bytes of a file of known size cannot
+// encode: every LZW code takes at least one bit and gives at most 4096
+// pixels. A stream's size is not known: its frame is cut short when it ends.
+void RequireEnoughData(std::int64_t pixels, const PictureSource& Source) {
+    const std::optional<std::uint64_t> size = Source.Size();
+    if (!size)
+        return;
+    const std::uint64_t bytesLeft = *size - std::min(*size, Source.Position());
+    if (static_cast<std::uint64_t>(pixels / 4096 / 8) > bytesLeft)
         throw PictureError("The GIF file is too short for its frame of " + std::to_string(pixels) + " pixels");
 }
 
 // Reads the frame whose image descriptor comes next and draws it as the
-// picture, or onto the white screen when its size differs.
-TBitmap ReadFirstFrame(GifFileType* gif, const Input& in) {
+// picture, or onto the white screen when its size differs (an empty picture
+// when a side of the screen is 0).
+TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& Source) {
     Check(gif, DGifGetImageDesc(gif));
     const GifImageDesc desc = gif->Image;
     RequirePictureSize(desc.Width, desc.Height);
@@ -121,12 +134,12 @@ TBitmap ReadFirstFrame(GifFileType* gif, const Input& in) {
     if (!map)
         throw PictureError("The GIF file has no colour table for its first frame");
     const Palette palette = MakePalette(*map);
-    RequireEnoughData(std::int64_t{desc.Width} * desc.Height, in.size - in.pos);
+    RequireEnoughData(std::int64_t{desc.Width} * desc.Height, Source);
 
+    if (gif->SWidth == 0 || gif->SHeight == 0)
+        return TBitmap();
     const bool whole = desc.Width == gif->SWidth && desc.Height == gif->SHeight;
-    TBitmap picture = WhitePicture(gif->SWidth, gif->SHeight);
-    if (picture.Empty() || desc.Width == 0 || desc.Height == 0)
-        return picture;
+    TBitmap picture(gif->SWidth, gif->SHeight);
     const int left = whole ? 0 : desc.Left;
     const int top = whole ? 0 : desc.Top;
     const int visible = std::clamp(picture.Width() - left, 0, desc.Width);
@@ -137,21 +150,23 @@ TBitmap ReadFirstFrame(GifFileType* gif, const Input& in) {
             continue;
         DrawFrameRow(line.data(), visible, palette, picture.ScanLine(top + y) + 4 * static_cast<std::size_t>(left));
     }
+    if (!whole)
+        WhiteAround(picture, left, top, visible, std::clamp(picture.Height() - top, 0, desc.Height));
     return picture;
 }
 
-TBitmap ReadGif(const std::vector<std::uint8_t>& bytes) {
-    Input in{bytes.data(), bytes.size(), 0};
+TBitmap ReadGif(PictureSource& Source) {
+    Input in{&Source, {}};
     int error = 0;
     GifFile gif(DGifOpen(&in, ReadInput, &error));
     if (!gif)
-        Fail(error);
+        Fail(in, error);
     RequirePictureSize(gif->SWidth, gif->SHeight);
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         Check(gif.get(), DGifGetRecordType(gif.get(), &type));
         if (type == IMAGE_DESC_RECORD_TYPE)
-            return ReadFirstFrame(gif.get(), in);
+            return ReadFirstFrame(gif.get(), Source);
         if (type == TERMINATE_RECORD_TYPE)
             return TBitmap();
         if (type == EXTENSION_RECORD_TYPE)
@@ -161,6 +176,6 @@ TBitmap ReadGif(const std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-void TGIFImage::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    picture = ReadGif(bytes);
+void TGIFImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    picture = ReadGif(*Source);
 }

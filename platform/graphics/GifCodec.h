@@ -4,9 +4,9 @@
 
 class ByteSink;
 
-// The GIF decoder object, reading with giflib record by record.
-// LoadFromMemory decodes the first image (frame) and stops there; AssignTo
-// hands the picture over and cannot fail.
+// The GIF decoder object, reading with giflib record by record from its
+// source. LoadFromSource decodes the first image (frame) and reads nothing
+// after it; AssignTo hands the picture over and cannot fail.
 //
 // The frame's colours come from its local colour table, else from the global
 // one; a frame with neither is refused. A pixel whose index lies past the end
@@ -21,11 +21,12 @@ class ByteSink;
 // Errors (PictureError): "GIF error: <giflib's message>" for a damaged file
 // ("GIF error: the file ends too early" when it is cut short, up to the end
 // of the frame's data); a screen or frame of more than TBitmap::MaxPixels
-// pixels, or a frame larger than its remaining bytes could possibly encode
-// (LZW gives at most 4096 pixels for a code of at least 1 bit).
+// pixels, or a frame larger than the remaining bytes of a file of known size
+// could possibly encode (LZW gives at most 4096 pixels for a code of at least
+// 1 bit), refused before it is allocated; what the source throws.
 class TGIFImage : public TEagerPictureDecoder {
   public:
-    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // The GIF encoder, which reads and throws as the JPEG encoder does (see

@@ -1,6 +1,7 @@
 #include "graphics/JpegCodec.h"
 
 #include "graphics/ExifOrientation.h"
+#include "graphics/JpegSource.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureLimits.h"
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include <jpeglib.h>
@@ -19,30 +21,30 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub; // first, so libjpeg's pointer converts back
     std::jmp_buf jump;
-    bool tooManyScans;
     // libjpeg's text for the error that ended the session.
     char text[JMSG_LENGTH_MAX];
 };
 
-struct ScanLimit {
-    jpeg_progress_mgr pub; // first, as above
-    int maxScans;
-    ErrorManager* err;
-};
+} // namespace
 
-// One libjpeg decompression, destroyed with its owner. The functions that
-// call setjmp keep only plain data in their own frames, so a longjmp out of
-// the library never skips a destructor.
-struct Session {
+// One libjpeg decompression over its source, from the load to the hand-over,
+// destroyed with its owner. The functions that call setjmp keep only plain
+// data in their own frames, so a longjmp out of the library never skips a
+// destructor.
+struct JpegDecompression {
+    explicit JpegDecompression(std::unique_ptr<PictureSource> From) : Source(std::move(From)) {}
+    JpegDecompression(const JpegDecompression&) = delete;
+    JpegDecompression& operator=(const JpegDecompression&) = delete;
+    ~JpegDecompression() { jpeg_destroy_decompress(&cinfo); }
+
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    ScanLimit limit{};
-
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session() { jpeg_destroy_decompress(&cinfo); }
+    JpegSource Input;
+    std::unique_ptr<PictureSource> Source;
+    int Orientation = 1;
 };
+
+namespace {
 
 void ErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -52,19 +54,9 @@ void ErrorExit(j_common_ptr cinfo) {
 
 void IgnoreMessage(j_common_ptr, int) {}
 
-// Progress monitor: libjpeg calls it at least once per scan and per row
-// group while it takes in a multi-scan file.
-void CheckScanCount(j_common_ptr cinfo) {
-    auto* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limit->maxScans) {
-        limit->err->tooManyScans = true;
-        std::longjmp(limit->err->jump, 1);
-    }
-}
-
-// Creates the decompressor over data and reads the header up to the first
-// scan. False when libjpeg raised an error.
-bool ReadHeaderInLibrary(Session& s, const std::uint8_t* data, std::size_t size) {
+// Creates the decompressor over the session's source and reads the header up
+// to the first scan. False when libjpeg raised an error or its input left it.
+bool ReadHeaderInLibrary(JpegDecompression& s) {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = ErrorExit;
     s.err.pub.emit_message = IgnoreMessage;
@@ -74,7 +66,7 @@ bool ReadHeaderInLibrary(Session& s, const std::uint8_t* data, std::size_t size)
     // large coefficient buffer, which it does not have (error 49).
     // ReadHeader checks that buffer itself.
     jpeg_create_decompress(&s.cinfo);
-    jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+    s.Input.Attach(&s.cinfo, *s.Source, s.err.jump);
     // Kept for the orientation tag; a segment's payload is at most 65533 bytes.
     jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s.cinfo, TRUE);
@@ -110,25 +102,29 @@ void ClearFourthBytes(std::uint8_t* row, std::size_t width) {
 }
 
 // Starts decompression: a multi-scan file is taken in whole here, into
-// libjpeg's own buffers. False when libjpeg raised an error or the scan limit
-// was hit.
-bool StartInLibrary(Session& s) {
+// libjpeg's own buffers. False when libjpeg raised an error or its input
+// left it.
+bool StartInLibrary(JpegDecompression& s) {
     if (setjmp(s.err.jump))
         return false;
     jpeg_start_decompress(&s.cinfo);
     return true;
 }
 
-PictureError Failure(const Session& s) {
-    if (s.err.tooManyScans)
-        return PictureError("The JPEG file has too many scans (more than " + std::to_string(s.limit.maxScans) + ")");
-    return PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code), s.err.text);
+// What ended a call into libjpeg: the source's own error, the scan check's
+// refusal, or libjpeg's error.
+[[noreturn]] void Fail(const JpegDecompression& s) {
+    if (s.Input.Failure)
+        std::rethrow_exception(s.Input.Failure);
+    if (s.Input.Refused)
+        throw PictureError(s.Input.Refusal());
+    throw PictureError("JPEG error #" + std::to_string(s.err.pub.msg_code), s.err.text);
 }
 
 // Reads the next row into row (output_width * output_components samples);
 // rowsRead becomes 1, or 0 if libjpeg had none. False when libjpeg raised an
 // error.
-bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
+bool ReadRowInLibrary(JpegDecompression& s, JSAMPLE* row, JDIMENSION& rowsRead) {
     if (setjmp(s.err.jump))
         return false;
     JSAMPROW rows[1] = {row};
@@ -139,7 +135,7 @@ bool ReadRowInLibrary(Session& s, JSAMPLE* row, JDIMENSION& rowsRead) {
 // Decodes every row into picture, which has the output's size. Gray and RGB
 // files are decoded by libjpeg straight into the picture's rows as blue,
 // green, red, x; CMYK files through a row of their own samples.
-void ReadRows(Session& s, TBitmap& picture) {
+void ReadRows(JpegDecompression& s, TBitmap& picture) {
     const std::size_t width = s.cinfo.output_width;
     const bool cmyk = s.cinfo.out_color_space == JCS_CMYK;
     std::vector<JSAMPLE> samples(cmyk ? width * 4 : 0);
@@ -149,8 +145,8 @@ void ReadRows(Session& s, TBitmap& picture) {
         std::uint8_t* out = picture.ScanLine(static_cast<int>(s.cinfo.output_scanline));
         JDIMENSION rowsRead = 0;
         if (!ReadRowInLibrary(s, cmyk ? samples.data() : out, rowsRead))
-            throw Failure(s);
-        // The memory source never suspends, so this does not happen.
+            Fail(s);
+        // The source never suspends, so this does not happen.
         if (rowsRead == 0)
             break;
         if (cmyk)
@@ -160,11 +156,17 @@ void ReadRows(Session& s, TBitmap& picture) {
     }
 }
 
+// True for a progressive or multi-scan file, which libjpeg takes in whole
+// before the first row; a single-scan file is decoded as it is read.
+bool MultiScan(const jpeg_decompress_struct& Info) {
+    return Info.progressive_mode || Info.comps_in_scan < Info.num_components;
+}
+
 // Bytes of the whole-picture coefficient buffer libjpeg allocates for a
 // progressive or multi-scan file (0 for a single-scan one): per component,
 // its blocks padded to whole MCUs, 64 coefficients of 2 bytes each.
 std::int64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
-    if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components)
+    if (!MultiScan(cinfo))
         return 0;
     std::int64_t bytes = 0;
     for (int ci = 0; ci < cinfo.num_components; ++ci) {
@@ -186,10 +188,11 @@ int Orientation(const jpeg_decompress_struct& cinfo) {
     return 1;
 }
 
-// Reads the header and checks it; returns the orientation tag.
-int ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
-    if (!ReadHeaderInLibrary(s, data.data(), data.size()))
-        throw Failure(s);
+// Reads the header and checks it, and the scans of a multi-scan file that
+// can be looked ahead in; sets the orientation tag.
+void ReadHeader(JpegDecompression& s) {
+    if (!ReadHeaderInLibrary(s))
+        Fail(s);
     RequirePictureSize(s.cinfo.output_width, s.cinfo.output_height);
     const J_COLOR_SPACE space = s.cinfo.out_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
@@ -198,42 +201,39 @@ int ReadHeader(Session& s, const std::vector<std::uint8_t>& data) {
     if (CoefficientBytes(s.cinfo) > TJPEGImage::MaxCoefficientBytes)
         throw PictureError("The JPEG file would need more than " +
                            std::to_string(TJPEGImage::MaxCoefficientBytes >> 20) + " MB of memory to decode");
-    return Orientation(s.cinfo);
+    if (MultiScan(s.cinfo) && s.Source->Size())
+        CheckWholeFile(*s.Source);
+    s.Input.CheckScans = true;
+    s.Orientation = Orientation(s.cinfo);
 }
 
 } // namespace
 
-int TJPEGImage::MaxScans(std::int64_t pixels) {
-    const std::int64_t budget = std::int64_t{1} << 34;
-    return static_cast<int>(std::clamp<std::int64_t>(budget / std::max<std::int64_t>(pixels, 1), 64, 1000));
-}
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
 
-void TJPEGImage::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    data = std::move(bytes);
+void TJPEGImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    Decompression.reset();
     width = height = 0;
-    Session s;
-    const bool swap = SwapsSides(ReadHeader(s, data));
-    width = static_cast<int>(swap ? s.cinfo.output_height : s.cinfo.output_width);
-    height = static_cast<int>(swap ? s.cinfo.output_width : s.cinfo.output_height);
+    auto s = std::make_unique<JpegDecompression>(std::move(Source));
+    ReadHeader(*s);
+    const bool swap = SwapsSides(s->Orientation);
+    width = static_cast<int>(swap ? s->cinfo.output_height : s->cinfo.output_width);
+    height = static_cast<int>(swap ? s->cinfo.output_width : s->cinfo.output_height);
+    Decompression = std::move(s);
 }
 
 void TJPEGImage::AssignTo(TBitmap& target) {
-    Session s;
-    const int orientation = ReadHeader(s, data);
-    const int outputWidth = static_cast<int>(s.cinfo.output_width);
-    const int outputHeight = static_cast<int>(s.cinfo.output_height);
-    s.limit.pub.progress_monitor = CheckScanCount;
-    s.limit.maxScans = MaxScans(std::int64_t{outputWidth} * outputHeight);
-    s.limit.err = &s.err;
-    s.cinfo.progress = &s.limit.pub;
+    if (!Decompression)
+        throw std::logic_error("TJPEGImage::AssignTo: no picture loaded");
+    const std::unique_ptr<JpegDecompression> s = std::move(Decompression);
     // libjpeg's own conversion writes the picture's byte order.
-    if (s.cinfo.out_color_space != JCS_CMYK)
-        s.cinfo.out_color_space = JCS_EXT_BGRX;
-
-    if (!StartInLibrary(s))
-        throw Failure(s);
-    TBitmap picture(outputWidth, outputHeight);
-    ReadRows(s, picture);
-    OrientUpright(picture, orientation);
+    if (s->cinfo.out_color_space != JCS_CMYK)
+        s->cinfo.out_color_space = JCS_EXT_BGRX;
+    if (!StartInLibrary(*s))
+        Fail(*s);
+    TBitmap picture(static_cast<int>(s->cinfo.output_width), static_cast<int>(s->cinfo.output_height));
+    ReadRows(*s, picture);
+    OrientUpright(picture, s->Orientation);
     target.Assign(picture);
 }

@@ -4,9 +4,12 @@
 
 class ByteSink;
 
-// The JPEG decoder object, decoding with libjpeg (libjpeg-turbo).
+struct JpegDecompression;
+
+// The JPEG decoder object, decoding with libjpeg (libjpeg-turbo) from its
+// source as libjpeg asks for the bytes (see JpegSource.h).
 //
-// LoadFromMemory reads the header; AssignTo decodes the pixels at full size
+// LoadFromSource reads the header; AssignTo decodes the pixels at full size
 // with the library's defaults. Three-component files come out as the
 // library's RGB, one-component files gray (R = G = B). Four-component files
 // (CMYK, or YCCK which the library turns into CMYK) are converted to RGB
@@ -22,14 +25,22 @@ class ByteSink;
 // full size, the library filling what is missing. The fourth byte of every
 // pixel is 0.
 //
+// The scans of a progressive (or multi-scan) file are checked before libjpeg
+// decodes them (JpegScanCheck): from a source that can be looked ahead in (a
+// file, bytes in memory) all of them at load, from a stream those read so
+// far, as they are read.
+//
 // Errors (PictureError):
 //   "JPEG error #<n>", n being libjpeg's message code (42: no bytes at all,
 //     53: not a JPEG file, 51: no picture in the file), with libjpeg's own
 //     text as the error's detail;
-//   at load: a picture of more than TBitmap::MaxPixels pixels, or a
+//   at load: a picture of more than TBitmap::MaxPixels pixels, a
 //     progressive (or multi-scan) file whose coefficient buffer would pass
-//     MaxCoefficientBytes;
-//   when handing over: a file with more scans than MaxScans(pixels) allows.
+//     MaxCoefficientBytes, or more than JpegScanCheck::MaxScans scans (their
+//     count named), a scan that does not go on from those before it, stray
+//     bytes between the header's segments;
+//   the same for what a stream holds after its header, when it is read;
+//   what the source throws.
 class TJPEGImage : public TPictureDecoder {
   public:
     // Largest whole-picture coefficient buffer (2 bytes per sample) that
@@ -42,13 +53,15 @@ class TJPEGImage : public TPictureDecoder {
     static constexpr std::int64_t MaxCoefficientBytes =
         std::int64_t{2} * 4 * (TBitmap::MaxPixels + (std::int64_t{1} << 22));
 
-    // Most scans a file of that many pixels may have: every scan goes over
-    // the whole picture, so a small file of many scans could otherwise keep
-    // the decoder busy for minutes. 1000 for pictures up to 2^24 pixels,
-    // fewer for larger ones, never fewer than 64 (real files have about 10).
-    static int MaxScans(std::int64_t pixels);
+    TJPEGImage();
+    ~TJPEGImage() override;
+    TJPEGImage(const TJPEGImage&) = delete;
+    TJPEGImage& operator=(const TJPEGImage&) = delete;
 
-    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    // Keeps Source until AssignTo has decoded the picture.
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
+    // Decodes the picture loaded last; throws std::logic_error when there is
+    // none (never loaded, or handed over already).
     void AssignTo(TBitmap& target) override;
 
     // The upright picture's size, from the header and the orientation tag; 0
@@ -57,7 +70,7 @@ class TJPEGImage : public TPictureDecoder {
     int Height() const { return height; }
 
   private:
-    std::vector<std::uint8_t> data;
+    std::unique_ptr<JpegDecompression> Decompression;
     int width = 0;
     int height = 0;
 };

@@ -3,6 +3,7 @@
 #include "graphics/BmpCodec.h"
 #include "graphics/GifCodec.h"
 #include "graphics/JpegCodec.h"
+#include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
 #include "graphics/PngCodec.h"
 
@@ -121,13 +122,19 @@ PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes) {
     return PictureKind::None;
 }
 
-bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture) {
-    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForContents(bytes));
+bool DecodePicture(std::unique_ptr<PictureSource> Source, TBitmap& Picture) {
+    std::vector<std::uint8_t> head(PictureSource::PeekLimit);
+    head.resize(Source->Peek(head.data(), head.size()));
+    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForContents(head));
     if (!decoder)
         return false;
-    decoder->LoadFromMemory(std::move(bytes));
-    decoder->AssignTo(picture);
+    decoder->LoadFromSource(std::move(Source));
+    decoder->AssignTo(Picture);
     return true;
+}
+
+bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture) {
+    return DecodePicture(std::make_unique<MemorySource>(std::move(bytes)), picture);
 }
 
 std::optional<PictureSize> PictureSizeFromHeader(const std::string& path) {

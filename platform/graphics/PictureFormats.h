@@ -28,11 +28,14 @@ bool LoadPictureFile(const std::string& path, TBitmap& picture);
 // the JPEG start marker, the PNG signature, "GIF8"; None for anything else.
 PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes);
 
-// Decodes a picture held in memory (a pipe's, the clipboard's) into picture,
-// 32 bits per pixel, with the decoder its first bytes name, as
-// LoadPictureFile does a file. Returns false and leaves picture unchanged
-// when they name none. Throws PictureError as the decoder does, leaving
-// picture as it was.
+// Decodes the picture that Source holds from where it stands (standard
+// input, the clipboard's bytes) into Picture, 32 bits per pixel, with the
+// decoder its first bytes name (looked at without being read, see
+// DecoderKindForContents), as LoadPictureFile does a file. Returns false,
+// having read nothing, and leaves Picture unchanged when they name none.
+// Throws PictureError as the decoder does, leaving Picture as it was.
+bool DecodePicture(std::unique_ptr<PictureSource> Source, TBitmap& Picture);
+// The same for bytes held in memory (the clipboard's).
 bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture);
 
 struct PictureSize {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include <png.h>
@@ -13,9 +15,9 @@
 namespace {
 
 struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
+    PictureSource* Source = nullptr;
+    // What the source threw, raised again once libpng has returned.
+    std::exception_ptr Failure;
 };
 
 // One libpng read, destroyed with its owner. The functions that call setjmp
@@ -41,13 +43,20 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Reads exactly Length bytes into Out: false when the source ends first or
+// throws, which In then keeps.
+bool ReadExactly(Input& In, png_bytep Out, png_size_t Length) noexcept {
+    try {
+        return In.Source->Read(Out, Length) == Length;
+    } catch (...) {
+        In.Failure = std::current_exception();
+        return false;
+    }
+}
+
 void ReadInput(png_structp png, png_bytep out, png_size_t length) {
-    auto* in = static_cast<Input*>(png_get_io_ptr(png));
-    if (length > in->size - in->pos)
+    if (!ReadExactly(*static_cast<Input*>(png_get_io_ptr(png)), out, length))
         png_error(png, "the file ends too early");
-    if (length > 0)
-        std::memcpy(out, in->data + in->pos, length);
-    in->pos += length;
 }
 
 // Reads up to the first IDAT chunk. False when libpng raised an error.
@@ -116,38 +125,44 @@ bool ReadImageInLibrary(Session& s, png_bytep* rows, std::size_t rowBytes) {
     return true;
 }
 
-PictureError Failure(const Session& s) {
-    return PictureError(std::string("PNG error: ") + s.message);
+// What ended a read in libpng: the source's own error, or libpng's.
+[[noreturn]] void Fail(const Session& s) {
+    if (s.input.Failure)
+        std::rethrow_exception(s.input.Failure);
+    throw PictureError(std::string("PNG error: ") + s.message);
 }
 
-// Refuses a header whose rows cannot fit in the file: deflate packs at most
-// 1032 bytes into one, and each row takes a filter byte and at least
-// width * bits per pixel / 8 bytes before compression (every pass of an
-// interlaced file has no more rows than the picture).
-void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPixel, std::size_t fileSize) {
+// Refuses a header whose rows cannot fit in a file of known size: deflate
+// packs at most 1032 bytes into one, and each row takes a filter byte and at
+// least width * bits per pixel / 8 bytes before compression (every pass of
+// an interlaced file has no more rows than the picture). A stream's size is
+// not known: its rows are cut short when it ends.
+void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPixel,
+                       std::optional<std::uint64_t> fileSize) {
     const std::uint64_t rowBytes = 1 + (std::uint64_t{width} * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
-    if (rowBytes * height / 1032 > fileSize)
+    if (fileSize && rowBytes * height / 1032 > *fileSize)
         throw PictureError("The PNG file is too short for a picture of " + std::to_string(width) + " x " +
                            std::to_string(height) + " pixels");
 }
 
 } // namespace
 
-void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
+void TPNGObject::LoadFromSource(std::unique_ptr<PictureSource> Source) {
     Session s;
-    s.input = Input{bytes.data(), bytes.size(), 0};
+    s.input.Source = Source.get();
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
     if (s.png)
         s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info)
         throw PictureError("PNG error: out of memory");
     if (!ReadInfoInLibrary(s))
-        throw Failure(s);
+        Fail(s);
 
     const std::uint32_t width = png_get_image_width(s.png, s.info);
     const std::uint32_t height = png_get_image_height(s.png, s.info);
     RequirePictureSize(width, height);
-    RequireEnoughData(width, height, png_get_bit_depth(s.png, s.info) * png_get_channels(s.png, s.info), bytes.size());
+    RequireEnoughData(width, height, png_get_bit_depth(s.png, s.info) * png_get_channels(s.png, s.info),
+                      Source->Size());
 
     TBitmap decoded(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
@@ -159,6 +174,6 @@ void TPNGObject::LoadFromMemory(std::vector<std::uint8_t> bytes) {
     const bool read = plainRgb ? ReadRgbRowsInLibrary(s, rows.data(), width, height)
                                : ReadImageInLibrary(s, rows.data(), decoded.RowBytes());
     if (!read)
-        throw Failure(s);
+        Fail(s);
     picture = decoded;
 }

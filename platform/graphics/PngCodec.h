@@ -4,8 +4,9 @@
 
 class ByteSink;
 
-// The PNG decoder object, reading with libpng. LoadFromMemory decodes the
-// whole file; AssignTo hands the picture over and cannot fail.
+// The PNG decoder object, reading with libpng from its source as libpng asks
+// for each chunk. LoadFromSource decodes the whole file; AssignTo hands the
+// picture over and cannot fail.
 //
 // Every standard colour type and bit depth, interlaced or not. Samples become
 // 8 bits per channel: 16-bit samples keep their high byte, 1-, 2- and 4-bit
@@ -21,11 +22,12 @@ class ByteSink;
 // ("PNG error: IHDR: CRC error", "PNG error: Not a PNG file", "PNG error: the
 // file ends too early", "PNG error: PNG unsigned integer out of range" for a
 // side past the format's limit of 2^31 - 1); a picture of more than
-// TBitmap::MaxPixels pixels, whatever its sides; a file too short to hold the
-// pixels its header claims (deflate packs at most 1032 bytes into one).
+// TBitmap::MaxPixels pixels, whatever its sides; a file of known size too
+// short to hold the pixels its header claims (deflate packs at most 1032
+// bytes into one), refused before they are allocated; what the source throws.
 class TPNGObject : public TEagerPictureDecoder {
   public:
-    void LoadFromMemory(std::vector<std::uint8_t> bytes) override;
+    void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
 };
 
 // The PNG encoder, which reads and throws as the JPEG encoder does (see

@@ -2,7 +2,7 @@
 
 #include "graphics/TPictureDecoder.h"
 
-// A decoder that decodes the whole file in LoadFromMemory and keeps the
+// A decoder that decodes the whole file in LoadFromSource and keeps the
 // picture until AssignTo hands it over, which then cannot fail (BMP, PNG and
 // GIF; JPEG decodes when handing over).
 class TEagerPictureDecoder : public TPictureDecoder {
@@ -10,6 +10,6 @@ class TEagerPictureDecoder : public TPictureDecoder {
     void AssignTo(TBitmap& target) override { target.Assign(picture); }
 
   protected:
-    // Set by LoadFromMemory of the format.
+    // Set by LoadFromSource of the format.
     TBitmap picture;
 };

@@ -1,7 +1,12 @@
 #include "graphics/TPictureDecoder.h"
 
-#include "graphics/ReadFile.h"
+#include "graphics/FileSource.h"
+#include "graphics/MemorySource.h"
 
 void TPictureDecoder::LoadFromFile(const std::string& path) {
-    LoadFromMemory(ReadWholeFile(path));
+    LoadFromSource(std::make_unique<FileSource>(path));
+}
+
+void TPictureDecoder::LoadFromMemory(std::vector<std::uint8_t> bytes) {
+    LoadFromSource(std::make_unique<MemorySource>(std::move(bytes)));
 }

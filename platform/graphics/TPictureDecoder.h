@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/PictureSource.h"
 #include "graphics/TBitmap.h"
 
 #include <cstdint>
@@ -13,13 +14,19 @@ class TPictureDecoder {
   public:
     virtual ~TPictureDecoder() = default;
 
-    // Reads the whole file (PictureError "Cannot open file ..." when it
-    // cannot), then LoadFromMemory.
+    // Opens the regular file at path (FileSource: PictureError "Cannot open
+    // file ..." when it cannot), then LoadFromSource.
     void LoadFromFile(const std::string& path);
-    // Takes the file's bytes and reads what the format reads at load time
-    // (the JPEG header, for instance). Throws PictureError.
-    virtual void LoadFromMemory(std::vector<std::uint8_t> bytes) = 0;
-    // Replaces target's picture by the decoded one, 32 bits per pixel.
-    // Throws PictureError and leaves target as it was on any error.
+    // Takes a picture held in memory (the clipboard's), then LoadFromSource.
+    void LoadFromMemory(std::vector<std::uint8_t> bytes);
+    // Reads from Source, which has not been read yet, what the format reads
+    // at load time (the whole picture, or the JPEG header), asking for no
+    // more bytes than the picture needs at each point. A decoder that reads
+    // on when handing over (JPEG) keeps the source until then. Throws
+    // PictureError.
+    virtual void LoadFromSource(std::unique_ptr<PictureSource> Source) = 0;
+    // Replaces target's picture by the decoded one, 32 bits per pixel, once
+    // after each load. Throws PictureError and leaves target as it was on
+    // any error.
     virtual void AssignTo(TBitmap& target) = 0;
 };

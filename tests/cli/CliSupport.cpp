@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,59 +35,118 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
     return all;
 }
 
-int Wait(pid_t pid) {
+// The exit status (-1 when the program did not exit normally); PeakKb
+// becomes its peak resident memory.
+int Wait(pid_t Pid, long& PeakKb) {
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(Pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
+    PeakKb = usage.ru_maxrss;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// Writes input to fd until the reader stops reading.
-void WriteAll(int fd, const std::string& input) {
-    // A program that stops reading early ends the writing (EPIPE, SIGPIPE ignored).
-    signal(SIGPIPE, SIG_IGN);
-    for (std::size_t done = 0; done < input.size();) {
-        ssize_t n = write(fd, input.data() + done, input.size() - done);
+int Wait(pid_t Pid) {
+    long peakKb = 0;
+    return Wait(Pid, peakKb);
+}
+
+// Starts quilto-cli with Args, standard input from Input (closed here),
+// stdout to the file Out (or as Output says) and stderr to the file Err.
+pid_t Start(const std::vector<std::string>& Args, int Input, const std::string& Out, const std::string& Err,
+            StandardOutput Output = StandardOutput::Captured) {
+    std::vector<std::string> all = WithProgram(Args);
+    std::vector<char*> argv = Argv(all);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const char* outTarget = Output == StandardOutput::Full ? "/dev/full" : Out.c_str();
+        if (dup2(Input, STDIN_FILENO) < 0 || !freopen(outTarget, "w", stdout) || !freopen(Err.c_str(), "w", stderr))
+            _exit(127);
+        if (Output == StandardOutput::Closed)
+            close(STDOUT_FILENO);
+        close(Input);
+        // A run that hangs is killed (status -1) instead of hanging the tests.
+        alarm(120);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(Input);
+    return pid;
+}
+
+} // namespace
+
+CliRun RunCliReading(const std::vector<std::string>& Args, int Input) {
+    ScratchDir logs;
+    const std::string outPath = logs / "out", errPath = logs / "err";
+    const pid_t pid = Start(Args, dup(Input), outPath, errPath);
+    CliRun run;
+    run.status = Wait(pid, run.PeakKb);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+namespace {
+
+// Writes Size bytes from Data to Fd; how many went, fewer when the reader
+// stopped reading (EPIPE, SIGPIPE ignored).
+std::uint64_t WriteAll(int Fd, const char* Data, std::size_t Size) {
+    std::size_t done = 0;
+    while (done < Size) {
+        ssize_t n = write(Fd, Data + done, Size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
+    return done;
+}
+
+} // namespace
+
+namespace {
+
+// Runs quilto-cli with Input and then Zeros bytes of 0 in a pipe on its
+// standard input, as far as it reads them; Written becomes how many went.
+CliRun RunPiped(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
+                std::uint64_t& Written, StandardOutput Output) {
+    ScratchDir logs;
+    std::string outPath = logs / "out", errPath = logs / "err";
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("no pipe");
+    // The child must not keep the pipe's writing end open, or it never sees the end.
+    fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
+    const pid_t pid = Start(Args, pipeEnds[0], outPath, errPath, Output);
+    signal(SIGPIPE, SIG_IGN);
+    Written = WriteAll(pipeEnds[1], Input.data(), Input.size());
+    const std::string block(std::size_t{1} << 20, '\0');
+    for (std::uint64_t left = Written == Input.size() ? Zeros : 0; left > 0;) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        const std::uint64_t sent = WriteAll(pipeEnds[1], block.data(), count);
+        Written += sent;
+        left = sent == count ? left - sent : 0;
+    }
+    close(pipeEnds[1]);
+    CliRun run;
+    run.status = Wait(pid, run.PeakKb);
+    run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
 }
 
 } // namespace
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input, StandardOutput output) {
-    ScratchDir logs;
-    std::string outPath = logs / "out", errPath = logs / "err";
-    std::vector<std::string> all = WithProgram(args);
-    std::vector<char*> argv = Argv(all);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        throw std::runtime_error("no pipe");
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeEnds[1]);
-        const char* outTarget = output == StandardOutput::Full ? "/dev/full" : outPath.c_str();
-        if (dup2(pipeEnds[0], STDIN_FILENO) < 0 || !freopen(outTarget, "w", stdout) ||
-            !freopen(errPath.c_str(), "w", stderr))
-            _exit(127);
-        if (output == StandardOutput::Closed)
-            close(STDOUT_FILENO);
-        // A run that hangs is killed (status -1) instead of hanging the tests.
-        alarm(120);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[0]);
-    WriteAll(pipeEnds[1], input);
-    close(pipeEnds[1]);
-    CliRun run;
-    run.status = Wait(pid);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
-    return run;
+    std::uint64_t written = 0;
+    return RunPiped(args, input, 0, written, output);
+}
+
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
+              std::uint64_t& Written) {
+    return RunPiped(Args, Input, Zeros, Written, StandardOutput::Captured);
 }
 
 CliRun RunCliOnTerminal(const std::vector<std::string>& args) {

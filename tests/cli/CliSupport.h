@@ -10,22 +10,32 @@
 using Bytes = std::vector<std::uint8_t>;
 
 // What one run of quilto-cli left: its exit status (-1 when it did not exit
-// normally) and everything it wrote.
+// normally), everything it wrote and, for RunCli and RunCliReading, its peak
+// resident memory (VmHWM) in KiB.
 struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
+    long PeakKb = 0;
 };
-
-// Where a run's standard output goes: a file read back into CliRun::out,
-// /dev/full (every write fails with ENOSPC), or nowhere (closed).
-enum class StandardOutput { Captured, Full, Closed };
 
 // Runs the built quilto-cli with args, stdout and stderr going to files
 // (so stderr is no terminal) that are read back afterwards, and input
 // written to its standard input, a pipe.
+// Where a run's standard output goes: a file read back into CliRun::out,
+// /dev/full (every write fails with ENOSPC), or nowhere (closed).
+enum class StandardOutput { Captured, Full, Closed };
+
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string(),
               StandardOutput output = StandardOutput::Captured);
+// The same with Zeros bytes of 0 written after Input, as far as the run
+// reads them; Written becomes how many bytes went into the pipe in all.
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
+              std::uint64_t& Written);
+// The same with standard input read from the open descriptor Input (a file,
+// a device), which the run shares: its offset afterwards tells how far the
+// run read a file.
+CliRun RunCliReading(const std::vector<std::string>& Args, int Input);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);

@@ -1,3 +1,5 @@
+#include "tests/graphics/TestStream.h"
+
 #include "graphics/BmpCodec.h"
 #include "graphics/PictureError.h"
 #include "graphics/TBitmap.h"
@@ -275,22 +277,40 @@ std::vector<Variant> AllVariants() {
 
 class BmpVariant : public testing::TestWithParam<Variant> {};
 
+// File decoded from memory, whose size is known, or as a stream without
+// one, as standard input.
+TBitmap Decoded(const Bytes& File, bool AsStream) {
+    if (!AsStream)
+        return DecodeBmp(File);
+    TestStream source(File);
+    return DecodeBmp(source);
+}
+
 TEST_P(BmpVariant, DecodesToKnownPixels) {
     const Variant& v = GetParam();
-    const TBitmap picture = DecodeBmp(MakeBmp(v.layout));
-    ASSERT_EQ(picture.Width(), v.layout.width);
-    ASSERT_EQ(picture.Height(), std::abs(v.layout.height));
-    EXPECT_EQ(Pixels(picture), v.pixels);
+    for (bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "memory");
+        const TBitmap picture = Decoded(MakeBmp(v.layout), stream);
+        ASSERT_EQ(picture.Width(), v.layout.width);
+        ASSERT_EQ(picture.Height(), std::abs(v.layout.height));
+        EXPECT_EQ(Pixels(picture), v.pixels);
+    }
 }
 
 TEST_P(BmpVariant, ShorterPrefixesAreRefusedUntilTheTopRowIsComplete) {
     const Variant& v = GetParam();
     const Bytes file = MakeBmp(v.layout);
     const std::size_t complete = file.size() - v.afterTopRow;
-    for (std::size_t n = 1; n < complete; ++n)
-        EXPECT_THROW(DecodeBmp(file.data(), n), PictureError) << "first " << n << " bytes";
-    for (std::size_t n = complete; n < file.size(); ++n)
-        EXPECT_EQ(Pixels(DecodeBmp(file.data(), n)), v.pixels) << "first " << n << " bytes";
+    for (std::size_t n = 1; n < file.size(); ++n)
+        for (bool stream : {false, true}) {
+            const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n < complete)
+                EXPECT_THROW(Decoded(prefix, stream), PictureError)
+                    << "first " << n << " bytes" << (stream ? " of a stream" : "");
+            else
+                EXPECT_EQ(Pixels(Decoded(prefix, stream)), v.pixels)
+                    << "first " << n << " bytes" << (stream ? " of a stream" : "");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpVariant, testing::ValuesIn(AllVariants()),
@@ -378,18 +398,21 @@ std::vector<Damage> DamagedFiles() {
 }
 
 TEST(BmpDecode, DamagedFilesRaisePictureError) {
-    for (const Damage& d : DamagedFiles()) {
-        SCOPED_TRACE(d.name);
-        try {
-            DecodeBmp(d.file);
-            ADD_FAILURE() << "no error";
-        } catch (const PictureError& e) {
-            std::string message = e.what();
-            for (char& c : message)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            EXPECT_NE(message.find(d.message), std::string::npos) << e.what();
+    // A stream has no size to check the header's claims against: they fail
+    // when it ends, with the same message.
+    for (const Damage& d : DamagedFiles())
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (stream ? " as a stream" : ""));
+            try {
+                Decoded(d.file, stream);
+                ADD_FAILURE() << "no error";
+            } catch (const PictureError& e) {
+                std::string message = e.what();
+                for (char& c : message)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                EXPECT_NE(message.find(d.message), std::string::npos) << e.what();
+            }
         }
-    }
 }
 
 // The RGB samples of a binary PPM as written by ImageMagick (maxval 255).

@@ -1,17 +1,40 @@
 #include "tests/graphics/DecoderFixtures.h"
 
+#include "tests/graphics/TestStream.h"
+
 #include "graphics/PictureError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
+
+namespace {
+
+std::vector<jpeg_scan_info> ScanInfo(const std::vector<JpegScan>& Script) {
+    std::vector<jpeg_scan_info> scans;
+    for (const JpegScan& scan : Script) {
+        jpeg_scan_info info{};
+        info.comps_in_scan = static_cast<int>(scan.Components.size());
+        std::copy(scan.Components.begin(), scan.Components.end(), info.component_index);
+        info.Ss = scan.First;
+        info.Se = scan.Last;
+        info.Ah = scan.High;
+        info.Al = scan.Low;
+        scans.push_back(info);
+    }
+    return scans;
+}
+
+} // namespace
 
 Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1) {
     jpeg_compress_struct cinfo{};
@@ -29,6 +52,11 @@ Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1) {
     jpeg_set_quality(&cinfo, layout.quality, TRUE);
     if (layout.progressive)
         jpeg_simple_progression(&cinfo);
+    const std::vector<jpeg_scan_info> script = ScanInfo(layout.Script);
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (!app1.empty())
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
@@ -187,17 +215,24 @@ std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from) {
     return std::string::npos;
 }
 
-TBitmap Decode(PictureKind kind, const Bytes& bytes) {
+std::unique_ptr<PictureSource> StreamOf(Bytes Contents) {
+    return std::make_unique<TestStream>(std::move(Contents));
+}
+
+TBitmap Decode(PictureKind kind, const Bytes& bytes, From Origin) {
     std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(kind);
-    decoder->LoadFromMemory(bytes);
+    if (Origin == From::Stream)
+        decoder->LoadFromSource(StreamOf(bytes));
+    else
+        decoder->LoadFromMemory(bytes);
     TBitmap picture;
     decoder->AssignTo(picture);
     return picture;
 }
 
-std::string DecodeError(PictureKind kind, const Bytes& bytes) {
+std::string DecodeError(PictureKind kind, const Bytes& bytes, From Origin) {
     try {
-        Decode(kind, bytes);
+        Decode(kind, bytes, Origin);
     } catch (const PictureError& e) {
         return e.what();
     }

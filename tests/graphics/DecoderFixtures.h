@@ -4,17 +4,31 @@
 // libraries the decoders read with, plus helpers to look at the result.
 
 #include "graphics/PictureFormats.h"
+#include "graphics/PictureSource.h"
 #include "graphics/TBitmap.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
 
+// One scan of a JPEG file's script: the components it codes (indices into
+// the frame's), its coefficients First..Last, the bit its pass starts from
+// (Ah, 0 for a first pass) and the bit it stops at (Al).
+struct JpegScan {
+    std::vector<int> Components;
+    int First = 0;
+    int Last = 0;
+    int High = 0;
+    int Low = 0;
+};
+
 // A JPEG file of width x height with components (1 gray, 3 RGB, 4 CMYK as
 // Adobe stores it, inverted) samples per pixel, rows from the top.
+// Progressive with libjpeg's standard script, or with the script given.
 struct JpegLayout {
     int width = 0;
     int height = 0;
@@ -22,6 +36,7 @@ struct JpegLayout {
     Bytes samples;
     bool progressive = false;
     int quality = 95;
+    std::vector<JpegScan> Script{};
 };
 // app1, when not empty, is written as an APP1 segment's payload after the
 // JFIF header.
@@ -72,10 +87,17 @@ void FixPngCrc(Bytes& png, std::size_t offset);
 // Offset of the first occurrence of marker in bytes, or npos.
 std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from = 0);
 
+// Where a decoder reads the bytes from: memory, whose size is known and
+// which can be looked ahead in as a file, or a stream without a size, as
+// standard input.
+enum class From { Memory, Stream };
+// Contents as a stream: no size, no look ahead.
+std::unique_ptr<PictureSource> StreamOf(Bytes Contents);
+
 // Decodes bytes as the window does for that kind of file.
-TBitmap Decode(PictureKind kind, const Bytes& bytes);
+TBitmap Decode(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
 // The message of the PictureError that decoding throws, or "" when none.
-std::string DecodeError(PictureKind kind, const Bytes& bytes);
+std::string DecodeError(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
 
 // The pixel at (x, y) as 0xXXRRGGBB (XX the fourth byte).
 std::uint32_t Pixel(const TBitmap& picture, int x, int y);

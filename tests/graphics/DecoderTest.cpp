@@ -4,6 +4,7 @@
 #include "tests/graphics/DecoderFixtures.h"
 
 #include "graphics/JpegCodec.h"
+#include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
 
@@ -85,6 +86,71 @@ Bytes SmallPng() {
     return MakePng(layout);
 }
 
+// A progressive JPEG cut into its header (up to its first scan), its scans
+// (each with the table segments just before it; those of the first stay in
+// the header) and the end marker, to be put back together in another order.
+struct ScanParts {
+    Bytes Head;
+    std::vector<Bytes> Scans;
+    // The header, the scans numbered in Order (from 1), the end marker.
+    Bytes Join(const std::vector<int>& Order) const {
+        Bytes file = Head;
+        for (int scan : Order)
+            file.insert(file.end(), Scans[static_cast<std::size_t>(scan - 1)].begin(),
+                        Scans[static_cast<std::size_t>(scan - 1)].end());
+        file.insert(file.end(), {0xFF, 0xD9});
+        return file;
+    }
+};
+
+// Where the entropy-coded data of Jpeg that starts at Start ends: at the
+// first marker that is no stuffed byte and no restart.
+std::size_t EndOfData(const Bytes& Jpeg, std::size_t Start) {
+    for (std::size_t i = Start; i + 1 < Jpeg.size(); ++i)
+        if (Jpeg[i] == 0xFF && Jpeg[i + 1] != 0 && (Jpeg[i + 1] < 0xD0 || Jpeg[i + 1] > 0xD7))
+            return i;
+    return Jpeg.size();
+}
+
+ScanParts SplitScans(const Bytes& Jpeg) {
+    ScanParts parts;
+    std::size_t unitStart = Find(Jpeg, {0xFF, 0xDA});
+    parts.Head.assign(Jpeg.begin(), Jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart));
+    for (std::size_t sos = unitStart; sos != std::string::npos; sos = Find(Jpeg, {0xFF, 0xDA}, sos + 2)) {
+        const std::size_t end = EndOfData(Jpeg, sos + 2 + (std::size_t{Jpeg[sos + 2]} << 8 | Jpeg[sos + 3]));
+        parts.Scans.emplace_back(Jpeg.begin() + static_cast<std::ptrdiff_t>(unitStart),
+                                 Jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+        unitStart = end;
+    }
+    return parts;
+}
+
+// A valid progressive script of exactly 100 scans for three components:
+// every coefficient of every component in 11 passes from bit 10 down, the
+// first pass over Y's AC coefficients split into 57 bands.
+std::vector<JpegScan> DeepScript() {
+    std::vector<JpegScan> script;
+    for (int bit = 10; bit >= 0; --bit)
+        script.push_back({{0, 1, 2}, 0, 0, bit == 10 ? 0 : bit + 1, bit});
+    for (int k = 1; k <= 56; ++k)
+        script.push_back({{0}, k, k, 0, 10});
+    script.push_back({{0}, 57, 63, 0, 10});
+    for (int c = 0; c < 3; ++c)
+        for (int bit = c == 0 ? 9 : 10; bit >= 0; --bit)
+            script.push_back({{c}, 1, 63, bit == 10 ? 0 : bit + 1, bit});
+    return script;
+}
+
+bool SamePixels(const TBitmap& One, const TBitmap& Other) {
+    if (One.Width() != Other.Width() || One.Height() != Other.Height())
+        return false;
+    for (int y = 0; y < One.Height(); ++y)
+        for (int x = 0; x < One.Width(); ++x)
+            if (Pixel(One, x, y) != Pixel(Other, x, y))
+                return false;
+    return true;
+}
+
 } // namespace
 
 TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
@@ -93,13 +159,17 @@ TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
         int components;
         bool progressive;
         int quality;
+        std::vector<JpegScan> Script;
     };
-    const Case cases[] = {
-        {"baseline colour", 3, false, 75}, {"progressive colour", 3, true, 90}, {"gray", 1, false, 80}};
+    const Case cases[] = {{"baseline colour", 3, false, 75, {}},
+                          {"progressive colour", 3, true, 90, {}},
+                          {"gray", 1, false, 80, {}},
+                          {"progressive, the most scans a file may have", 3, true, 90, DeepScript()}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes jpeg = MakeJpeg({37, 23, c.components, TestSamples(37, 23, c.components), c.progressive, c.quality});
+        Bytes jpeg =
+            MakeJpeg({37, 23, c.components, TestSamples(37, 23, c.components), c.progressive, c.quality, c.Script});
         int w = 0, h = 0;
         std::vector<std::uint32_t> reference = DecodeWithDjpeg(folder.Write("test.jpg", jpeg), folder, w, h);
         if (reference.empty())
@@ -179,40 +249,105 @@ TEST(JpegDecoder, RejectsWithLibjpegsMessageCode) {
         EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.file), c.message) << c.name;
 }
 
-TEST(JpegDecoder, RefusesAProgressiveFileOfTooManyScansWhenHandingOver) {
-    Bytes jpeg = MakeJpeg({16, 16, 3, TestSamples(16, 16, 3), true});
-    // Repeat the last scan (its SOS up to EOI) until the file has far too many.
-    std::size_t lastScan = 0;
-    for (std::size_t at = Find(jpeg, {0xFF, 0xDA}); at != std::string::npos; at = Find(jpeg, {0xFF, 0xDA}, at + 2))
-        lastScan = at;
-    Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
-    Bytes hostile(jpeg.begin(), jpeg.end() - 2);
-    for (int i = 0; i < TJPEGImage::MaxScans(std::int64_t{16} * 16); ++i)
-        hostile.insert(hostile.end(), scan.begin(), scan.end());
-    hostile.insert(hostile.end(), {0xFF, 0xD9});
-
-    TJPEGImage decoder;
-    decoder.LoadFromMemory(hostile);
-    // The load reads the header only: the size is known, the scans not yet counted.
-    EXPECT_EQ(decoder.Width(), 16);
-    EXPECT_EQ(decoder.Height(), 16);
-    TBitmap target(3, 1);
-    target.ScanLine(0)[5] = 9;
-    TBitmap before = target;
-    try {
-        decoder.AssignTo(target);
-        FAIL() << "no error";
-    } catch (const PictureError& e) {
-        EXPECT_STREQ(e.what(), "The JPEG file has too many scans (more than 1000)");
+TEST(JpegDecoder, AFileOfMoreThan100ScansIsRefusedAtLoadWithItsCount) {
+    // The last scan repeated: each pass goes over the whole picture, so a
+    // small file of many would keep the decoder busy for seconds.
+    const ScanParts parts = SplitScans(MakeJpeg({16, 16, 3, TestSamples(16, 16, 3), true}));
+    ASSERT_EQ(parts.Scans.size(), 10u);
+    struct Case {
+        int Scans;
+        From Origin;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {101, From::Memory, "The JPEG file has 101 scans; at most 100 can be opened"},
+        {999, From::Memory, "The JPEG file has 999 scans; at most 100 can be opened"},
+        // A stream is not looked ahead in: its scans are counted as they come.
+        {999, From::Stream, "The JPEG file has more than 100 scans; at most 100 can be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Scans);
+        std::vector<int> order = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        order.resize(static_cast<std::size_t>(c.Scans), 10);
+        const Bytes flood = parts.Join(order);
+        TJPEGImage decoder;
+        try {
+            decoder.LoadFromSource(c.Origin == From::Stream ? StreamOf(flood) : std::make_unique<MemorySource>(flood));
+            ADD_FAILURE() << "loaded";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(e.what(), c.Message);
+        }
+        EXPECT_EQ(decoder.Width(), 0);
     }
-    EXPECT_TRUE(target.SharesPixelsWithForTests(before));
-    EXPECT_EQ(target.Width(), 3);
 }
 
-TEST(JpegDecoder, ScanLimitShrinksForHugePictures) {
-    EXPECT_EQ(TJPEGImage::MaxScans(std::int64_t{640} * 480), 1000);
-    EXPECT_EQ(TJPEGImage::MaxScans(std::int64_t{1} << 26), 256);
-    EXPECT_EQ(TJPEGImage::MaxScans(TBitmap::MaxPixels), 64);
+TEST(JpegDecoder, AScanThatDoesNotGoOnFromTheScansBeforeItIsRefused) {
+    // libjpeg's standard script for YCbCr: 1 DC first pass, 2 Y AC 1-5, 3 Cr
+    // and 4 Cb AC 1-63, 5 Y AC 6-63, 6 Y AC refined to bit 1, 7 DC refined,
+    // 8 Cr, 9 Cb and 10 Y AC refined to bit 0.
+    const ScanParts parts = SplitScans(MakeJpeg({16, 16, 3, TestSamples(16, 16, 3), true}));
+    std::vector<int> lastFortyTimes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    lastFortyTimes.resize(49, 10);
+    struct Case {
+        const char* What;
+        std::vector<int> Order;
+        int FaultyScan;
+    };
+    const Case cases[] = {
+        {"the last scan again", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}, 11},
+        {"the last scan 40 times", lastFortyTimes, 11},
+        {"a first pass again", {1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 3},
+        {"AC before DC", {2, 1, 3, 4, 5, 6, 7, 8, 9, 10}, 1},
+        {"a refinement before its first pass", {1, 6, 2, 3, 4, 5, 7, 8, 9, 10}, 2},
+    };
+    for (const Case& c : cases)
+        for (From from : {From::Memory, From::Stream}) {
+            SCOPED_TRACE(c.What);
+            EXPECT_EQ(DecodeError(PictureKind::Jpeg, parts.Join(c.Order), from),
+                      "The JPEG file is damaged (scan " + std::to_string(c.FaultyScan) +
+                          " does not go on from the scans before it)");
+        }
+    // Cut short after any scan, the file still goes on as it should.
+    EXPECT_EQ(DecodeError(PictureKind::Jpeg, parts.Join({1, 2, 3, 4, 5})), "");
+}
+
+TEST(JpegDecoder, StrayBytesBetweenSegmentsAreSkippedUpToASegmentsWorth) {
+    const Bytes jpeg = MakeJpeg({16, 16, 3, TestSamples(16, 16, 3)});
+    const TBitmap clean = Decode(PictureKind::Jpeg, jpeg);
+    const std::size_t afterApp0 = 4 + (std::size_t{jpeg[4]} << 8 | jpeg[5]);
+    auto withStray = [&](std::size_t Count, std::uint8_t Byte) {
+        Bytes damaged = jpeg;
+        damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(afterApp0), Count, Byte);
+        return damaged;
+    };
+    const std::string refused =
+        "The JPEG file is damaged (more than 65535 bytes that are no marker between two segments)";
+    struct Case {
+        const char* What;
+        Bytes File;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {"a few stray bytes", withStray(3, 'x'), ""},
+        {"a segment's worth", withStray(65535, 'x'), ""},
+        {"more than a segment's worth", withStray(65536, 'x'), refused},
+        {"zeros after the start marker",
+         [] {
+             Bytes zeros(1 << 20, 0);
+             zeros[0] = 0xFF;
+             zeros[1] = 0xD8;
+             return zeros;
+         }(),
+         refused},
+    };
+    for (const Case& c : cases)
+        for (From from : {From::Memory, From::Stream}) {
+            SCOPED_TRACE(c.What);
+            EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.File, from), c.Message);
+            if (c.Message.empty()) {
+                EXPECT_TRUE(SamePixels(Decode(PictureKind::Jpeg, c.File, from), clean));
+            }
+        }
 }
 
 TEST(Decoders, FileThatCannotBeOpenedNamesItsFullPathAndTheReason) {
