@@ -284,9 +284,11 @@ std::uint64_t MaxRunBytes(const Header& Claims) {
 // runs of the picture can take.
 std::vector<std::uint8_t> ReadRuns(PictureSource& Source, const Header& Claims) {
     std::uint64_t limit = MaxRunBytes(Claims);
-    if (const std::optional<std::uint64_t> size = Source.Size())
-        limit = std::min(limit, *size - std::min(*size, Source.Position()));
     std::vector<std::uint8_t> runs;
+    if (const std::optional<std::uint64_t> size = Source.Size()) {
+        limit = std::min(limit, *size - std::min(*size, Source.Position()));
+        runs.reserve(static_cast<std::size_t>(limit));
+    }
     while (runs.size() < limit) {
         const std::size_t have = runs.size();
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, RowBlockBytes));

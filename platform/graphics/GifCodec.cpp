@@ -138,8 +138,12 @@ TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& Source) {
 
     if (gif->SWidth == 0 || gif->SHeight == 0)
         return TBitmap();
-    const bool whole = desc.Width == gif->SWidth && desc.Height == gif->SHeight;
     TBitmap picture(gif->SWidth, gif->SHeight);
+    if (desc.Width == 0 || desc.Height == 0) {
+        WhiteAround(picture, 0, 0, 0, 0);
+        return picture;
+    }
+    const bool whole = desc.Width == gif->SWidth && desc.Height == gif->SHeight;
     const int left = whole ? 0 : desc.Left;
     const int top = whole ? 0 : desc.Top;
     const int visible = std::clamp(picture.Width() - left, 0, desc.Width);
