@@ -26,13 +26,6 @@ std::string AbsolutePath(const std::string& path) {
     throw FileError("Cannot create file \"" + AbsolutePath(target) + "\". " + ReadFailureText(reason));
 }
 
-// Mode for a new file: what umask allows of 0666, as a plain create would give.
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 // The path that a chain of symbolic links starting at path ends in; path
 // itself when it is no link. A relative link is taken from its own folder.
 // The end need not exist (a dangling link). 0, or ELOOP for a chain that
@@ -62,6 +55,29 @@ void SyncFolder(const std::string& folder) {
         fsync(dir.Get());
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The old file's owner and group where the process may give them (root
+// always, an owner at least a group of their own; a refusal keeps the
+// process's), then its mode, which a change of owner may have cut.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        errno = 0;
+    fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
@@ -80,58 +96,26 @@ AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
     } else if (errno != ENOENT) {
         CannotCreate(target, errno);
     }
-    // mkstemp fills in the name in place: nothing is allocated between the
-    // creation of the file and the end of the constructor, so a file made is
-    // always one that Discard removes.
-    std::string pattern = ExtractFilePath(finalPath) + ".quilto-XXXXXX";
-    fd = FileDescriptor(mkstemp(pattern.data()));
-    if (!fd.Valid())
-        CannotCreate(target, errno);
-    tempPath = std::move(pattern);
-    if (replacing) {
-        // Owner and group where the process may give them: root always, an
-        // owner at least a group of their own. A refusal keeps the process's.
-        if (fchown(fd.Get(), st.st_uid, st.st_gid) != 0 && fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid) != 0)
-            errno = 0;
-        fchmod(fd.Get(), st.st_mode & 07777);
-    } else {
-        fchmod(fd.Get(), NewFileMode());
+    Temporary.emplace(ExtractFilePath(finalPath));
+    if (const int err = Temporary->Error(); err != 0) {
+        Temporary.reset();
+        CannotCreate(target, err);
     }
-}
-
-AtomicFile::~AtomicFile() {
-    Discard();
+    if (replacing)
+        KeepOwnerAndMode(Temporary->Descriptor(), st);
 }
 
 void AtomicFile::Write(const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd.Get(), p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw FileError("Stream write error");
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (!Temporary || !WriteAll(Temporary->Descriptor(), data, size))
+        throw FileError("Stream write error");
 }
 
 void AtomicFile::Commit() {
-    bool ok = !replacing || fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    if (!ok || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-        Discard();
+    const bool synced = Temporary && (!replacing || fsync(Temporary->Descriptor()) == 0);
+    const bool renamed = synced && Temporary->Replace(finalPath);
+    Temporary.reset();
+    if (!renamed)
         throw FileError("Stream write error");
-    }
-    tempPath.clear();
     if (replacing)
         SyncFolder(ExtractFilePath(finalPath));
-}
-
-void AtomicFile::Discard() {
-    fd.Close();
-    if (!tempPath.empty()) {
-        ::unlink(tempPath.c_str());
-        tempPath.clear();
-    }
 }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "files/ByteSink.h"
-#include "files/FileDescriptor.h"
+#include "files/TemporaryFile.h"
 
+#include <optional>
 #include <string>
 
 // Writes a file whole or not at all. The bytes go to a new temporary file in
-// the folder of the file finally written; Commit() closes it and renames it
-// over that file. Until then, and whenever anything fails, the target keeps
-// what it held, and the temporary file is removed.
+// the folder of the file finally written (see TemporaryFile: unnamed where
+// the file system allows, so that even a killed process leaves nothing);
+// Commit() closes it and renames it over that file. Until then, and whenever
+// anything fails, the target keeps what it held, and the temporary file is
+// removed.
 //
 // A symbolic link is written through: the file it leads to (after every link
 // of a chain, relative ones taken from their own folder) is replaced and the
 // link stays; a dangling link gets the file it names. A target with several
 // hard links is replaced like any other, so its other names keep the old
-// content: nothing is ever written in place, where a crash would leave it
-// half written. The replacement keeps the old file's mode and, where the
-// process may set them, its owner and group; a new file gets 0666 less the
-// umask.
+// content. The replacement keeps the old file's mode and, where the process
+// may set them, its owner and group; a new file gets 0666 less the umask.
 //
 // Replacing an existing file syncs the temporary file before the rename and
 // the folder after it, so that a power cut leaves the old content or the new,
@@ -31,21 +32,19 @@ class AtomicFile : public ByteSink {
     // device or a socket, the system's text when the file may not be
     // written or no file can be made in its folder.
     explicit AtomicFile(const std::string& target);
-    ~AtomicFile() override;
+    ~AtomicFile() override = default;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Throws FileError "Stream write error" when not every byte was written.
     void Write(const void* data, std::size_t size) override;
-    // Throws FileError "Stream write error" when the sync, close or rename fails.
+    // Throws FileError "Stream write error" when the sync, close or rename
+    // fails, or when the file was committed before.
     void Commit();
 
   private:
-    void Discard();
-
     // The file the links lead to: the one the rename replaces.
     std::string finalPath;
-    std::string tempPath;
     bool replacing = false;
-    FileDescriptor fd;
+    std::optional<TemporaryFile> Temporary;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,13 +35,42 @@ std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
 }
 
 int Wait(pid_t pid) {
-    int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    const int raw = WaitStatus(pid);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 } // namespace
+
+int WaitStatus(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return raw;
+}
+
+pid_t StartCli(const std::vector<std::string>& args) {
+    std::vector<std::string> all = WithProgram(args);
+    std::vector<char*> argv = Argv(all);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0)
+            _exit(127);
+        // As a shell starts a program in the foreground: a test started in
+        // the background may have inherited ignored or blocked signals.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            signal(s, SIG_DFL);
+        alarm(120);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("no fork");
+    return pid;
+}
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     ScratchDir logs;

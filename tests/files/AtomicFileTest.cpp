@@ -1,16 +1,19 @@
 #include "files/AtomicFile.h"
 #include "files/FileError.h"
 #include "files/FolderSearch.h"
+#include "files/TemporaryFile.h"
 
 #include "tests/FileContents.h"
 #include "tests/files/AwkwardFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,6 +47,48 @@ TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
     }
     EXPECT_EQ(Slurp(target), "new content");
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// The temporary file is unnamed where the file system has such files, so the
+// folder shows nothing of a save under way, and named elsewhere; either
+// leaves nothing behind, and a new file gets 0666 less the umask.
+TEST_F(AtomicFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedElsewhere) {
+    struct Case {
+        const char* kind;
+        bool unnamed;
+        std::size_t entriesWhileWriting;
+    };
+    const Case cases[] = {{"unnamed", true, 0}, {"named", false, 1}};
+    const FileDescriptor probe(::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600));
+    const mode_t oldMask = ::umask(027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.unnamed && !probe.Valid()) {
+            std::cout << "the file system of " << dir << " has no unnamed files\n";
+            continue;
+        }
+        TemporaryFile::UnnamedAllowed = c.unnamed;
+        const fs::path target = dir / "new.bin";
+        {
+            AtomicFile file(target.string());
+            file.Write("new", 3);
+            EXPECT_EQ(EntryCount(), c.entriesWhileWriting);
+            file.Commit();
+        }
+        EXPECT_EQ(Slurp(target), "new");
+        EXPECT_EQ(fs::status(target).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        {
+            AtomicFile file(target.string());
+            file.Write("not this", 8);
+            EXPECT_EQ(EntryCount(), c.entriesWhileWriting + 1);
+        }
+        EXPECT_EQ(Slurp(target), "new");
+        EXPECT_EQ(EntryCount(), 1u);
+        fs::remove(target);
+    }
+    TemporaryFile::UnnamedAllowed = true;
+    ::umask(oldMask);
 }
 
 TEST_F(AtomicFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary) {
