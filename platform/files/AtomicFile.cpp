@@ -3,6 +3,7 @@
 #include "files/FileError.h"
 #include "files/FileNameParts.h"
 #include "files/RegularFile.h"
+#include "files/SignalCleanup.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +79,12 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
     fchmod(fd, old.st_mode & 07777);
 }
 
+// Only a refused folder calls for writing in place: a full disk or a
+// read-only file system would fail there too, after the old content is gone.
+bool FolderRefused(int reason) {
+    return reason == EACCES || reason == EPERM;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
@@ -99,18 +106,40 @@ AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
     Temporary.emplace(ExtractFilePath(finalPath));
     if (const int err = Temporary->Error(); err != 0) {
         Temporary.reset();
-        CannotCreate(target, err);
-    }
-    if (replacing)
+        if (!replacing || !FolderRefused(err))
+            CannotCreate(target, err);
+        OpenInPlace(target);
+    } else if (replacing) {
         KeepOwnerAndMode(Temporary->Descriptor(), st);
+    }
+}
+
+// Opened without waiting, in case a FIFO took the file's place since it was
+// checked; O_NONBLOCK means nothing to a regular file's writes.
+void AtomicFile::OpenInPlace(const std::string& target) {
+    InPlace = FileDescriptor(::open(finalPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!InPlace.Valid())
+        CannotCreate(target, errno);
+    struct stat st {};
+    if (fstat(InPlace.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        CannotCreate(target, NotRegularFile);
 }
 
 void AtomicFile::Write(const void* data, std::size_t size) {
+    if (InPlace.Valid()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        Collected.insert(Collected.end(), bytes, bytes + size);
+        return;
+    }
     if (!Temporary || !WriteAll(Temporary->Descriptor(), data, size))
         throw FileError("Stream write error");
 }
 
 void AtomicFile::Commit() {
+    if (InPlace.Valid()) {
+        CommitInPlace();
+        return;
+    }
     const bool synced = Temporary && (!replacing || fsync(Temporary->Descriptor()) == 0);
     const bool renamed = synced && Temporary->Replace(finalPath);
     Temporary.reset();
@@ -118,4 +147,19 @@ void AtomicFile::Commit() {
         throw FileError("Stream write error");
     if (replacing)
         SyncFolder(ExtractFilePath(finalPath));
+}
+
+// Truncate, write, sync, as GLib's file replacement does where it cannot
+// make a file beside the target.
+void AtomicFile::CommitInPlace() {
+    bool ok = false;
+    {
+        const SignalCleanup::Deferral deferral;
+        ok = ftruncate(InPlace.Get(), 0) == 0 && WriteAll(InPlace.Get(), Collected.data(), Collected.size()) &&
+             fsync(InPlace.Get()) == 0;
+        ok = InPlace.Close() && ok;
+    }
+    Collected = {};
+    if (!ok)
+        throw FileError("Stream write error");
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "files/ByteSink.h"
+#include "files/FileDescriptor.h"
 #include "files/TemporaryFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Writes a file whole or not at all. The bytes go to a new temporary file in
 // the folder of the file finally written (see TemporaryFile: unnamed where
@@ -24,13 +27,24 @@
 // the folder after it, so that a power cut leaves the old content or the new,
 // never an empty file. A new file is not synced: nothing existing is at
 // stake, and a batch of new files should not pay a sync each.
+//
+// In place, the one exception: where no file can be made in the folder (the
+// user's own file in a folder they may not write) but the target exists and
+// may be written, Write() only collects the bytes, and Commit() empties the
+// target and writes them all, then syncs it. The target stays the same file,
+// with its mode, owner, group and every hard link. Nothing is written before
+// the whole content is known, so a failure before Commit() leaves the target
+// as it was, and a signal that SignalCleanup handles waits for the write to
+// end; but a crash or a full disk during it leaves a partial file, which
+// nothing can prevent without a writable folder.
 class AtomicFile : public ByteSink {
   public:
     // Checks the target before anything is written. Throws FileError
     // "Cannot create file "<absolute target>". <reason>": "Is a directory"
     // for a folder (or a link to one), "Not a regular file" for a FIFO, a
     // device or a socket, the system's text when the file may not be
-    // written or no file can be made in its folder.
+    // written or no file can be made in its folder (unless it is written in
+    // place).
     explicit AtomicFile(const std::string& target);
     ~AtomicFile() override = default;
     AtomicFile(const AtomicFile&) = delete;
@@ -38,13 +52,19 @@ class AtomicFile : public ByteSink {
 
     // Throws FileError "Stream write error" when not every byte was written.
     void Write(const void* data, std::size_t size) override;
-    // Throws FileError "Stream write error" when the sync, close or rename
-    // fails, or when the file was committed before.
+    // Throws FileError "Stream write error" when the sync, close, rename or
+    // (in place) a write fails, or when the file was committed before.
     void Commit();
 
   private:
+    void OpenInPlace(const std::string& target);
+    void CommitInPlace();
+
     // The file the links lead to: the one the rename replaces.
     std::string finalPath;
     bool replacing = false;
     std::optional<TemporaryFile> Temporary;
+    // In place: the target, open for writing, and the bytes it is to hold.
+    FileDescriptor InPlace;
+    std::vector<std::uint8_t> Collected;
 };

@@ -212,10 +212,22 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsLeftAsItWasWithoutAMessage) {
     std::filesystem::permissions(Ini(), std::filesystem::perms::owner_read);
     Start().close();
     EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    EXPECT_TRUE(messages.empty());
+}
+
+// A portable copy in a folder its user may not write, with a settings file
+// they may: the close writes the file in place.
+TEST_F(SettingsTest, AWritableFileInAReadOnlyFolderKeepsTheSettings) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    WriteIni("[Option]\nBrush=7\n");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::filesystem::permissions(Ini(), std::filesystem::perms::owner_all);
-    Start().close();
-    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    TForm1& f = Start();
+    EXPECT_EQ(f.UpDown1->Position(), 7);
+    f.UpDown1->SetPosition(4);
+    f.close();
+    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=4\nAuto View=0\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                            "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     EXPECT_TRUE(messages.empty());
 }
