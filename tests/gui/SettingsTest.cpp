@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <fstream>
@@ -49,6 +51,25 @@ TEST_F(SettingsTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
     std::filesystem::remove(path);
     for (const SettingKey& s : SettingsKeys)
         EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
+}
+
+// SIGTERM (a logout, kill) and SIGHUP (the terminal gone) ask the window to
+// close: the close runs from the event loop as Exit's does, settings and all.
+TEST_F(SettingsTest, SigtermAndSighupCloseTheWindowAndWriteTheSettings) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::filesystem::remove(Ini());
+        TForm1& f = Start();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.UpDown1->SetPosition(5);
+        ::raise(signal);
+        EXPECT_TRUE(f.isVisible()) << "the close must not run inside the signal's handler";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_NE(Slurp(Ini()).find("[Option]\nAuto View=0\nBrush=5\n"), std::string::npos) << Slurp(Ini());
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {
