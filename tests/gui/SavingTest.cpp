@@ -5,6 +5,7 @@
 
 #include <QToolButton>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -167,6 +168,29 @@ TEST_F(SavingTest, ASaveOntoAWritableFileInAReadOnlyFolderWritesItInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0644u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "photo.bmp, m_photo.png";
+}
+
+// A signal to end that arrives as the save is confirmed: the save runs to its
+// end, and only then does the window close, settings and all.
+TEST_F(SavingTest, ASignalToEndDuringASaveLetsItFinishAndThenCloses) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    std::ofstream(Path("out.png")) << "old";
+    TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& dialog) {
+        dialog.FileName = QString::fromStdString(Path("out"));
+        dialog.FilterIndex = 3;
+        ::raise(SIGTERM);
+        return true;
+    };
+    f.SpeedButton2->click();
+    EXPECT_TRUE(f.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    const std::vector<std::uint8_t> expected = EncodePicture(f.Image1->Bitmap(), SaveType::Png, 80);
+    EXPECT_EQ(Slurp(dir / "out.png"), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(Slurp(dir / "quilto.ini").find("Brush=3\n"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SavingTest, ATypeTheProgramCannotMapIsReportedAndNothingIsWritten) {
