@@ -55,6 +55,13 @@ const char* const StandardInputNote =
 const char* const ExitStatus =
     "Exit status: 0 when every picture succeeded, 1 when any failed, 2 for a wrong command line.\n";
 
+const char* const Saving =
+    "Saving: a file is replaced only once its new content is complete. A run ended by SIGINT,\n"
+    "SIGTERM or SIGHUP leaves no temporary file; where the file system has unnamed files, neither\n"
+    "does a killed one. A file that may be written in a folder that may not is written in place\n"
+    "once the whole picture is encoded: a crash or a full disk during that write can leave it\n"
+    "incomplete.\n";
+
 } // namespace
 
 std::string UsageText(Command command) {
@@ -68,6 +75,6 @@ std::string UsageText(Command command) {
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits +
-           StandardInputNote + "\n" + ExitStatus;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits + "\n" +
+           StandardInputNote + "\n" + ExitStatus + "\n" + Saving;
 }

@@ -5,12 +5,16 @@
 #include "cli/Usage.h"
 
 #include "files/MessageText.h"
+#include "files/SignalCleanup.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // A save that these signals interrupt leaves no temporary file.
+    SignalCleanup::Install({SIGINT, SIGTERM, SIGHUP});
     Options options;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -25,6 +25,7 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton2, &QToolButton::clicked, this, guard(&TForm1::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, guard(&TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, guard(&TForm1::SpeedButton4Click));
+    connect(&SessionEnd, &CloseRequestSignals::Requested, this, guard(&TForm1::CloseOnRequest));
     connect(UpDown1, &TUpDown::Click, this, guard(&TForm1::UpDown1Click));
     connect(UpDown2, &TUpDown::Click, this, guard(&TForm1::UpDown2Click));
     connect(CheckBox1, &QCheckBox::toggled, this, guard(&TForm1::CheckBox1Click));

@@ -5,6 +5,7 @@
 #include "document/Document.h"
 #include "document/StrokeHistory.h"
 #include "mainwindow/shell/OuterGeometry.h"
+#include "widgets/CloseRequestSignals.h"
 #include "widgets/PictureDialogs.h"
 
 #include <QWidget>
@@ -89,6 +90,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SetOuterRect(int Left, int Top, int Width, int Height);
     void ConnectHandlers();
     void SpeedButton3Click();
+    // SIGTERM, SIGHUP: the session asks the program to end. A modal dialog
+    // or box that is open is cancelled, then the window closes as Exit
+    // closes it.
+    void CloseOnRequest();
     void LayOutControls();
     QSize WorkArea() const;
     QSize ScreenSize() const;
@@ -163,6 +168,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // The picture, its strokes, its fill and its folder.
     Document Doc{StrokeHistoryBytes};
     QMenu* FillMenu = nullptr;
+    // While the window lives, SIGTERM and SIGHUP reach it as CloseOnRequest.
+    CloseRequestSignals SessionEnd{SIGTERM, SIGHUP};
 
     // The settings file the close writes; empty when there is none.
     std::string IniFileName;

@@ -2,6 +2,7 @@
 
 #include "widgets/TApplication.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QIcon>
@@ -95,6 +96,20 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::SpeedButton3Click() {
+    close();
+}
+
+// Each modal window is closed as its Cancel, its title bar's close button
+// or Escape would close it; its own loop ends once this handler returns.
+// One that refuses to close stops the walk, and the window closes anyway.
+void TForm1::CloseOnRequest() {
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this;) {
+        modal->close();
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == modal)
+            break;
+        modal = next;
+    }
     close();
 }
 

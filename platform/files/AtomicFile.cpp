@@ -3,6 +3,7 @@
 #include "files/FileError.h"
 #include "files/FileNameParts.h"
 #include "files/RegularFile.h"
+#include "files/SignalCleanup.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,13 +25,6 @@ std::string AbsolutePath(const std::string& path) {
 
 [[noreturn]] void CannotCreate(const std::string& target, int reason) {
     throw FileError("Cannot create file \"" + AbsolutePath(target) + "\". " + ReadFailureText(reason));
-}
-
-// Mode for a new file: what umask allows of 0666, as a plain create would give.
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 // The path that a chain of symbolic links starting at path ends in; path
@@ -62,6 +56,35 @@ void SyncFolder(const std::string& folder) {
         fsync(dir.Get());
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The old file's owner and group where the process may give them (root
+// always, an owner at least a group of their own; a refusal keeps the
+// process's), then its mode, which a change of owner may have cut.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        errno = 0;
+    fchmod(fd, old.st_mode & 07777);
+}
+
+// Only a refused folder calls for writing in place: a full disk or a
+// read-only file system would fail there too, after the old content is gone.
+bool FolderRefused(int reason) {
+    return reason == EACCES || reason == EPERM;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
@@ -80,58 +103,63 @@ AtomicFile::AtomicFile(const std::string& target) : finalPath(target) {
     } else if (errno != ENOENT) {
         CannotCreate(target, errno);
     }
-    // mkstemp fills in the name in place: nothing is allocated between the
-    // creation of the file and the end of the constructor, so a file made is
-    // always one that Discard removes.
-    std::string pattern = ExtractFilePath(finalPath) + ".quilto-XXXXXX";
-    fd = FileDescriptor(mkstemp(pattern.data()));
-    if (!fd.Valid())
-        CannotCreate(target, errno);
-    tempPath = std::move(pattern);
-    if (replacing) {
-        // Owner and group where the process may give them: root always, an
-        // owner at least a group of their own. A refusal keeps the process's.
-        if (fchown(fd.Get(), st.st_uid, st.st_gid) != 0 && fchown(fd.Get(), static_cast<uid_t>(-1), st.st_gid) != 0)
-            errno = 0;
-        fchmod(fd.Get(), st.st_mode & 07777);
-    } else {
-        fchmod(fd.Get(), NewFileMode());
+    Temporary.emplace(ExtractFilePath(finalPath));
+    if (const int err = Temporary->Error(); err != 0) {
+        Temporary.reset();
+        if (!replacing || !FolderRefused(err))
+            CannotCreate(target, err);
+        OpenInPlace(target);
+    } else if (replacing) {
+        KeepOwnerAndMode(Temporary->Descriptor(), st);
     }
 }
 
-AtomicFile::~AtomicFile() {
-    Discard();
+// Opened without waiting, in case a FIFO took the file's place since it was
+// checked; O_NONBLOCK means nothing to a regular file's writes.
+void AtomicFile::OpenInPlace(const std::string& target) {
+    InPlace = FileDescriptor(::open(finalPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!InPlace.Valid())
+        CannotCreate(target, errno);
+    struct stat st {};
+    if (fstat(InPlace.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        CannotCreate(target, NotRegularFile);
 }
 
 void AtomicFile::Write(const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd.Get(), p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw FileError("Stream write error");
-        p += n;
-        size -= static_cast<std::size_t>(n);
+    if (InPlace.Valid()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        Collected.insert(Collected.end(), bytes, bytes + size);
+        return;
     }
+    if (!Temporary || !WriteAll(Temporary->Descriptor(), data, size))
+        throw FileError("Stream write error");
 }
 
 void AtomicFile::Commit() {
-    bool ok = !replacing || fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    if (!ok || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-        Discard();
-        throw FileError("Stream write error");
+    if (InPlace.Valid()) {
+        CommitInPlace();
+        return;
     }
-    tempPath.clear();
+    const bool synced = Temporary && (!replacing || fsync(Temporary->Descriptor()) == 0);
+    const bool renamed = synced && Temporary->Replace(finalPath);
+    Temporary.reset();
+    if (!renamed)
+        throw FileError("Stream write error");
     if (replacing)
         SyncFolder(ExtractFilePath(finalPath));
 }
 
-void AtomicFile::Discard() {
-    fd.Close();
-    if (!tempPath.empty()) {
-        ::unlink(tempPath.c_str());
-        tempPath.clear();
+// Truncate, write, sync, as GLib's file replacement does where it cannot
+// make a file beside the target.
+void AtomicFile::CommitInPlace() {
+    bool ok = false;
+    {
+        const SignalCleanup::Deferral deferral;
+        ok = ftruncate(InPlace.Get(), 0) == 0 && WriteAll(InPlace.Get(), Collected.data(), Collected.size()) &&
+             fsync(InPlace.Get()) == 0;
+        ok = InPlace.Close() && ok;
     }
+    Collected = {};
+    if (!ok)
+        throw FileError("Stream write error");
 }

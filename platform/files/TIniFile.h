@@ -13,8 +13,9 @@
 //
 // The object keeps only the path: every read reads the file anew, and every
 // write reads it, changes its lines and replaces the file whole and
-// atomically (see AtomicFile: through links, keeping mode and owner),
-// leaving all other bytes, line ends included, as they were. Only a regular
+// atomically (see AtomicFile: through links, keeping mode and owner; in
+// place when only the file, not its folder, may be written), leaving all
+// other bytes, line ends included, as they were. Only a regular
 // file is read or written: a folder, a FIFO or a device in its place reads
 // as empty and refuses every write.
 class TIniFile {

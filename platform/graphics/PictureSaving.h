@@ -45,11 +45,13 @@ const char* SaveExtension(SaveType type);
 std::optional<SaveType> SaveTypeForExtension(const std::string& name);
 
 // Writes picture to target in the given type, whole or not at all: a
-// temporary file beside the target is renamed over it only once complete.
-// Throws FileError ("Cannot create file ...", "Stream write error") or
-// PictureError ("JPEG error #%d", ...); the target is then as it was, and
-// no temporary file is left. A type outside the four throws
-// std::invalid_argument before anything is created.
+// temporary file beside the target is renamed over it only once complete
+// (see AtomicFile; in a folder that cannot be written, a target that can is
+// written in place once the whole picture is encoded). Throws FileError
+// ("Cannot create file ...", "Stream write error") or PictureError ("JPEG
+// error #%d", ...); the target is then as it was, and no temporary file is
+// left. A type outside the four throws std::invalid_argument before
+// anything is created.
 void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality);
 
 // The bytes SavePictureFile would write for picture in the given type, the

@@ -76,6 +76,37 @@ pid_t Start(const std::vector<std::string>& Args, int Input, const std::string& 
 
 } // namespace
 
+int WaitStatus(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return raw;
+}
+
+pid_t StartCli(const std::vector<std::string>& args) {
+    std::vector<std::string> all = WithProgram(args);
+    std::vector<char*> argv = Argv(all);
+    pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0)
+            _exit(127);
+        // As a shell starts a program in the foreground: a test started in
+        // the background may have inherited ignored or blocked signals.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            signal(s, SIG_DFL);
+        alarm(120);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("no fork");
+    return pid;
+}
+
 CliRun RunCliReading(const std::vector<std::string>& Args, int Input) {
     ScratchDir logs;
     const std::string outPath = logs / "out", errPath = logs / "err";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -39,6 +40,12 @@ CliRun RunCliReading(const std::vector<std::string>& Args, int Input);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args);
+
+// Starts the built quilto-cli with args in the background, its standard
+// input, output and error on /dev/null; waiting for it is the caller's.
+pid_t StartCli(const std::vector<std::string>& args);
+// Waits for the process pid to end; its status as waitpid gives it.
+int WaitStatus(pid_t pid);
 
 // A new empty folder, removed with everything in it when the object goes.
 class ScratchDir {

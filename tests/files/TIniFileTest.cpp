@@ -207,7 +207,7 @@ TEST_F(TIniFileTest, AFailedWriteRaisesAndChangesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(TIniFileTest, AReadOnlyFileOrFolderIsLeftAsItWas) {
+TEST_F(TIniFileTest, AReadOnlyFileIsLeftAsItWas) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     const std::string before = "[Option]\r\nBrush=4\r\n";
@@ -216,10 +216,21 @@ TEST_F(TIniFileTest, AReadOnlyFileOrFolderIsLeftAsItWas) {
     EXPECT_THROW(TIniFile(path.string()).WriteInteger("Option", "Brush", 5), FileError);
     EXPECT_EQ(Slurp(path), before);
 
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_THROW(TIniFile(path.string()).WriteInteger("Option", "Brush", 5), FileError);
     EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A portable copy's settings file that its user may write, in a folder they
+// may not: written in place, every other byte kept.
+TEST_F(TIniFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    Spit(path, "[Option]\r\nBrush=4\r\n; mine\r\n");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile(path.string()).WriteInteger("Option", "Brush", 5);
+    EXPECT_EQ(Slurp(path), "[Option]\r\nBrush=5\r\n; mine\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

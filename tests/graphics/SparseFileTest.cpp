@@ -234,6 +234,6 @@ TEST(Streams, WhatTheSourceThrowsComesOutOfEveryDecoder) {
             } catch (const PictureError& e) {
                 EXPECT_STREQ(e.what(), "Cannot open file \"/x\". Input/output error");
             }
-            EXPECT_TRUE(picture.SharesPixelsWith(before));
+            EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
         }
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -285,6 +286,26 @@ TEST_F(RealDialogTest, ADamagedFileShowsTheErrorBoxAndEscapeThereLeavesTheWindow
     EXPECT_FALSE(seen->text.isEmpty());
     EXPECT_TRUE(seen->text.endsWith('.')) << seen->text.toStdString();
     EXPECT_TRUE(f.isVisible()) << "Escape in the error box closed the window";
+}
+
+// A signal to end (SIGTERM) while the Save dialog is open: the dialog is
+// cancelled, nothing is saved, and the window closes as Exit closes it.
+TEST_F(RealDialogTest, ASignalToEndCancelsAnOpenDialogAndClosesTheWindow) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.UpDown1->SetPosition(6);
+    bool raised = false;
+    OnModal([&raised](QWidget*) {
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    f.SpeedButton2->click();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_NE(Slurp(Path("quilto.ini")).find("Brush=6\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "photo.bmp, quilto.ini";
 }
 
 TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKeys) {

@@ -23,6 +23,9 @@ void GuiTest::TearDown() {
     App().SetMessageSeam(nullptr);
     TOpenPictureDialog::ExecuteSeam = nullptr;
     TSavePictureDialog::ExecuteSeam = nullptr;
+    // A test of a read-only folder may have ended before it gave the rights back.
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(dir);
 }
 

@@ -5,7 +5,9 @@
 
 #include <QToolButton>
 
+#include <csignal>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using Kind = TApplication::MessageKind;
@@ -143,6 +145,53 @@ TEST_F(SavingTest, AFailedSaveIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(messages[0].text.startsWith(QString::fromStdString("Cannot create file \"" + Path("none/out.bmp"))))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.endsWith('.'));
+}
+
+// A user's own m_photo.png (644) in a folder they may not write: saving onto
+// it writes it in place, the same file with its mode.
+TEST_F(SavingTest, ASaveOntoAWritableFileInAReadOnlyFolderWritesItInPlace) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    TForm1& f = Start(photo);
+    const fs::path target = dir / "m_photo.png";
+    std::ofstream(target) << "the old picture";
+    fs::permissions(target,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    Save(Path("m_photo"), 3);
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].text.toStdString());
+    const std::vector<std::uint8_t> expected = EncodePicture(f.Image1->Bitmap(), SaveType::Png, 80);
+    EXPECT_EQ(Slurp(target), std::string(expected.begin(), expected.end()));
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "photo.bmp, m_photo.png";
+}
+
+// A signal to end that arrives as the save is confirmed: the save runs to its
+// end, and only then does the window close, settings and all.
+TEST_F(SavingTest, ASignalToEndDuringASaveLetsItFinishAndThenCloses) {
+    TForm1& f = Start(photo);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    std::ofstream(Path("out.png")) << "old";
+    TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& dialog) {
+        dialog.FileName = QString::fromStdString(Path("out"));
+        dialog.FilterIndex = 3;
+        ::raise(SIGTERM);
+        return true;
+    };
+    f.SpeedButton2->click();
+    EXPECT_TRUE(f.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    const std::vector<std::uint8_t> expected = EncodePicture(f.Image1->Bitmap(), SaveType::Png, 80);
+    EXPECT_EQ(Slurp(dir / "out.png"), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(Slurp(dir / "quilto.ini").find("Brush=3\n"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SavingTest, ATypeTheProgramCannotMapIsReportedAndNothingIsWritten) {

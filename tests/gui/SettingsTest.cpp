@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include <fstream>
@@ -49,6 +51,25 @@ TEST_F(SettingsTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
     std::filesystem::remove(path);
     for (const SettingKey& s : SettingsKeys)
         EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
+}
+
+// SIGTERM (a logout, kill) and SIGHUP (the terminal gone) ask the window to
+// close: the close runs from the event loop as Exit's does, settings and all.
+TEST_F(SettingsTest, SigtermAndSighupCloseTheWindowAndWriteTheSettings) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::filesystem::remove(Ini());
+        TForm1& f = Start();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.UpDown1->SetPosition(5);
+        ::raise(signal);
+        EXPECT_TRUE(f.isVisible()) << "the close must not run inside the signal's handler";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_NE(Slurp(Ini()).find("[Option]\nAuto View=0\nBrush=5\n"), std::string::npos) << Slurp(Ini());
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {
@@ -212,10 +233,22 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsLeftAsItWasWithoutAMessage) {
     std::filesystem::permissions(Ini(), std::filesystem::perms::owner_read);
     Start().close();
     EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    EXPECT_TRUE(messages.empty());
+}
+
+// A portable copy in a folder its user may not write, with a settings file
+// they may: the close writes the file in place.
+TEST_F(SettingsTest, AWritableFileInAReadOnlyFolderKeepsTheSettings) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    WriteIni("[Option]\nBrush=7\n");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::filesystem::permissions(Ini(), std::filesystem::perms::owner_all);
-    Start().close();
-    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
+    TForm1& f = Start();
+    EXPECT_EQ(f.UpDown1->Position(), 7);
+    f.UpDown1->SetPosition(4);
+    f.close();
+    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=4\nAuto View=0\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                            "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n");
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     EXPECT_TRUE(messages.empty());
 }

@@ -1,0 +1,124 @@
+#include "files/TemporaryFile.h"
+
+#include "files/SignalCleanup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// How many names are tried before a folder counts as full of them.
+constexpr int NameAttempts = 100;
+
+// A name that no file of folder is likely to bear: ".quilto-" and six
+// letters or digits drawn at random.
+std::string CandidateName(const std::string& folder) {
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string name = folder + ".quilto-";
+    for (int i = 0; i < 6; ++i)
+        name += Letters[pick(random)];
+    return name;
+}
+
+std::string ProcPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether /proc leads to fd's own file, the only way an unprivileged process
+// has to give an unnamed file a name.
+bool ReachableThroughProc(int fd) {
+    struct stat own {};
+    struct stat linked {};
+    return ::fstat(fd, &own) == 0 && ::stat(ProcPath(fd).c_str(), &linked) == 0 && own.st_dev == linked.st_dev &&
+           own.st_ino == linked.st_ino;
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(const std::string& Where) : Folder(Where) {
+    if (UnnamedAllowed && MakeUnnamed())
+        return;
+    MakeNamed();
+}
+
+TemporaryFile::~TemporaryFile() {
+    File.Close();
+    if (!Name.empty())
+        ::unlink(Name.c_str());
+    Forget();
+}
+
+// Any refusal (a file system without unnamed files, an older kernel, no
+// /proc, a folder that cannot be written) leaves the decision to the named
+// file, whose errno is the one a user understands.
+bool TemporaryFile::MakeUnnamed() {
+#ifdef O_TMPFILE
+    File = FileDescriptor(::open(Folder.empty() ? "." : Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (File.Valid() && ReachableThroughProc(File.Get()))
+        return true;
+    File.Close();
+#endif
+    return false;
+}
+
+void TemporaryFile::MakeNamed() {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::string name = CandidateName(Folder);
+        File = FileDescriptor(::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666));
+        if (File.Valid()) {
+            Name = std::move(name);
+            Slot = SignalCleanup::Register(Name.c_str());
+            return;
+        }
+        if (errno != EEXIST) {
+            Failure = errno;
+            return;
+        }
+    }
+    Failure = EEXIST;
+}
+
+// Gives the unnamed file a temporary name of its folder.
+bool TemporaryFile::LinkUnnamed() {
+    const std::string from = ProcPath(File.Get());
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        std::string name = CandidateName(Folder);
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Name = std::move(name);
+            Slot = SignalCleanup::Register(Name.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool TemporaryFile::Replace(const std::string& Target) {
+    if (!File.Valid() || (Name.empty() && !LinkUnnamed())) {
+        File.Close();
+        return false;
+    }
+    // The close is checked: a file system may report a failed write only there.
+    const bool written = File.Close();
+    if (!written || std::rename(Name.c_str(), Target.c_str()) != 0) {
+        ::unlink(Name.c_str());
+        Forget();
+        return false;
+    }
+    Forget();
+    return true;
+}
+
+void TemporaryFile::Forget() {
+    SignalCleanup::Unregister(Slot);
+    Slot = -1;
+    Name.clear();
+}

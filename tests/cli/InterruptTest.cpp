@@ -1,0 +1,78 @@
+#include "tests/cli/CliSupport.h"
+
+#include "graphics/PictureSaving.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Whether the process pid holds a file of folder open: the file a save is
+// writing, named or not.
+bool WritesInto(pid_t pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code linkError;
+        const std::string to = fs::read_symlink(fd.path(), linkError).string();
+        if (!linkError && to.starts_with(folder + "/"))
+            return true;
+    }
+    return false;
+}
+
+// Waits until pid has started writing into folder; false when it ended first
+// or twenty seconds went by.
+bool SeenWriting(pid_t pid, const std::string& folder) {
+    for (int i = 0; i < 20000; ++i) {
+        if (WritesInto(pid, folder))
+            return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid)
+            return false;
+        usleep(1000);
+    }
+    return false;
+}
+
+} // namespace
+
+// quilto-cli ended by a signal in the middle of replacing a file: the old
+// file is whole, nothing else is left in its folder, and the program ends by
+// that signal, as its parent would see it without a save going on.
+TEST(Interrupts, ASignalDuringASaveLeavesTheOldFileWholeAndNothingBesideIt) {
+    ScratchDir dir;
+    const std::string input = dir / "big.bmp";
+    // Noise deflates slowly: the save lasts long enough to be caught in the middle.
+    SavePictureFile(TestPicture(3000, 2000, 7), input, SaveType::Bmp, 80);
+    const Bytes old{'o', 'l', 'd'};
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string folder = dir / std::to_string(signal);
+        const std::string output = folder + "/m_big.png";
+        fs::create_directory(folder);
+        WriteBytes(output, old);
+        const pid_t pid = StartCli({"convert", input, output});
+        const bool caught = SeenWriting(pid, folder);
+        kill(pid, caught ? signal : SIGKILL);
+        const int status = WaitStatus(pid);
+        ASSERT_TRUE(caught) << "the save was not seen under way";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+        EXPECT_EQ(ReadBytes(output), old);
+        EXPECT_EQ(Names(folder), std::set<std::string>{"m_big.png"});
+    }
+}

@@ -1,0 +1,113 @@
+#include "files/SignalCleanup.h"
+#include "files/AtomicFile.h"
+#include "files/TemporaryFile.h"
+
+#include "tests/FileContents.h"
+#include "tests/files/AwkwardFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SignalCleanupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quilto-signals-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs body in a child process that handles SIGINT, SIGTERM and SIGHUP
+    // as quilto-cli does; its wait status.
+    static int InChild(const std::function<void()>& body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(s, SIG_DFL);
+            SignalCleanup::Install({SIGINT, SIGTERM, SIGHUP});
+            try {
+                body();
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+    static bool EndedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+
+    fs::path dir;
+};
+
+struct NamedFiles {
+    NamedFiles() { TemporaryFile::UnnamedAllowed = false; }
+    ~NamedFiles() { TemporaryFile::UnnamedAllowed = true; }
+    NamedFiles(const NamedFiles&) = delete;
+    NamedFiles& operator=(const NamedFiles&) = delete;
+};
+
+} // namespace
+
+// Where the file system has no unnamed files, the save's named file is
+// removed before the signal ends the program; the old file stays whole.
+TEST_F(SignalCleanupTest, ASignalDuringASaveRemovesTheNamedTemporaryFile) {
+    const NamedFiles named;
+    const fs::path target = dir / "m_photo.png";
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        awkward::MakeFile(target, "old");
+        const int status = InChild([&] {
+            AtomicFile file(target.string());
+            file.Write("half a picture", 14);
+            if (awkward::Entries(dir).size() != 2)
+                _exit(4); // the named file is not there to be removed
+            ::raise(signal);
+        });
+        EXPECT_TRUE(EndedBy(status, signal)) << "wait status " << status;
+        EXPECT_EQ(Slurp(target), "old");
+        EXPECT_EQ(awkward::Entries(dir), std::set<std::string>{"m_photo.png"});
+    }
+}
+
+// A write in place must not be cut short: the signal waits for its end, and
+// then ends the program as it would have.
+TEST_F(SignalCleanupTest, ASignalDuringADeferralEndsTheProgramAfterIt) {
+    const fs::path marker = dir / "after";
+    const int status = InChild([&] {
+        {
+            const SignalCleanup::Deferral deferral;
+            ::raise(SIGTERM);
+            awkward::MakeFile(marker, "the write went on");
+        }
+        awkward::MakeFile(dir / "too late", "");
+    });
+    EXPECT_TRUE(EndedBy(status, SIGTERM)) << "wait status " << status;
+    EXPECT_EQ(awkward::Entries(dir), std::set<std::string>{"after"});
+}
+
+// nohup's SIGHUP stays ignored: the program goes on.
+TEST_F(SignalCleanupTest, AnIgnoredSignalStaysIgnored) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        SignalCleanup::Install({SIGHUP});
+        ::raise(SIGHUP);
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "wait status " << status;
+}
