@@ -4,10 +4,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-QTranslator* InstallQtTranslations(QCoreApplication& application, const QLocale& locale) {
-    auto* translator = new QTranslator(&application);
+QTranslator* InstallQtTranslations(QCoreApplication& Application, const QLocale& Locale) {
+    auto* translator = new QTranslator(&Application);
     // qtbase_<locale>.qm holds the texts of the widgets, dialogs and buttons.
-    if (!translator->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(Locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return nullptr;
     }

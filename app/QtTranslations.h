@@ -11,4 +11,4 @@ class QTranslator;
 // translated. Returns the installed translator, owned by application (deleting
 // it uninstalls it), or null when Qt has no translation for locale: then Qt's
 // English texts stay.
-QTranslator* InstallQtTranslations(QCoreApplication& application, const QLocale& locale);
+QTranslator* InstallQtTranslations(QCoreApplication& Application, const QLocale& Locale);

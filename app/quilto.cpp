@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QFont font = application.font();
     font.setPixelSize(11);
     application.setFont(font);
-    TForm1 Form1(application);
-    Form1.show();
+    TForm1 form1(application);
+    form1.show();
     return application.exec();
 }

@@ -22,10 +22,10 @@
 
 // What the benchmarks reach inside the window.
 struct TForm1Probe {
-    static void LoadPicture(TForm1& f, const std::string& name) { f.LoadPicture(name); }
-    static void ShowCells(TForm1& f, bool on) { f.ShowCells(on); }
-    static void Zoom(TForm1& f, int step) { f.Zoom(step); }
-    static Document& Doc(TForm1& f) { return f.Doc; }
+    static void LoadPicture(TForm1& F, const std::string& Name) { F.LoadPicture(Name); }
+    static void ShowCells(TForm1& F, bool On) { F.ShowCells(On); }
+    static void Zoom(TForm1& F, int Step) { F.Zoom(Step); }
+    static Document& Doc(TForm1& F) { return F.Doc; }
 };
 
 namespace bench {
@@ -51,7 +51,7 @@ inline const std::string& Photo() {
 // The window with the picture open, its scroll box showing a view of
 // exactly ViewWidth x ViewHeight from the picture's top left corner; the
 // benchmark is marked failed when the view cannot have that size.
-inline std::unique_ptr<TForm1> OpenWindow(benchmark::State& state) {
+inline std::unique_ptr<TForm1> OpenWindow(benchmark::State& State) {
     application->SetArguments({application->ExeName(), Photo()});
     auto form = std::make_unique<TForm1>(*application);
     form->show();
@@ -65,26 +65,26 @@ inline std::unique_ptr<TForm1> OpenWindow(benchmark::State& state) {
     form->ScrollBox1->verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     if (form->ScrollBox1->viewport()->size() != QSize(ViewWidth, ViewHeight))
-        state.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
+        State.SkipWithError(("the view is " + std::to_string(form->ScrollBox1->viewport()->width()) + " x " +
                              std::to_string(form->ScrollBox1->viewport()->height()))
                                 .c_str());
     return form;
 }
 
-inline void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
+inline void Send(QWidget* Target, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Held) {
+    QMouseEvent event(Type, QPointF(At), Target->mapToGlobal(QPointF(At)), Button, Held, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &event);
 }
 
 // Runs the benchmarks with a scratch folder for the picture and the
 // window's settings file.
-inline int Main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+inline int Main(int Argc, char** Argv) {
+    benchmark::Initialize(&Argc, Argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     folder = std::filesystem::temp_directory_path() / ("quilto-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    TApplication app(argc, argv);
+    TApplication app(Argc, Argv);
     app.Title = "Quilto v2.0";
     app.SetExeName((folder / "quilto").string());
     application = &app;

@@ -35,136 +35,136 @@ const std::uint8_t* PhotoBits() {
 }
 
 struct Dab {
-    int x, y, brush, cell;
+    int X, Y, Brush, Cell;
 };
 constexpr Dab Largest{3000, 2000, 12, 32};
 constexpr Dab Defaults{3000, 2000, 3, 8};
 
-void DabBench(benchmark::State& state, const Dab& dab) {
+void DabBench(benchmark::State& State, const Dab& Dab) {
     TBitmap picture = Photo();
     picture.ScanLine(0);
     TRect painted;
-    for (auto _ : state) {
-        painted = PaintMosaicCells(picture, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
+    for (auto _ : State) {
+        painted = PaintMosaicCells(picture, WholePicture, Dab.X, Dab.Y, Dab.Brush, Dab.Cell);
         benchmark::DoNotOptimize(picture.GatherBits());
         benchmark::ClobberMemory();
     }
     const auto pixels = static_cast<std::int64_t>(painted.Right - painted.Left) * (painted.Bottom - painted.Top);
-    state.counters["pixels"] = static_cast<double>(pixels);
-    state.SetBytesProcessed(state.iterations() * pixels * 4);
+    State.counters["pixels"] = static_cast<double>(pixels);
+    State.SetBytesProcessed(State.iterations() * pixels * 4);
 }
 
 // memcpy of the dab's rows, each from the left to the right of its
 // rectangle, into the same place of a second picture.
-void RectCopyBench(benchmark::State& state, const Dab& dab) {
+void RectCopyBench(benchmark::State& State, const Dab& Dab) {
     TBitmap probe = Photo();
-    const TRect rect = PaintMosaicCells(probe, WholePicture, dab.x, dab.y, dab.brush, dab.cell);
+    const TRect rect = PaintMosaicCells(probe, WholePicture, Dab.X, Dab.Y, Dab.Brush, Dab.Cell);
     const std::size_t rowBytes = Photo().RowBytes();
     const std::size_t offset = 4 * static_cast<std::size_t>(rect.Left);
     const std::size_t bytes = 4 * static_cast<std::size_t>(rect.Right - rect.Left);
     const std::uint8_t* source = PhotoBits();
     TBitmap target(PictureWidth, PictureHeight);
     std::uint8_t* destination = target.ScanLine(0);
-    for (auto _ : state) {
+    for (auto _ : State) {
         for (int y = rect.Top; y < rect.Bottom; ++y)
             std::memcpy(destination + rowBytes * y + offset, source + rowBytes * y + offset, bytes);
         benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes) * (rect.Bottom - rect.Top));
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(bytes) * (rect.Bottom - rect.Top));
 }
 
-void BM_DabLargest(benchmark::State& state) {
-    DabBench(state, Largest);
+void BM_DabLargest(benchmark::State& State) {
+    DabBench(State, Largest);
 }
-void BM_MemcpyLargestRect(benchmark::State& state) {
-    RectCopyBench(state, Largest);
+void BM_MemcpyLargestRect(benchmark::State& State) {
+    RectCopyBench(State, Largest);
 }
-void BM_DabDefaults(benchmark::State& state) {
-    DabBench(state, Defaults);
+void BM_DabDefaults(benchmark::State& State) {
+    DabBench(State, Defaults);
 }
-void BM_MemcpyDefaultsRect(benchmark::State& state) {
-    RectCopyBench(state, Defaults);
+void BM_MemcpyDefaultsRect(benchmark::State& State) {
+    RectCopyBench(State, Defaults);
 }
 
 // The first dab on a fresh copy of the source picture pays for the copies
 // of the row segments it paints (copy on write), in memory that the copy
 // takes from the system at that first write. Making and dropping the copy is
 // not timed.
-void BM_FirstDabAfterCopy(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
+void BM_FirstDabAfterCopy(benchmark::State& State) {
+    for (auto _ : State) {
+        State.PauseTiming();
         {
             TBitmap picture = Photo();
-            state.ResumeTiming();
-            PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
-            state.PauseTiming();
+            State.ResumeTiming();
+            PaintMosaicCells(picture, WholePicture, Defaults.X, Defaults.Y, Defaults.Brush, Defaults.Cell);
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.X, Defaults.Y));
+            State.PauseTiming();
         }
-        state.ResumeTiming();
+        State.ResumeTiming();
     }
 }
 
 // The same on a copy made as the window makes the working picture, whose
 // buffer for copies is readied before the dab (reserved, each page given at
 // its first write); making it is not timed.
-void BM_FirstDabAfterReadiedCopy(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
+void BM_FirstDabAfterReadiedCopy(benchmark::State& State) {
+    for (auto _ : State) {
+        State.PauseTiming();
         {
             TBitmap picture;
             picture.AssignForWriting(Photo());
-            state.ResumeTiming();
-            PaintMosaicCells(picture, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
-            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.x, Defaults.y));
-            state.PauseTiming();
+            State.ResumeTiming();
+            PaintMosaicCells(picture, WholePicture, Defaults.X, Defaults.Y, Defaults.Brush, Defaults.Cell);
+            benchmark::DoNotOptimize(picture.PixelAddressForTests(Defaults.X, Defaults.Y));
+            State.PauseTiming();
         }
-        state.ResumeTiming();
+        State.ResumeTiming();
     }
 }
 
 // The least that copying the rows of the default dab can cost: their whole
 // width, from the picture into memory of their own, fresh from the heap as
 // a copied band is. Freeing it is not timed.
-void BM_MemcpyDabRows(benchmark::State& state) {
+void BM_MemcpyDabRows(benchmark::State& State) {
     TBitmap probe = Photo();
-    const TRect rect = PaintMosaicCells(probe, WholePicture, Defaults.x, Defaults.y, Defaults.brush, Defaults.cell);
+    const TRect rect = PaintMosaicCells(probe, WholePicture, Defaults.X, Defaults.Y, Defaults.Brush, Defaults.Cell);
     const std::size_t bytes = Photo().RowBytes() * static_cast<std::size_t>(rect.Bottom - rect.Top);
     const std::uint8_t* rows = PhotoBits() + Photo().RowBytes() * static_cast<std::size_t>(rect.Top);
-    for (auto _ : state) {
+    for (auto _ : State) {
         std::unique_ptr<std::uint8_t, decltype(&std::free)> copy(static_cast<std::uint8_t*>(std::malloc(bytes)),
                                                                  &std::free);
         std::memcpy(copy.get(), rows, bytes);
         benchmark::DoNotOptimize(copy.get());
         benchmark::ClobberMemory();
-        state.PauseTiming();
+        State.PauseTiming();
         copy.reset();
-        state.ResumeTiming();
+        State.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 // The least a copy of the whole picture can cost: a new buffer, its pages
 // touched for the first time by the copy, taken from the system as a
 // picture's store is (fresh pages, huge pages offered). Freeing it is not
 // timed.
-void BM_MemcpyWholePicture(benchmark::State& state) {
+void BM_MemcpyWholePicture(benchmark::State& State) {
     const std::size_t bytes = Photo().RowBytes() * PictureHeight;
-    for (auto _ : state) {
+    for (auto _ : State) {
         void* copy = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (copy == MAP_FAILED) {
-            state.SkipWithError("no memory");
+            State.SkipWithError("no memory");
             break;
         }
         madvise(copy, bytes, MADV_HUGEPAGE);
         std::memcpy(copy, PhotoBits(), bytes);
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
-        state.PauseTiming();
+        State.PauseTiming();
         munmap(copy, bytes);
-        state.ResumeTiming();
+        State.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 // The bytes of the process in memory now.
@@ -178,33 +178,33 @@ double ResidentBytes() {
 // Readying a working picture as a load does, for a width x height source
 // never written (none of its pages in memory): the time, and in counters the
 // memory it brought in, and what the first default dab after it brought in.
-void ReadyBench(benchmark::State& state, int width, int height) {
-    const TBitmap source(width, height);
+void ReadyBench(benchmark::State& State, int Width, int Height) {
+    const TBitmap source(Width, Height);
     double readied = 0, dab = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : State) {
+        State.PauseTiming();
         {
             TBitmap picture;
             const double before = ResidentBytes();
-            state.ResumeTiming();
+            State.ResumeTiming();
             picture.AssignForWriting(source);
-            state.PauseTiming();
+            State.PauseTiming();
             readied = ResidentBytes() - before;
-            PaintMosaicCells(picture, TRect{0, 0, width, height}, width / 2, height / 2, Defaults.brush, Defaults.cell);
+            PaintMosaicCells(picture, TRect{0, 0, Width, Height}, Width / 2, Height / 2, Defaults.Brush, Defaults.Cell);
             dab = ResidentBytes() - before - readied;
         }
-        state.ResumeTiming();
+        State.ResumeTiming();
     }
-    state.counters["readied_MB"] = readied / 1e6;
-    state.counters["first_dab_MB"] = dab / 1e6;
+    State.counters["readied_MB"] = readied / 1e6;
+    State.counters["first_dab_MB"] = dab / 1e6;
 }
 
-void BM_ReadyForWriting(benchmark::State& state) {
-    ReadyBench(state, PictureWidth, PictureHeight);
+void BM_ReadyForWriting(benchmark::State& State) {
+    ReadyBench(State, PictureWidth, PictureHeight);
 }
 // The largest picture a decoder hands over: 2^28 pixels, 1 GiB.
-void BM_ReadyForWritingAtCap(benchmark::State& state) {
-    ReadyBench(state, 1 << 14, 1 << 14);
+void BM_ReadyForWritingAtCap(benchmark::State& State) {
+    ReadyBench(State, 1 << 14, 1 << 14);
 }
 
 } // namespace

@@ -69,11 +69,11 @@ const TBitmap& Picture() {
 
 class CollectingSink : public ByteSink {
   public:
-    void Write(const void* data, std::size_t size) override {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+    void Write(const void* Data, std::size_t Size) override {
+        const auto* p = static_cast<const std::uint8_t*>(Data);
+        Bytes.insert(Bytes.end(), p, p + Size);
     }
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> Bytes;
 };
 
 // libjpeg compressing RGB rows from memory with cjpeg's settings for
@@ -113,9 +113,9 @@ std::vector<std::uint8_t> PlainPngEncode() {
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(
         png, &bytes,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
-            out->insert(out->end(), data, data + n);
+        [](png_structp P, png_bytep Data, png_size_t N) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(P));
+            out->insert(out->end(), Data, Data + N);
         },
         nullptr);
     png_set_IHDR(png, info, Width, Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -143,52 +143,52 @@ const std::vector<std::uint8_t>& PngFile() {
 // Everything the benchmarks share is made before the first one runs.
 [[maybe_unused]] const bool Prepared = (Picture(), JpegFile(), PngFile(), true);
 
-void BM_SaveJpeg(benchmark::State& state) {
-    for (auto _ : state) {
+void BM_SaveJpeg(benchmark::State& State) {
+    for (auto _ : State) {
         CollectingSink sink;
         EncodeJpeg(Picture(), 80, sink);
-        benchmark::DoNotOptimize(sink.bytes.data());
+        benchmark::DoNotOptimize(sink.Bytes.data());
     }
 }
 
-void BM_PlainLibjpegEncode(benchmark::State& state) {
-    for (auto _ : state)
+void BM_PlainLibjpegEncode(benchmark::State& State) {
+    for (auto _ : State)
         benchmark::DoNotOptimize(PlainJpegEncode().data());
 }
 
-void BM_SavePng(benchmark::State& state) {
-    for (auto _ : state) {
+void BM_SavePng(benchmark::State& State) {
+    for (auto _ : State) {
         CollectingSink sink;
         EncodePng(Picture(), sink);
-        benchmark::DoNotOptimize(sink.bytes.data());
+        benchmark::DoNotOptimize(sink.Bytes.data());
     }
 }
 
-void BM_PlainLibpngEncode(benchmark::State& state) {
-    for (auto _ : state)
+void BM_PlainLibpngEncode(benchmark::State& State) {
+    for (auto _ : State)
         benchmark::DoNotOptimize(PlainPngEncode().data());
 }
 
 // The window's load of a file already in memory: the decoder's load, then
 // the picture handed over.
-template <class Decoder> void LoadBench(benchmark::State& state, const std::vector<std::uint8_t>& file) {
-    for (auto _ : state) {
+template <class Decoder> void LoadBench(benchmark::State& State, const std::vector<std::uint8_t>& File) {
+    for (auto _ : State) {
         Decoder decoder;
-        decoder.LoadFromMemory(file);
+        decoder.LoadFromMemory(File);
         TBitmap picture;
         decoder.AssignTo(picture);
         benchmark::DoNotOptimize(picture.GatherBits());
     }
 }
 
-void BM_LoadJpeg(benchmark::State& state) {
-    LoadBench<TJPEGImage>(state, JpegFile());
+void BM_LoadJpeg(benchmark::State& State) {
+    LoadBench<TJPEGImage>(State, JpegFile());
 }
 
 // libjpeg decoding the same bytes to RGB rows, as djpeg does, into a new
 // buffer for the whole picture, as a program that shows it must.
-void BM_PlainLibjpegDecode(benchmark::State& state) {
-    for (auto _ : state) {
+void BM_PlainLibjpegDecode(benchmark::State& State) {
+    for (auto _ : State) {
         std::vector<JSAMPLE> pixels(std::size_t{Width} * Height * 3);
         jpeg_decompress_struct cinfo{};
         jpeg_error_mgr errors{};
@@ -207,14 +207,14 @@ void BM_PlainLibjpegDecode(benchmark::State& state) {
     }
 }
 
-void BM_LoadPng(benchmark::State& state) {
-    LoadBench<TPNGObject>(state, PngFile());
+void BM_LoadPng(benchmark::State& State) {
+    LoadBench<TPNGObject>(State, PngFile());
 }
 
 // libpng's own reader (its simplified interface) decoding the same bytes to
 // RGB into a new buffer for the whole picture.
-void BM_PlainLibpngDecode(benchmark::State& state) {
-    for (auto _ : state) {
+void BM_PlainLibpngDecode(benchmark::State& State) {
+    for (auto _ : State) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         png_image_begin_read_from_memory(&image, PngFile().data(), PngFile().size());

@@ -41,14 +41,14 @@ const TBitmap& Picture() {
 const std::vector<std::uint8_t>& PictureBytes() {
     static const std::vector<std::uint8_t> bytes = [] {
         struct : ByteSink {
-            void Write(const void* data, std::size_t size) override {
-                const auto* p = static_cast<const std::uint8_t*>(data);
-                out.insert(out.end(), p, p + size);
+            void Write(const void* Data, std::size_t Size) override {
+                const auto* p = static_cast<const std::uint8_t*>(Data);
+                Out.insert(Out.end(), p, p + Size);
             }
-            std::vector<std::uint8_t> out;
+            std::vector<std::uint8_t> Out;
         } sink;
         EncodeBmp(Picture(), sink);
-        return sink.out;
+        return sink.Out;
     }();
     return bytes;
 }
@@ -61,70 +61,70 @@ class Folder {
         std::string pattern = ((base ? fs::path(base) : fs::temp_directory_path()) / "quilto-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        path = pattern;
+        Path = pattern;
     }
-    ~Folder() { fs::remove_all(path); }
-    std::string Name(int i) const { return (path / ("m_" + std::to_string(i) + ".bmp")).string(); }
+    ~Folder() { fs::remove_all(Path); }
+    std::string Name(int I) const { return (Path / ("m_" + std::to_string(I) + ".bmp")).string(); }
     void Empty() const {
-        for (const auto& entry : fs::directory_iterator(path))
+        for (const auto& entry : fs::directory_iterator(Path))
             fs::remove(entry.path());
     }
-    fs::path path;
+    fs::path Path;
 };
 
-void PlainWrite(const std::string& name) {
+void PlainWrite(const std::string& Name) {
     const std::vector<std::uint8_t>& bytes = PictureBytes();
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     ::close(fd);
 }
 
 // A batch of new files, the folder emptied between batches.
-template <typename WriteOne> void NewFiles(benchmark::State& state, WriteOne writeOne) {
+template <typename WriteOne> void NewFiles(benchmark::State& State, WriteOne Writer) {
     Folder folder;
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : State) {
+        State.PauseTiming();
         folder.Empty();
-        state.ResumeTiming();
+        State.ResumeTiming();
         for (int i = 0; i < Batch; ++i)
-            writeOne(folder.Name(i));
+            Writer(folder.Name(i));
     }
-    state.SetItemsProcessed(state.iterations() * Batch);
+    State.SetItemsProcessed(State.iterations() * Batch);
 }
 
 // A batch written over the files of the batch before.
-template <typename WriteOne> void ReplacedFiles(benchmark::State& state, WriteOne writeOne) {
+template <typename WriteOne> void ReplacedFiles(benchmark::State& State, WriteOne Writer) {
     Folder folder;
     for (int i = 0; i < Batch; ++i)
         PlainWrite(folder.Name(i));
-    for (auto _ : state)
+    for (auto _ : State)
         for (int i = 0; i < Batch; ++i)
-            writeOne(folder.Name(i));
-    state.SetItemsProcessed(state.iterations() * Batch);
+            Writer(folder.Name(i));
+    State.SetItemsProcessed(State.iterations() * Batch);
 }
 
-void SaveBmp(const std::string& name) {
-    SavePictureFile(Picture(), name, SaveType::Bmp, 80);
+void SaveBmp(const std::string& Name) {
+    SavePictureFile(Picture(), Name, SaveType::Bmp, 80);
 }
 
-void BM_SaveNewFiles(benchmark::State& state) {
-    NewFiles(state, SaveBmp);
+void BM_SaveNewFiles(benchmark::State& State) {
+    NewFiles(State, SaveBmp);
 }
 BENCHMARK(BM_SaveNewFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWriteNewFiles(benchmark::State& state) {
-    NewFiles(state, PlainWrite);
+void BM_PlainWriteNewFiles(benchmark::State& State) {
+    NewFiles(State, PlainWrite);
 }
 BENCHMARK(BM_PlainWriteNewFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SaveOverFiles(benchmark::State& state) {
-    ReplacedFiles(state, SaveBmp);
+void BM_SaveOverFiles(benchmark::State& State) {
+    ReplacedFiles(State, SaveBmp);
 }
 BENCHMARK(BM_SaveOverFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainWriteOverFiles(benchmark::State& state) {
-    ReplacedFiles(state, PlainWrite);
+void BM_PlainWriteOverFiles(benchmark::State& State) {
+    ReplacedFiles(State, PlainWrite);
 }
 BENCHMARK(BM_PlainWriteOverFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,41 +28,41 @@ long PageFaults() {
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-// Times the move of a stroke that prepare has set up the picture for.
-template <typename Prepare> void TimeOneDab(benchmark::State& state, TForm1& form, Prepare prepare) {
-    QWidget* image = form.Image1;
+// Times the move of a stroke that Preparation has set up the picture for.
+template <typename Prepare> void TimeOneDab(benchmark::State& State, TForm1& Form, Prepare Preparation) {
+    QWidget* image = Form.Image1;
     long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Preparation();
         QCoreApplication::processEvents();
         Send(image, QEvent::MouseButtonPress, Press, Qt::LeftButton, Qt::LeftButton);
         const long before = PageFaults();
-        state.ResumeTiming();
+        State.ResumeTiming();
         Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
-        state.PauseTiming();
+        State.PauseTiming();
         faults += PageFaults() - before;
         Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
-        TBitmap painted = form.Image1->Bitmap();
+        TBitmap painted = Form.Image1->Bitmap();
         if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
-            state.SkipWithError("the dab painted nothing");
-        state.ResumeTiming();
+            State.SkipWithError("the dab painted nothing");
+        State.ResumeTiming();
     }
-    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    State.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 // The working picture as a load leaves it: a new copy of the picture just
 // decoded, sharing its pixels.
-void BM_FirstDabAfterLoad(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    TimeOneDab(state, *form, [&] { TForm1Probe::LoadPicture(*form, Photo()); });
+void BM_FirstDabAfterLoad(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    TimeOneDab(State, *form, [&] { TForm1Probe::LoadPicture(*form, Photo()); });
 }
 
 // The working picture as Undo leaves it after a stroke: the picture as
 // loaded again, sharing its pixels.
-void BM_FirstDabAfterUndo(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    TimeOneDab(state, *form, [&] {
+void BM_FirstDabAfterUndo(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    TimeOneDab(State, *form, [&] {
         TForm1Probe::Doc(*form).Dab(300, 700, 3, 8, TRect{0, 0, PictureWidth, PictureHeight});
         form->SpeedButton4->setEnabled(true);
         form->SpeedButton4->click();
@@ -72,25 +72,25 @@ void BM_FirstDabAfterUndo(benchmark::State& state) {
 // The first dab of a later stroke at the same place: a stroke before it,
 // through the window, has already given the working picture the rows it
 // writes.
-void StrokeBefore(TForm1& form) {
-    QWidget* image = form.Image1;
+void StrokeBefore(TForm1& Form) {
+    QWidget* image = Form.Image1;
     Send(image, QEvent::MouseButtonPress, Press, Qt::LeftButton, Qt::LeftButton);
     Send(image, QEvent::MouseMove, Dab, Qt::NoButton, Qt::LeftButton);
     Send(image, QEvent::MouseButtonRelease, Dab, Qt::LeftButton, Qt::NoButton);
 }
 
-void BM_LaterDab(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    TimeOneDab(state, *form, [&] { StrokeBefore(*form); });
+void BM_LaterDab(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    TimeOneDab(State, *form, [&] { StrokeBefore(*form); });
 }
 
 // The same later dab after as much memory as a load writes (the decoded
 // picture and the working picture's buffer, 2 x 96 MB) has passed through
 // the caches: what the first dab after a load meets besides any copying.
-void BM_LaterDabColdCaches(benchmark::State& state) {
-    auto form = OpenWindow(state);
+void BM_LaterDabColdCaches(benchmark::State& State) {
+    auto form = OpenWindow(State);
     std::vector<std::uint8_t> other(std::size_t{2} * PictureWidth * PictureHeight * 4);
-    TimeOneDab(state, *form, [&] {
+    TimeOneDab(State, *form, [&] {
         StrokeBefore(*form);
         for (std::size_t k = 0; k < other.size(); k += 64)
             other[k] = static_cast<std::uint8_t>(other[k] + 1);

@@ -20,9 +20,9 @@ static_assert(ZoomSteps[QuarterStep].Num == 1 && ZoomSteps[QuarterStep].Den == 4
 static_assert(ZoomSteps[QuarterStep - 1].Num == 1 && ZoomSteps[QuarterStep - 1].Den == 6);
 
 // The whole view painted again at 100 %, with nothing changed.
-void BM_ZoomRepaintAtActualSize(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    for (auto _ : state)
+void BM_ZoomRepaintAtActualSize(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    for (auto _ : State)
         form->Image1->repaint();
 }
 
@@ -32,22 +32,22 @@ void BM_ZoomRepaintAtActualSize(benchmark::State& state) {
 // in a queued call and lays out its view, while the repaint waits in a
 // request of low priority. So the first paint after a change sees the scroll
 // bars as they will stay, and is what the timed repaint measures.
-void ZoomAsTheWindowDoes(TForm1& form, int step) {
-    TForm1Probe::Zoom(form, step);
+void ZoomAsTheWindowDoes(TForm1& Form, int Step) {
+    TForm1Probe::Zoom(Form, Step);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The first repaint after a change from one step to another (the change
 // itself, made after a repaint at the first step, is not timed).
-void FirstRepaintAfterChange(benchmark::State& state, TForm1& form, int from, int to) {
-    TImage* image = form.Image1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ZoomAsTheWindowDoes(form, from);
+void FirstRepaintAfterChange(benchmark::State& State, TForm1& Form, int From, int To) {
+    TImage* image = Form.Image1;
+    for (auto _ : State) {
+        State.PauseTiming();
+        ZoomAsTheWindowDoes(Form, From);
         image->repaint();
-        ZoomAsTheWindowDoes(form, to);
-        state.ResumeTiming();
+        ZoomAsTheWindowDoes(Form, To);
+        State.ResumeTiming();
         image->repaint();
     }
 }
@@ -55,49 +55,49 @@ void FirstRepaintAfterChange(benchmark::State& state, TForm1& form, int from, in
 // The first repaint at 1/4, right after the zoom changed to it from 100 %.
 // It paints the whole view: the scroll bars are gone and the view has grown
 // by their width.
-void BM_ZoomFirstRepaintAtQuarter(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    FirstRepaintAfterChange(state, *form, ActualSizeStep, QuarterStep);
+void BM_ZoomFirstRepaintAtQuarter(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    FirstRepaintAfterChange(State, *form, ActualSizeStep, QuarterStep);
     if (form->Image1->size() != QSize(1500, 1000) || form->ScrollBox1->horizontalScrollBar()->isVisible())
-        state.SkipWithError("the picture is not shown whole at 1/4");
+        State.SkipWithError("the picture is not shown whole at 1/4");
 }
 
 // The same for a change from 1/4 back to 100 %, which shows the scroll bars
 // again.
-void BM_ZoomFirstRepaintAtActualSize(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    FirstRepaintAfterChange(state, *form, QuarterStep, ActualSizeStep);
+void BM_ZoomFirstRepaintAtActualSize(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    FirstRepaintAfterChange(State, *form, QuarterStep, ActualSizeStep);
 }
 
 // The first repaint at 1/4 after a change from 1/6, at which the whole
 // picture is in view too and the scroll bars stay hidden.
-void BM_ZoomFirstRepaintAtQuarterFromSixth(benchmark::State& state) {
-    auto form = OpenWindow(state);
-    FirstRepaintAfterChange(state, *form, QuarterStep - 1, QuarterStep);
+void BM_ZoomFirstRepaintAtQuarterFromSixth(benchmark::State& State) {
+    auto form = OpenWindow(State);
+    FirstRepaintAfterChange(State, *form, QuarterStep - 1, QuarterStep);
 }
 
-void BM_ZoomLaterRepaintAtQuarter(benchmark::State& state) {
-    auto form = OpenWindow(state);
+void BM_ZoomLaterRepaintAtQuarter(benchmark::State& State) {
+    auto form = OpenWindow(State);
     form->Image1->SetZoomStep(QuarterStep);
     form->Image1->repaint();
-    for (auto _ : state)
+    for (auto _ : State)
         form->Image1->repaint();
 }
 
 // A left-button stroke over picture points 100 to 1820 of row 500, 8 picture
 // pixels a move, one move per frame, with the cell outline: at 1/4 the
 // pointer moves 2 screen pixels a frame over the same picture points.
-void StrokeFrames(benchmark::State& state, int step) {
-    auto form = OpenWindow(state);
+void StrokeFrames(benchmark::State& State, int Step) {
+    auto form = OpenWindow(State);
     TImage* image = form->Image1;
-    image->SetZoomStep(step);
+    image->SetZoomStep(Step);
     image->repaint();
     const ViewScale scale = image->Scale();
-    auto view = [scale](int p) { return p * scale.Num / scale.Den; };
+    auto view = [scale](int P) { return P * scale.Num / scale.Den; };
     Send(image, QEvent::MouseButtonPress, {view(100), view(500)}, Qt::LeftButton, Qt::LeftButton);
     Send(image, QEvent::MouseMove, {view(100), view(500)}, Qt::NoButton, Qt::LeftButton);
     int x = 100, dx = 8;
-    for (auto _ : state) {
+    for (auto _ : State) {
         x += dx;
         if (x < 100 || x > 1820)
             dx = -dx;
@@ -106,20 +106,20 @@ void StrokeFrames(benchmark::State& state, int step) {
     Send(image, QEvent::MouseButtonRelease, {view(x), view(500)}, Qt::LeftButton, Qt::NoButton);
     TBitmap painted = image->Bitmap();
     if (GetPixel32(painted, 96, 496) != GetPixel32(painted, 103, 503))
-        state.SkipWithError("the stroke painted nothing");
+        State.SkipWithError("the stroke painted nothing");
 }
 
-void BM_ZoomStrokeFrameAtActualSize(benchmark::State& state) {
-    StrokeFrames(state, ActualSizeStep);
+void BM_ZoomStrokeFrameAtActualSize(benchmark::State& State) {
+    StrokeFrames(State, ActualSizeStep);
 }
 
-void BM_ZoomStrokeFrameAtQuarter(benchmark::State& state) {
-    StrokeFrames(state, QuarterStep);
+void BM_ZoomStrokeFrameAtQuarter(benchmark::State& State) {
+    StrokeFrames(State, QuarterStep);
 }
 
 // A 6000 x 4000 photo-like picture (smooth slopes with a little noise),
 // written once in a format for the window to load.
-const std::string& Photo(SaveType type) {
+const std::string& Photo(SaveType Type) {
     static const TBitmap picture = [] {
         TBitmap p(PictureWidth, PictureHeight);
         std::uint32_t state = 99;
@@ -137,38 +137,38 @@ const std::string& Photo(SaveType type) {
         return p;
     }();
     static std::string names[5];
-    std::string& name = names[static_cast<int>(type)];
+    std::string& name = names[static_cast<int>(Type)];
     if (name.empty()) {
-        name = (folder / (std::string("photo") + SaveExtension(type))).string();
-        SavePictureFile(picture, name, type, 80);
+        name = (folder / (std::string("photo") + SaveExtension(Type))).string();
+        SavePictureFile(picture, name, Type, 80);
     }
     return name;
 }
 
 // The window's whole load of the file, block sums included.
-void LoadInWindow(benchmark::State& state, SaveType type) {
-    auto form = OpenWindow(state);
-    const std::string& name = Photo(type);
-    for (auto _ : state)
+void LoadInWindow(benchmark::State& State, SaveType Type) {
+    auto form = OpenWindow(State);
+    const std::string& name = Photo(Type);
+    for (auto _ : State)
         TForm1Probe::LoadPicture(*form, name);
     if (form->Image1->Bitmap().Width() != PictureWidth)
-        state.SkipWithError("the picture was not loaded");
+        State.SkipWithError("the picture was not loaded");
 }
 
-void BM_ZoomLoadJpeg(benchmark::State& state) {
-    LoadInWindow(state, SaveType::Jpeg);
+void BM_ZoomLoadJpeg(benchmark::State& State) {
+    LoadInWindow(State, SaveType::Jpeg);
 }
 
-void BM_ZoomLoadPng(benchmark::State& state) {
-    LoadInWindow(state, SaveType::Png);
+void BM_ZoomLoadPng(benchmark::State& State) {
+    LoadInWindow(State, SaveType::Png);
 }
 
 // The block sums of the loaded picture alone.
-void BM_ZoomBlockSums(benchmark::State& state) {
-    auto form = OpenWindow(state);
+void BM_ZoomBlockSums(benchmark::State& State) {
+    auto form = OpenWindow(State);
     TForm1Probe::LoadPicture(*form, Photo(SaveType::Jpeg));
     BlockSums sums;
-    for (auto _ : state) {
+    for (auto _ : State) {
         sums.Build(TForm1Probe::Doc(*form).WorkingPictureForView());
         benchmark::DoNotOptimize(sums.Row(0));
     }

@@ -23,18 +23,18 @@ namespace {
 
 const char* const CannotWriteOutput = "cannot write to standard output";
 
-void Report(Console& console, const std::string& name, const std::string& message) {
-    console.out.flush();
-    console.err << "quilto-cli: " << name << ": " << WithFullStop(message) << '\n';
+void Report(Console& Console, const std::string& Name, const std::string& Message) {
+    Console.Out.flush();
+    Console.Err << "quilto-cli: " << Name << ": " << WithFullStop(Message) << '\n';
 }
 
 // Whether everything written to out so far has reached it; when not, that
 // is reported as a write to "-" that failed.
-bool OutputWritten(Console& console) {
-    console.out.flush();
-    if (console.out)
+bool OutputWritten(Console& Console) {
+    Console.Out.flush();
+    if (Console.Out)
         return true;
-    Report(console, "standard output", CannotWriteOutput);
+    Report(Console, "standard output", CannotWriteOutput);
     return false;
 }
 
@@ -42,7 +42,7 @@ bool OutputWritten(Console& console) {
 // more than the picture needs (see StandardInput), into Target.
 bool LoadStandardInput(Document& Target, Console& Streams) {
     TBitmap picture;
-    if (!DecodePicture(std::make_unique<StandardInput>(Streams.in), picture))
+    if (!DecodePicture(std::make_unique<StandardInput>(Streams.In), picture))
         return false;
     Target.Load(picture, StandardStream);
     return true;
@@ -52,35 +52,35 @@ bool LoadStandardInput(Document& Target, Console& Streams) {
 // ("-") with the decoder its first bytes name. A name whose ending names no
 // decoder, which the window would pass over, is an error here, and so are
 // first bytes of standard input that name none.
-void LoadInput(Document& document, const std::string& name, Console& console) {
-    const bool known = name == StandardStream ? LoadStandardInput(document, console) : document.LoadFromFile(name);
+void LoadInput(Document& Document, const std::string& Name, Console& Console) {
+    const bool known = Name == StandardStream ? LoadStandardInput(Document, Console) : Document.LoadFromFile(Name);
     if (!known)
         throw PictureError("unsupported file type");
 }
 
 // Saves as the window does, or writes the whole file to standard output
 // ("-") once it is encoded, so that a failure writes nothing there.
-void SaveOutput(const TBitmap& picture, const std::string& target, SaveType type, int quality, Console& console) {
-    if (target != StandardStream) {
-        SavePictureFile(picture, target, type, quality);
+void SaveOutput(const TBitmap& Picture, const std::string& Target, SaveType Type, int Quality, Console& Console) {
+    if (Target != StandardStream) {
+        SavePictureFile(Picture, Target, Type, Quality);
         return;
     }
-    const std::vector<std::uint8_t> bytes = EncodePicture(picture, type, quality);
-    console.out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    console.out.flush();
-    if (!console.out)
+    const std::vector<std::uint8_t> bytes = EncodePicture(Picture, Type, Quality);
+    Console.Out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    Console.Out.flush();
+    if (!Console.Out)
         throw std::runtime_error(CannotWriteOutput);
 }
 
 // How a report names a picture: "-" as the stream it stands for.
-std::string Named(const std::string& name, bool input) {
-    if (name != StandardStream)
-        return name;
-    return input ? "standard input" : "standard output";
+std::string Named(const std::string& Name, bool Input) {
+    if (Name != StandardStream)
+        return Name;
+    return Input ? "standard input" : "standard output";
 }
 
-SaveType OwnType(const std::string& input) {
-    switch (DecoderKindForName(input)) {
+SaveType OwnType(const std::string& Input) {
+    switch (DecoderKindForName(Input)) {
     case PictureKind::Jpeg:
         return SaveType::Jpeg;
     case PictureKind::Png:
@@ -93,85 +93,85 @@ SaveType OwnType(const std::string& input) {
 }
 
 struct Target {
-    std::string path;
-    SaveType type;
+    std::string Path;
+    SaveType Type;
 };
 
 // -o OUT as given, its type from --type or OUT's extension; under --out-dir,
 // "m_" and the input's file name with the type's extension.
-Target TargetFor(const Options& options, const std::string& input) {
-    if (!options.output.empty())
-        return {options.output, options.type ? *options.type : *SaveTypeForExtension(options.output)};
-    SaveType type = options.type ? *options.type : OwnType(input);
-    std::string dir = options.outDir;
+Target TargetFor(const Options& Options, const std::string& Input) {
+    if (!Options.Output.empty())
+        return {Options.Output, Options.Type ? *Options.Type : *SaveTypeForExtension(Options.Output)};
+    SaveType type = Options.Type ? *Options.Type : OwnType(Input);
+    std::string dir = Options.OutDir;
     if (!dir.ends_with('/'))
         dir += '/';
-    return {dir + "m_" + ChangeFileExt(ExtractFileName(input), SaveExtension(type)), type};
+    return {dir + "m_" + ChangeFileExt(ExtractFileName(Input), SaveExtension(type)), type};
 }
 
 // The steps as the window paints them: a dab with the picture's rectangle as
 // the client rectangle, which is Image1's once the picture is loaded; the
 // secure fill's key is the one given, or the one the load drew.
-void Paint(Document& document, const Options& options) {
-    const TRect client{0, 0, document.WorkingPicture().Width(), document.WorkingPicture().Height()};
-    document.SetFill(options.fill);
-    if (options.fillKey)
-        document.SetFillKey(*options.fillKey);
-    for (const MosaicStep& step : options.steps) {
-        if (step.isRect)
-            document.PaintRect(step.X, step.Y, step.W, step.H, options.cell);
+void Paint(Document& Document, const Options& Options) {
+    const TRect client{0, 0, Document.WorkingPicture().Width(), Document.WorkingPicture().Height()};
+    Document.SetFill(Options.Fill);
+    if (Options.FillKey)
+        Document.SetFillKey(*Options.FillKey);
+    for (const MosaicStep& step : Options.Steps) {
+        if (step.IsRect)
+            Document.PaintRect(step.X, step.Y, step.W, step.H, Options.Cell);
         else
-            document.Dab(step.X, step.Y, options.brush, options.cell, client);
+            Document.Dab(step.X, step.Y, Options.Brush, Options.Cell, client);
     }
 }
 
 struct Failure {
-    std::string name;
-    std::string message;
+    std::string Name;
+    std::string Message;
 };
 
 // The error's message, and for a picture error the library's own text after
 // it: the window shows "JPEG error #53", a script's user also learns why.
-std::string MessageOf(const std::exception& error) {
-    std::string message = error.what();
-    if (const auto* picture = dynamic_cast<const PictureError*>(&error); picture && !picture->Detail().empty())
+std::string MessageOf(const std::exception& Error) {
+    std::string message = Error.what();
+    if (const auto* picture = dynamic_cast<const PictureError*>(&Error); picture && !picture->Detail().empty())
         message += ": " + picture->Detail();
     return message;
 }
 
 // Reads, paints and saves one picture of a mosaic run.
-std::optional<Failure> MosaicOne(const Options& options, const std::string& input, OutputGuard& guard,
-                                 Console& console) {
+std::optional<Failure> MosaicOne(const Options& Options, const std::string& Input, OutputGuard& Guard,
+                                 Console& Console) {
     Document document(0);
     try {
-        LoadInput(document, input, console);
+        LoadInput(document, Input, Console);
     } catch (const std::exception& error) {
-        return Failure{Named(input, true), MessageOf(error)};
+        return Failure{Named(Input, true), MessageOf(error)};
     }
-    Paint(document, options);
-    Target target = TargetFor(options, input);
+    Paint(document, Options);
+    Target target = TargetFor(Options, Input);
     try {
-        if (!options.outDir.empty())
-            MakeOutputFolder(options.outDir);
-        if (target.path != StandardStream)
-            guard.Claim(target.path, input);
-        SaveOutput(document.Snapshot(), target.path, target.type, options.quality, console);
+        if (!Options.OutDir.empty())
+            MakeOutputFolder(Options.OutDir);
+        if (target.Path != StandardStream)
+            Guard.Claim(target.Path, Input);
+        SaveOutput(document.Snapshot(), target.Path, target.Type, Options.Quality, Console);
     } catch (const std::exception& error) {
-        return Failure{Named(target.path, false), MessageOf(error)};
+        return Failure{Named(target.Path, false), MessageOf(error)};
     }
     return std::nullopt;
 }
 
-int RunMosaic(const Options& options, Console& console) {
-    const bool showProgress = console.errIsTerminal && !options.quiet && options.inputs.size() > 1;
-    Progress progress(console.err, options.inputs.size(), showProgress);
-    OutputGuard guard(options.inputs);
+int RunMosaic(const Options& Options, Console& Console) {
+    const bool showProgress = Console.ErrIsTerminal && !Options.Quiet && Options.Inputs.size() > 1;
+    Progress progress(Console.Err, Options.Inputs.size(), showProgress);
+    OutputGuard guard(Options.Inputs);
     int status = 0;
-    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        progress.Show(i + 1, options.inputs[i]);
-        if (std::optional<Failure> failure = MosaicOne(options, options.inputs[i], guard, console)) {
+    for (std::size_t i = 0; i < Options.Inputs.size(); ++i) {
+        progress.Show(i + 1, Options.Inputs[i]);
+        if (std::optional<Failure> failure = MosaicOne(Options, Options.Inputs[i], guard, Console)) {
             progress.Clear();
-            Report(console, failure->name, failure->message);
+            Report(Console, failure->Name, failure->Message);
             status = 1;
         }
     }
@@ -179,41 +179,41 @@ int RunMosaic(const Options& options, Console& console) {
     return status;
 }
 
-int RunInfo(const Options& options, Console& console) {
+int RunInfo(const Options& Options, Console& Console) {
     int status = 0;
-    for (const std::string& input : options.inputs) {
+    for (const std::string& input : Options.Inputs) {
         try {
             Document document(0);
-            LoadInput(document, input, console);
+            LoadInput(document, input, Console);
             const TBitmap& picture = document.WorkingPicture();
-            console.out << input << '\t' << picture.Width() << '\t' << picture.Height() << '\n';
+            Console.Out << input << '\t' << picture.Width() << '\t' << picture.Height() << '\n';
         } catch (const std::exception& error) {
-            Report(console, Named(input, true), MessageOf(error));
+            Report(Console, Named(input, true), MessageOf(error));
             status = 1;
         }
         // Each line reaches standard output before the next picture is
         // read: once it cannot, the rest could not be told either.
-        if (!OutputWritten(console))
+        if (!OutputWritten(Console))
             return 1;
     }
     return status;
 }
 
-int RunConvert(const Options& options, Console& console) {
-    const std::string& input = options.inputs[0];
-    const std::string& output = options.inputs[1];
+int RunConvert(const Options& Options, Console& Console) {
+    const std::string& input = Options.Inputs[0];
+    const std::string& output = Options.Inputs[1];
     Document document(0);
     try {
-        LoadInput(document, input, console);
+        LoadInput(document, input, Console);
     } catch (const std::exception& error) {
-        Report(console, Named(input, true), MessageOf(error));
+        Report(Console, Named(input, true), MessageOf(error));
         return 1;
     }
     try {
-        const SaveType type = options.type ? *options.type : *SaveTypeForExtension(output);
-        SaveOutput(document.Snapshot(), output, type, options.quality, console);
+        const SaveType type = Options.Type ? *Options.Type : *SaveTypeForExtension(output);
+        SaveOutput(document.Snapshot(), output, type, Options.Quality, Console);
     } catch (const std::exception& error) {
-        Report(console, Named(output, false), MessageOf(error));
+        Report(Console, Named(output, false), MessageOf(error));
         return 1;
     }
     return 0;
@@ -221,14 +221,14 @@ int RunConvert(const Options& options, Console& console) {
 
 } // namespace
 
-int RunCommand(const Options& options, Console& console) {
-    switch (options.command) {
+int RunCommand(const Options& Options, Console& Console) {
+    switch (Options.Subcommand) {
     case Command::Info:
-        return RunInfo(options, console);
+        return RunInfo(Options, Console);
     case Command::Convert:
-        return RunConvert(options, console);
+        return RunConvert(Options, Console);
     case Command::Mosaic:
-        return RunMosaic(options, console);
+        return RunMosaic(Options, Console);
     case Command::Help:
         break;
     }

@@ -9,11 +9,11 @@
 // Where the commands read and write: the picture named "-" from in, results
 // and the picture written to "-" to out, errors and progress to err.
 struct Console {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
+    std::istream& In;
+    std::ostream& Out;
+    std::ostream& Err;
     // True when err is a terminal: only then does a batch show progress.
-    bool errIsTerminal = false;
+    bool ErrIsTerminal = false;
 };
 
 // Each command works through its pictures one by one; a picture that cannot
@@ -23,4 +23,4 @@ struct Console {
 // write to standard output." and fails the run; info then stops, as the
 // lines of the pictures after could not be written either. Returns the exit
 // status: 0 when every picture succeeded, 1 when any failed.
-int RunCommand(const Options& options, Console& console);
+int RunCommand(const Options& Options, Console& Console);

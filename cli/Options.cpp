@@ -7,16 +7,16 @@
 
 namespace {
 
-bool IsHelp(const std::string& arg) {
-    return arg == "--help" || arg == "-h";
+bool IsHelp(const std::string& Arg) {
+    return Arg == "--help" || Arg == "-h";
 }
 
-std::optional<Command> CommandByName(const std::string& name) {
-    if (name == "info")
+std::optional<Command> CommandByName(const std::string& Name) {
+    if (Name == "info")
         return Command::Info;
-    if (name == "convert")
+    if (Name == "convert")
         return Command::Convert;
-    if (name == "mosaic")
+    if (Name == "mosaic")
         return Command::Mosaic;
     return std::nullopt;
 }
@@ -24,251 +24,251 @@ std::optional<Command> CommandByName(const std::string& name) {
 // Reads the arguments after the command name into options.
 class Parser {
   public:
-    Parser(const std::vector<std::string>& arguments, Options& parsed) : args(arguments), options(parsed) {}
+    Parser(const std::vector<std::string>& Arguments, Options& Parsed) : Args(Arguments), Result(Parsed) {}
 
     void Run();
 
   private:
-    [[noreturn]] void Fail(const std::string& message) const { throw UsageError(message, options.command); }
-    void Option(const std::string& arg);
+    [[noreturn]] void Fail(const std::string& Message) const { throw UsageError(Message, Result.Subcommand); }
+    void Option(const std::string& Arg);
     // The options of the mosaic command; false for a name that is none of them.
-    bool MosaicOption(const std::string& name, const std::optional<std::string>& attached);
-    bool FillOption(const std::string& name, const std::optional<std::string>& attached);
-    std::string TakeValue(const std::string& name, const std::optional<std::string>& attached);
-    void Type(const std::string& value);
-    int Int(const std::string& text, const std::string& name) const;
-    std::uint64_t Key(const std::string& text, const std::string& name) const;
-    FillKind FillByName(const std::string& text) const;
-    std::vector<int> Ints(const std::string& text, const std::string& name, std::size_t count) const;
-    int InRange(const std::string& text, const std::string& name, int low, int high) const;
+    bool MosaicOption(const std::string& Name, const std::optional<std::string>& Attached);
+    bool FillOption(const std::string& Name, const std::optional<std::string>& Attached);
+    std::string TakeValue(const std::string& Name, const std::optional<std::string>& Attached);
+    void Type(const std::string& Value);
+    int Int(const std::string& Text, const std::string& Name) const;
+    std::uint64_t Key(const std::string& Text, const std::string& Name) const;
+    FillKind FillByName(const std::string& Text) const;
+    std::vector<int> Ints(const std::string& Text, const std::string& Name, std::size_t Count) const;
+    int InRange(const std::string& Text, const std::string& Name, int Low, int High) const;
 
-    const std::vector<std::string>& args;
-    Options& options;
-    std::size_t next = 1;
+    const std::vector<std::string>& Args;
+    Options& Result;
+    std::size_t Next = 1;
 };
 
 void Parser::Run() {
     bool optionsEnded = false;
-    while (next < args.size()) {
-        const std::string& arg = args[next++];
+    while (Next < Args.size()) {
+        const std::string& arg = Args[Next++];
         if (!optionsEnded && arg == "--")
             optionsEnded = true;
         else if (!optionsEnded && arg.size() > 1 && arg[0] == '-')
             Option(arg);
         else
-            options.inputs.push_back(arg);
+            Result.Inputs.push_back(arg);
     }
 }
 
-void Parser::Option(const std::string& arg) {
-    std::string name = arg;
+void Parser::Option(const std::string& Arg) {
+    std::string name = Arg;
     std::optional<std::string> attached;
-    if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        attached = arg.substr(eq + 1);
+    if (std::size_t eq = Arg.find('='); Arg.starts_with("--") && eq != std::string::npos) {
+        name = Arg.substr(0, eq);
+        attached = Arg.substr(eq + 1);
     }
-    if (name == "--quality" && options.command != Command::Info)
-        options.quality = Int(TakeValue(name, attached), name);
-    else if (name == "--type" && options.command != Command::Info)
+    if (name == "--quality" && Result.Subcommand != Command::Info)
+        Result.Quality = Int(TakeValue(name, attached), name);
+    else if (name == "--type" && Result.Subcommand != Command::Info)
         Type(TakeValue(name, attached));
-    else if (options.command != Command::Mosaic || !(MosaicOption(name, attached) || FillOption(name, attached)))
-        Fail("unknown option \"" + arg + "\"");
+    else if (Result.Subcommand != Command::Mosaic || !(MosaicOption(name, attached) || FillOption(name, attached)))
+        Fail("unknown option \"" + Arg + "\"");
 }
 
-bool Parser::MosaicOption(const std::string& name, const std::optional<std::string>& attached) {
-    if (name == "--cell") {
-        options.cell = InRange(TakeValue(name, attached), name, MinCell, MaxCell);
-    } else if (name == "--brush") {
-        options.brush = InRange(TakeValue(name, attached), name, MinBrush, MaxBrush);
-    } else if (name == "--dab") {
-        std::vector<int> v = Ints(TakeValue(name, attached), name, 2);
-        options.steps.push_back({false, v[0], v[1], 0, 0});
-    } else if (name == "--rect") {
-        std::vector<int> v = Ints(TakeValue(name, attached), name, 4);
+bool Parser::MosaicOption(const std::string& Name, const std::optional<std::string>& Attached) {
+    if (Name == "--cell") {
+        Result.Cell = InRange(TakeValue(Name, Attached), Name, MinCell, MaxCell);
+    } else if (Name == "--brush") {
+        Result.Brush = InRange(TakeValue(Name, Attached), Name, MinBrush, MaxBrush);
+    } else if (Name == "--dab") {
+        std::vector<int> v = Ints(TakeValue(Name, Attached), Name, 2);
+        Result.Steps.push_back({false, v[0], v[1], 0, 0});
+    } else if (Name == "--rect") {
+        std::vector<int> v = Ints(TakeValue(Name, Attached), Name, 4);
         if (v[2] < 1 || v[3] < 1)
             Fail("--rect needs a width and height of at least 1");
-        options.steps.push_back({true, v[0], v[1], v[2], v[3]});
-    } else if (name == "-o" || name == "--out") {
-        options.output = TakeValue(name, attached);
-    } else if (name == "--out-dir") {
-        options.outDir = TakeValue(name, attached);
-    } else if (name == "--quiet" && !attached) {
-        options.quiet = true;
+        Result.Steps.push_back({true, v[0], v[1], v[2], v[3]});
+    } else if (Name == "-o" || Name == "--out") {
+        Result.Output = TakeValue(Name, Attached);
+    } else if (Name == "--out-dir") {
+        Result.OutDir = TakeValue(Name, Attached);
+    } else if (Name == "--quiet" && !Attached) {
+        Result.Quiet = true;
     } else {
         return false;
     }
     return true;
 }
 
-bool Parser::FillOption(const std::string& name, const std::optional<std::string>& attached) {
-    if (name == "--fill")
-        options.fill = FillByName(TakeValue(name, attached));
-    else if (name == "--fill-key")
-        options.fillKey = Key(TakeValue(name, attached), name);
+bool Parser::FillOption(const std::string& Name, const std::optional<std::string>& Attached) {
+    if (Name == "--fill")
+        Result.Fill = FillByName(TakeValue(Name, Attached));
+    else if (Name == "--fill-key")
+        Result.FillKey = Key(TakeValue(Name, Attached), Name);
     else
         return false;
     return true;
 }
 
-void Parser::Type(const std::string& value) {
-    options.type = SaveTypeForExtension("." + value);
-    if (!options.type)
-        Fail("--type must be jpeg, bmp, png or gif, not \"" + value + "\"");
+void Parser::Type(const std::string& Value) {
+    Result.Type = SaveTypeForExtension("." + Value);
+    if (!Result.Type)
+        Fail("--type must be jpeg, bmp, png or gif, not \"" + Value + "\"");
 }
 
-std::string Parser::TakeValue(const std::string& name, const std::optional<std::string>& attached) {
-    if (attached)
-        return *attached;
-    if (next >= args.size())
-        Fail(name + " needs a value");
-    return args[next++];
+std::string Parser::TakeValue(const std::string& Name, const std::optional<std::string>& Attached) {
+    if (Attached)
+        return *Attached;
+    if (Next >= Args.size())
+        Fail(Name + " needs a value");
+    return Args[Next++];
 }
 
-int Parser::Int(const std::string& text, const std::string& name) const {
+int Parser::Int(const std::string& Text, const std::string& Name) const {
     int value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        Fail(name + " needs a whole number, not \"" + text + "\"");
+    const char* end = Text.data() + Text.size();
+    auto [stop, error] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || error != std::errc() || stop != end)
+        Fail(Name + " needs a whole number, not \"" + Text + "\"");
     return value;
 }
 
-std::uint64_t Parser::Key(const std::string& text, const std::string& name) const {
+std::uint64_t Parser::Key(const std::string& Text, const std::string& Name) const {
     std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
-        Fail(name + " needs a whole number from 0 to 18446744073709551615, not \"" + text + "\"");
+    const char* end = Text.data() + Text.size();
+    auto [stop, error] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || error != std::errc() || stop != end)
+        Fail(Name + " needs a whole number from 0 to 18446744073709551615, not \"" + Text + "\"");
     return value;
 }
 
-FillKind Parser::FillByName(const std::string& text) const {
-    if (text == "average")
+FillKind Parser::FillByName(const std::string& Text) const {
+    if (Text == "average")
         return FillKind::Average;
-    if (text == "secure")
+    if (Text == "secure")
         return FillKind::Secure;
-    if (text == "solid")
+    if (Text == "solid")
         return FillKind::Solid;
-    Fail("--fill must be average, secure or solid, not \"" + text + "\"");
+    Fail("--fill must be average, secure or solid, not \"" + Text + "\"");
 }
 
-std::vector<int> Parser::Ints(const std::string& text, const std::string& name, std::size_t count) const {
+std::vector<int> Parser::Ints(const std::string& Text, const std::string& Name, std::size_t Count) const {
     std::vector<int> values;
     std::size_t start = 0;
     for (;;) {
-        std::size_t comma = text.find(',', start);
-        values.push_back(Int(text.substr(start, comma - start), name));
+        std::size_t comma = Text.find(',', start);
+        values.push_back(Int(Text.substr(start, comma - start), Name));
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-    if (values.size() != count)
-        Fail(name + (count == 2 ? " needs X,Y" : " needs X,Y,W,H") + ", not \"" + text + "\"");
+    if (values.size() != Count)
+        Fail(Name + (Count == 2 ? " needs X,Y" : " needs X,Y,W,H") + ", not \"" + Text + "\"");
     return values;
 }
 
-int Parser::InRange(const std::string& text, const std::string& name, int low, int high) const {
-    int value = Int(text, name);
-    if (value < low || value > high)
-        Fail(name + " must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text);
+int Parser::InRange(const std::string& Text, const std::string& Name, int Low, int High) const {
+    int value = Int(Text, Name);
+    if (value < Low || value > High)
+        Fail(Name + " must be " + std::to_string(Low) + " to " + std::to_string(High) + ", not " + Text);
     return value;
 }
 
 // The type as --type names it, and as a file of it is called.
-const char* TypeOptionName(SaveType type) {
-    return SaveFormatOf(type).Name;
+const char* TypeOptionName(SaveType Type) {
+    return SaveFormatOf(Type).Name;
 }
 
-std::string FileKindName(SaveType type) {
-    return AsciiUpperCase(TypeOptionName(type));
+std::string FileKindName(SaveType Type) {
+    return AsciiUpperCase(TypeOptionName(Type));
 }
 
 // Standard input holds one picture, which can be read once. Convert's second
 // name is its output: "convert - -" reads one and writes the other.
-void CheckStandardInput(const Options& options) {
-    const auto end = options.command == Command::Convert && options.inputs.size() == 2 ? options.inputs.begin() + 1
-                                                                                       : options.inputs.end();
-    if (std::count(options.inputs.begin(), end, StandardStream) > 1)
-        throw UsageError("standard input (\"-\") can be read only once", options.command);
+void CheckStandardInput(const Options& Options) {
+    const auto end = Options.Subcommand == Command::Convert && Options.Inputs.size() == 2 ? Options.Inputs.begin() + 1
+                                                                                          : Options.Inputs.end();
+    if (std::count(Options.Inputs.begin(), end, StandardStream) > 1)
+        throw UsageError("standard input (\"-\") can be read only once", Options.Subcommand);
 }
 
 // The output's type comes from --type or the output's extension, which must
 // not name another: the window never writes such a file, and the program
 // could not read it back. Standard output has no name: --type is needed.
-void CheckOutputType(const Options& options, const std::string& output, const std::string& namedAs) {
-    auto fail = [&options](const std::string& message) { throw UsageError(message, options.command); };
-    if (output == StandardStream) {
-        if (!options.type)
+void CheckOutputType(const Options& Options, const std::string& Output, const std::string& NamedAs) {
+    auto fail = [&Options](const std::string& Message) { throw UsageError(Message, Options.Subcommand); };
+    if (Output == StandardStream) {
+        if (!Options.Type)
             fail("writing to standard output (\"-\") needs --type");
         return;
     }
-    const std::optional<SaveType> named = SaveTypeForExtension(output);
-    if (!options.type && !named)
-        fail("cannot tell the type of \"" + output + "\": use --type or name it .jpg, .jpeg, .bmp, .png or .gif");
-    if (options.type && named && *named != *options.type)
-        fail(namedAs + "\"" + output + "\" names a " + FileKindName(*named) + " file, but --type is " +
-             TypeOptionName(*options.type));
+    const std::optional<SaveType> named = SaveTypeForExtension(Output);
+    if (!Options.Type && !named)
+        fail("cannot tell the type of \"" + Output + "\": use --type or name it .jpg, .jpeg, .bmp, .png or .gif");
+    if (Options.Type && named && *named != *Options.Type)
+        fail(NamedAs + "\"" + Output + "\" names a " + FileKindName(*named) + " file, but --type is " +
+             TypeOptionName(*Options.Type));
 }
 
-void CheckInfoOrConvert(const Options& options) {
-    if (options.command == Command::Info && options.inputs.empty())
+void CheckInfoOrConvert(const Options& Options) {
+    if (Options.Subcommand == Command::Info && Options.Inputs.empty())
         throw UsageError("info needs at least one picture", Command::Info);
-    if (options.command != Command::Convert)
+    if (Options.Subcommand != Command::Convert)
         return;
-    if (options.inputs.size() != 2)
+    if (Options.Inputs.size() != 2)
         throw UsageError("convert needs one picture and one output name", Command::Convert);
-    CheckOutputType(options, options.inputs[1], "");
+    CheckOutputType(Options, Options.Inputs[1], "");
 }
 
-void CheckMosaic(const Options& options) {
-    auto fail = [](const std::string& message) { throw UsageError(message, Command::Mosaic); };
-    if (options.inputs.empty())
+void CheckMosaic(const Options& Options) {
+    auto fail = [](const std::string& Message) { throw UsageError(Message, Command::Mosaic); };
+    if (Options.Inputs.empty())
         fail("mosaic needs at least one picture");
-    if (options.cell == 0)
+    if (Options.Cell == 0)
         fail("mosaic needs --cell");
-    if (options.steps.empty())
+    if (Options.Steps.empty())
         fail("mosaic needs at least one --dab or --rect");
-    if (!options.output.empty() && !options.outDir.empty())
+    if (!Options.Output.empty() && !Options.OutDir.empty())
         fail("give either -o or --out-dir, not both");
-    if (options.inputs.size() > 1 && options.outDir.empty())
+    if (Options.Inputs.size() > 1 && Options.OutDir.empty())
         fail("several pictures need --out-dir");
-    if (options.output.empty() && options.outDir.empty())
+    if (Options.Output.empty() && Options.OutDir.empty())
         fail("mosaic needs -o OUT or --out-dir DIR");
-    if (!options.outDir.empty() &&
-        std::find(options.inputs.begin(), options.inputs.end(), StandardStream) != options.inputs.end())
+    if (!Options.OutDir.empty() &&
+        std::find(Options.Inputs.begin(), Options.Inputs.end(), StandardStream) != Options.Inputs.end())
         fail("the picture from standard input has no name to make m_NAME of: use -o");
-    if (!options.output.empty())
-        CheckOutputType(options, options.output, "-o ");
+    if (!Options.Output.empty())
+        CheckOutputType(Options, Options.Output, "-o ");
 }
 
 } // namespace
 
-Options ParseOptions(const std::vector<std::string>& args) {
+Options ParseOptions(const std::vector<std::string>& Args) {
     Options options;
-    if (args.empty())
+    if (Args.empty())
         throw UsageError("no command given", Command::Help);
-    if (IsHelp(args[0]) || args[0] == "help") {
-        if (args.size() > 1) {
-            std::optional<Command> topic = CommandByName(args[1]);
+    if (IsHelp(Args[0]) || Args[0] == "help") {
+        if (Args.size() > 1) {
+            std::optional<Command> topic = CommandByName(Args[1]);
             if (!topic)
-                throw UsageError("no such command \"" + args[1] + "\"", Command::Help);
-            options.helpTopic = *topic;
+                throw UsageError("no such command \"" + Args[1] + "\"", Command::Help);
+            options.HelpTopic = *topic;
         }
         return options;
     }
-    std::optional<Command> command = CommandByName(args[0]);
+    std::optional<Command> command = CommandByName(Args[0]);
     if (!command)
-        throw UsageError("no such command \"" + args[0] + "\"", Command::Help);
-    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-        if (IsHelp(args[i])) {
-            options.helpTopic = *command;
+        throw UsageError("no such command \"" + Args[0] + "\"", Command::Help);
+    for (std::size_t i = 1; i < Args.size() && Args[i] != "--"; ++i) {
+        if (IsHelp(Args[i])) {
+            options.HelpTopic = *command;
             return options;
         }
     }
-    options.command = *command;
-    Parser(args, options).Run();
+    options.Subcommand = *command;
+    Parser(Args, options).Run();
     CheckStandardInput(options);
-    if (options.command == Command::Mosaic)
+    if (options.Subcommand == Command::Mosaic)
         CheckMosaic(options);
     else
         CheckInfoOrConvert(options);

@@ -18,14 +18,14 @@ enum class Command { Help, Info, Convert, Mosaic };
 // to show with it.
 class UsageError : public std::runtime_error {
   public:
-    UsageError(const std::string& message, Command usageOf) : std::runtime_error(message), command(usageOf) {}
-    Command command;
+    UsageError(const std::string& Message, Command UsageOf) : std::runtime_error(Message), UsageCommand(UsageOf) {}
+    Command UsageCommand;
 };
 
 // One step of a mosaic, applied in the order given: a dab of the window's
 // brush at (X, Y), or every cell touched by the rectangle X, Y, W, H.
 struct MosaicStep {
-    bool isRect = false;
+    bool IsRect = false;
     int X = 0;
     int Y = 0;
     int W = 0;
@@ -33,21 +33,21 @@ struct MosaicStep {
 };
 
 struct Options {
-    Command command = Command::Help;
+    Command Subcommand = Command::Help;
     // For Help: the command whose usage to print; Help itself means all.
-    Command helpTopic = Command::Help;
-    std::vector<std::string> inputs;
-    std::string output;
-    std::string outDir;
-    std::optional<SaveType> type;
-    int quality = 80;
-    int cell = 0;
-    int brush = 3;
-    std::vector<MosaicStep> steps;
-    FillKind fill = FillKind::Average;
+    Command HelpTopic = Command::Help;
+    std::vector<std::string> Inputs;
+    std::string Output;
+    std::string OutDir;
+    std::optional<SaveType> Type;
+    int Quality = 80;
+    int Cell = 0;
+    int Brush = 3;
+    std::vector<MosaicStep> Steps;
+    FillKind Fill = FillKind::Average;
     // The secure fill's key; none: a new one for every picture.
-    std::optional<std::uint64_t> fillKey;
-    bool quiet = false;
+    std::optional<std::uint64_t> FillKey;
+    bool Quiet = false;
 };
 
 // The name that stands for standard input as a picture and for standard
@@ -67,4 +67,4 @@ inline constexpr int MaxBrush = 12;
 // a value out of range, a wrong count of pictures, an output that names no
 // type (standard output without --type), an output whose extension names
 // another type than --type, or standard input named twice or under --out-dir.
-Options ParseOptions(const std::vector<std::string>& args);
+Options ParseOptions(const std::vector<std::string>& Args);

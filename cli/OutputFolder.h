@@ -8,4 +8,4 @@
 // FileError ("Cannot create folder "<absolute folder>". <reason>") when a
 // folder on the way cannot be made or something that is no folder stands
 // in its place ("Not a directory").
-void MakeOutputFolder(const std::string& folder);
+void MakeOutputFolder(const std::string& Folder);

@@ -5,23 +5,23 @@
 
 namespace {
 
-std::string Resolved(const std::string& path) {
+std::string Resolved(const std::string& Path) {
     std::error_code ec;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : resolved.string();
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(Path, ec);
+    return ec ? Path : resolved.string();
 }
 
 } // namespace
 
-OutputGuard::OutputGuard(const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-        inputs.insert(Resolved(name));
+OutputGuard::OutputGuard(const std::vector<std::string>& Names) {
+    for (const std::string& name : Names)
+        Inputs.insert(Resolved(name));
 }
 
-void OutputGuard::Claim(const std::string& target, const std::string& source) {
-    std::string resolved = Resolved(target);
-    if (resolved != Resolved(source) && inputs.contains(resolved))
+void OutputGuard::Claim(const std::string& Target, const std::string& Source) {
+    std::string resolved = Resolved(Target);
+    if (resolved != Resolved(Source) && Inputs.contains(resolved))
         throw std::runtime_error("not written: it is another picture of this run");
-    if (!written.insert(resolved).second)
+    if (!Written.insert(resolved).second)
         throw std::runtime_error("not written: an earlier picture of this run was saved under this name");
 }

@@ -10,14 +10,14 @@
 // Paths are compared after making them absolute and resolving links.
 class OutputGuard {
   public:
-    explicit OutputGuard(const std::vector<std::string>& inputs);
+    explicit OutputGuard(const std::vector<std::string>& Inputs);
 
     // Records target as written in this run from the picture source. Throws
     // std::runtime_error when target is one of the other inputs or was
     // claimed before; source itself, read already, may be written over.
-    void Claim(const std::string& target, const std::string& source);
+    void Claim(const std::string& Target, const std::string& Source);
 
   private:
-    std::set<std::string> inputs;
-    std::set<std::string> written;
+    std::set<std::string> Inputs;
+    std::set<std::string> Written;
 };

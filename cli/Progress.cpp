@@ -8,20 +8,20 @@ const char* const ClearToEnd = "\x1b[K";
 
 } // namespace
 
-void Progress::Show(std::size_t number, const std::string& name) {
-    if (!on)
+void Progress::Show(std::size_t Number, const std::string& Name) {
+    if (!On)
         return;
-    err << '\r' << '[' << number << '/' << total << "] " << name << ClearToEnd << std::flush;
-    shown = true;
+    Err << '\r' << '[' << Number << '/' << Total << "] " << Name << ClearToEnd << std::flush;
+    Shown = true;
 }
 
 void Progress::Clear() {
-    if (on && shown)
-        err << '\r' << ClearToEnd;
-    shown = false;
+    if (On && Shown)
+        Err << '\r' << ClearToEnd;
+    Shown = false;
 }
 
 void Progress::Finish() {
-    if (on && shown)
-        err << '\n' << std::flush;
+    if (On && Shown)
+        Err << '\n' << std::flush;
 }

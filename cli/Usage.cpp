@@ -64,8 +64,8 @@ const char* const Saving =
 
 } // namespace
 
-std::string UsageText(Command command) {
-    switch (command) {
+std::string UsageText(Command Command) {
+    switch (Command) {
     case Command::Info:
         return InfoUsage;
     case Command::Convert:

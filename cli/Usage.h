@@ -6,4 +6,4 @@
 
 // The usage text of one command, or of every command for Command::Help;
 // ends with a newline.
-std::string UsageText(Command command);
+std::string UsageText(Command Command);

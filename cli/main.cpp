@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        std::cerr << "quilto-cli: " << error.what() << "\n\n" << UsageText(error.command);
+        std::cerr << "quilto-cli: " << error.what() << "\n\n" << UsageText(error.UsageCommand);
         return 2;
     }
-    if (options.command == Command::Help) {
-        std::cout << UsageText(options.helpTopic);
+    if (options.Subcommand == Command::Help) {
+        std::cout << UsageText(options.HelpTopic);
         return 0;
     }
     Console console{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) != 0};

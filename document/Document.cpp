@@ -15,13 +15,13 @@ bool IsListedExtension(const std::string& Ext) {
 
 namespace {
 
-TRect Union(const TRect& a, const TRect& b) {
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-                 std::max(a.Bottom, b.Bottom)};
+TRect Union(const TRect& A, const TRect& B) {
+    if (A.IsEmpty())
+        return B;
+    if (B.IsEmpty())
+        return A;
+    return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+                 std::max(A.Bottom, B.Bottom)};
 }
 
 } // namespace

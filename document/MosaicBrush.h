@@ -20,16 +20,16 @@ struct TRect {
 };
 
 // True when Left <= x < Right and Top <= y < Bottom.
-bool PtInRect(const TRect& rect, int x, int y);
+bool PtInRect(const TRect& Rect, int X, int Y);
 
 // The four bytes of pixel (X, Y) as one little-endian value: blue in bits
 // 0-7, green 8-15, red 16-23, fourth byte 24-31. Through ScanLine, so the
 // row becomes the bitmap's own. X and Y are not checked.
-std::uint32_t GetPixel32(TBitmap& bitmap, int X, int Y);
+std::uint32_t GetPixel32(TBitmap& Bitmap, int X, int Y);
 
 // Writes a colour value 0x00BBGGRR (red in bits 0-7) to pixel (X, Y) as the
 // bytes blue, green, red, 0. X and Y are not checked.
-void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
+void SetPixel32(TBitmap& Bitmap, int X, int Y, std::uint32_t Color);
 
 // One dab of Brush x Brush cells of the Cell-pixel grid around (X, Y).
 //
@@ -51,15 +51,15 @@ void SetPixel32(TBitmap& bitmap, int X, int Y, std::uint32_t Color);
 // of the picture's size (std::invalid_argument otherwise). Returns the
 // bounding rectangle of the pixels written (empty when none), for the
 // caller's repaint.
-TRect PaintMosaicCells(TBitmap& picture, const TRect& clientRect, int X, int Y, int Brush, int Cell,
-                       const MosaicFill& fill = {});
+TRect PaintMosaicCells(TBitmap& Picture, const TRect& ClientRect, int X, int Y, int Brush, int Cell,
+                       const MosaicFill& Fill = {});
 
 // The pixels that a dab of PaintMosaicCells at (X, Y) on a picture of width x
 // height would write: the union of its cells, cut by the picture and by
 // clientRect, which is one rectangle. Empty when the dab would paint nothing.
 // Nothing is read or written; the window outlines it under the pointer.
 // Requires Cell >= 1.
-TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int Brush, int Cell);
+TRect DabArea(int Width, int Height, const TRect& ClientRect, int X, int Y, int Brush, int Cell);
 
 // Paints, as a dab paints a cell, every cell of the same Cell-pixel grid
 // that the rectangle X <= x < X + W, Y <= y < Y + H touches, each cut at the
@@ -67,10 +67,10 @@ TRect DabArea(int width, int height, const TRect& clientRect, int X, int Y, int 
 // or less paints nothing. Throws std::invalid_argument when Cell < 1 or when
 // a secure fill has no source of the picture's size. Returns the bounding
 // rectangle of the pixels written (empty when none).
-TRect PaintMosaicRect(TBitmap& picture, int X, int Y, int W, int H, int Cell, const MosaicFill& fill = {});
+TRect PaintMosaicRect(TBitmap& Picture, int X, int Y, int W, int H, int Cell, const MosaicFill& Fill = {});
 
 // The pixels that PaintMosaicRect with X, Y, W, H and Cell would write on a
 // picture of width x height: the union of the cells that the rectangle
 // touches, cut by the picture, which is one rectangle. Empty when it would
 // paint nothing. Requires Cell >= 1.
-TRect RectArea(int width, int height, int X, int Y, int W, int H, int Cell);
+TRect RectArea(int Width, int Height, int X, int Y, int W, int H, int Cell);

@@ -36,23 +36,23 @@ struct MosaicFill {
 // secure fill without a source of the picture's size, or for the average.
 class FlatCellColours {
   public:
-    FlatCellColours(const MosaicFill& fill, const TBitmap& picture, int Cell);
+    FlatCellColours(const MosaicFill& Fill, const TBitmap& Picture, int Cell);
 
     // The four bytes (blue, green, red, 0) of every pixel of cell (column,
     // row), which has at least one pixel in the picture.
-    std::array<std::uint8_t, 4> Colour(std::int64_t column, std::int64_t row);
+    std::array<std::uint8_t, 4> Colour(std::int64_t Column, std::int64_t Row);
 
   private:
     struct Block {
-        std::int64_t column;
-        std::int64_t row;
-        std::array<int, 3> mean; // blue, green, red
+        std::int64_t Column;
+        std::int64_t Row;
+        std::array<int, 3> Mean; // blue, green, red
     };
-    const std::array<int, 3>& BlockMean(std::int64_t column, std::int64_t row);
+    const std::array<int, 3>& BlockMean(std::int64_t Column, std::int64_t Row);
 
-    MosaicFill fill;
-    int cell;
-    std::vector<Block> blocks;
+    MosaicFill Fill;
+    int CellSize;
+    std::vector<Block> Blocks;
 };
 
 // A new random key for the secure fill, from the system's random source.
@@ -60,4 +60,4 @@ std::uint64_t NewFillKey();
 
 // The noise the secure fill adds to cell (column, row) under key: blue,
 // green, red, each -32 to 32.
-std::array<int, 3> SecureNoise(std::uint64_t key, std::int64_t column, std::int64_t row);
+std::array<int, 3> SecureNoise(std::uint64_t Key, std::int64_t Column, std::int64_t Row);

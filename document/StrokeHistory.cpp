@@ -6,27 +6,27 @@
 
 namespace {
 
-std::size_t RowBytesOf(const TRect& area) {
-    return 4 * static_cast<std::size_t>(area.Right - area.Left);
+std::size_t RowBytesOf(const TRect& Area) {
+    return 4 * static_cast<std::size_t>(Area.Right - Area.Left);
 }
 
 } // namespace
 
-std::size_t StrokeHistory::SizeOf(const Stroke& stroke) {
+std::size_t StrokeHistory::SizeOf(const Stroke& Stroke) {
     std::size_t n = 0;
-    for (const Patch& patch : stroke)
+    for (const Patch& patch : Stroke)
         n += SizeOf(patch);
     return n;
 }
 
-StrokeHistory::Patch StrokeHistory::Save(const TBitmap& picture, const TRect& area) {
-    Patch patch{area, {}};
-    const std::size_t rowBytes = RowBytesOf(area);
-    patch.pixels.resize(rowBytes * static_cast<std::size_t>(area.Bottom - area.Top));
-    std::uint8_t* to = patch.pixels.data();
-    for (int y = area.Top; y < area.Bottom; ++y, to += rowBytes) {
+StrokeHistory::Patch StrokeHistory::Save(const TBitmap& Picture, const TRect& Area) {
+    Patch patch{Area, {}};
+    const std::size_t rowBytes = RowBytesOf(Area);
+    patch.Pixels.resize(rowBytes * static_cast<std::size_t>(Area.Bottom - Area.Top));
+    std::uint8_t* to = patch.Pixels.data();
+    for (int y = Area.Top; y < Area.Bottom; ++y, to += rowBytes) {
         // A span of copied and shared segments is put together in place.
-        const std::uint8_t* from = picture.ReadSpan(y, area.Left, area.Right, to);
+        const std::uint8_t* from = Picture.ReadSpan(y, Area.Left, Area.Right, to);
         if (from != to)
             std::memcpy(to, from, rowBytes);
     }
@@ -34,129 +34,129 @@ StrokeHistory::Patch StrokeHistory::Save(const TBitmap& picture, const TRect& ar
 }
 
 // The patches of a stroke never overlap, so their order does not matter.
-TRect StrokeHistory::Swap(TBitmap& picture, Stroke& stroke) {
+TRect StrokeHistory::Swap(TBitmap& Picture, Stroke& Stroke) {
     TRect bounds;
-    for (Patch& patch : stroke) {
+    for (Patch& patch : Stroke) {
         if (bounds.IsEmpty())
-            bounds = patch.area;
+            bounds = patch.Area;
         else
-            bounds = {std::min(bounds.Left, patch.area.Left), std::min(bounds.Top, patch.area.Top),
-                      std::max(bounds.Right, patch.area.Right), std::max(bounds.Bottom, patch.area.Bottom)};
-        const std::size_t rowBytes = RowBytesOf(patch.area);
-        std::uint8_t* saved = patch.pixels.data();
-        std::uint8_t* row = picture.Area(patch.area.Left, patch.area.Top, patch.area.Right, patch.area.Bottom);
-        for (int y = patch.area.Top; y < patch.area.Bottom; ++y, saved += rowBytes, row += picture.RowBytes())
+            bounds = {std::min(bounds.Left, patch.Area.Left), std::min(bounds.Top, patch.Area.Top),
+                      std::max(bounds.Right, patch.Area.Right), std::max(bounds.Bottom, patch.Area.Bottom)};
+        const std::size_t rowBytes = RowBytesOf(patch.Area);
+        std::uint8_t* saved = patch.Pixels.data();
+        std::uint8_t* row = Picture.Area(patch.Area.Left, patch.Area.Top, patch.Area.Right, patch.Area.Bottom);
+        for (int y = patch.Area.Top; y < patch.Area.Bottom; ++y, saved += rowBytes, row += Picture.RowBytes())
             std::swap_ranges(row, row + rowBytes, saved);
     }
     return bounds;
 }
 
-void StrokeHistory::BeginStroke(const TBitmap& picture, int Cell) {
+void StrokeHistory::BeginStroke(const TBitmap& Picture, int Cell) {
     EndStroke();
-    inStroke = true;
-    currentCell = Cell;
-    pictureWidth = picture.Width();
-    pictureHeight = picture.Height();
-    gridColumns = (std::int64_t{pictureWidth} + Cell - 1) / Cell;
-    const std::int64_t gridRows = (std::int64_t{pictureHeight} + Cell - 1) / Cell;
-    savedCells.assign(static_cast<std::size_t>(gridColumns * gridRows), false);
+    InStroke = true;
+    CurrentCell = Cell;
+    PictureWidth = Picture.Width();
+    PictureHeight = Picture.Height();
+    GridColumns = (std::int64_t{PictureWidth} + Cell - 1) / Cell;
+    const std::int64_t gridRows = (std::int64_t{PictureHeight} + Cell - 1) / Cell;
+    SavedCells.assign(static_cast<std::size_t>(GridColumns * gridRows), false);
 }
 
-void StrokeHistory::BeforeDab(const TBitmap& picture, const TRect& area, int Cell) {
-    if (area.IsEmpty())
+void StrokeHistory::BeforeDab(const TBitmap& Picture, const TRect& Area, int Cell) {
+    if (Area.IsEmpty())
         return;
-    if (!inStroke || Cell != currentCell || picture.Width() != pictureWidth || picture.Height() != pictureHeight)
-        BeginStroke(picture, Cell);
-    if (currentDropped)
+    if (!InStroke || Cell != CurrentCell || Picture.Width() != PictureWidth || Picture.Height() != PictureHeight)
+        BeginStroke(Picture, Cell);
+    if (CurrentDropped)
         return;
-    for (std::int64_t row = area.Top / Cell; row <= (area.Bottom - 1) / Cell; ++row)
-        SaveCellRow(picture, area, row);
+    for (std::int64_t row = Area.Top / Cell; row <= (Area.Bottom - 1) / Cell; ++row)
+        SaveCellRow(Picture, Area, row);
     MakeRoom();
 }
 
-void StrokeHistory::SaveCellRow(const TBitmap& picture, const TRect& area, std::int64_t row) {
-    const std::int64_t cell = currentCell;
-    const int top = static_cast<int>(std::max<std::int64_t>(row * cell, area.Top));
-    const int bottom = static_cast<int>(std::min<std::int64_t>((row + 1) * cell, area.Bottom));
-    const std::int64_t last = (area.Right - 1) / cell;
-    for (std::int64_t column = area.Left / cell; column <= last;) {
+void StrokeHistory::SaveCellRow(const TBitmap& Picture, const TRect& Area, std::int64_t Row) {
+    const std::int64_t cell = CurrentCell;
+    const int top = static_cast<int>(std::max<std::int64_t>(Row * cell, Area.Top));
+    const int bottom = static_cast<int>(std::min<std::int64_t>((Row + 1) * cell, Area.Bottom));
+    const std::int64_t last = (Area.Right - 1) / cell;
+    for (std::int64_t column = Area.Left / cell; column <= last;) {
         const std::int64_t first = column;
         for (; column <= last; ++column) {
-            auto flag = savedCells[static_cast<std::size_t>(row * gridColumns + column)];
+            auto flag = SavedCells[static_cast<std::size_t>(Row * GridColumns + column)];
             if (flag)
                 break;
             flag = true;
         }
         if (column > first) {
-            const int left = static_cast<int>(std::max<std::int64_t>(first * cell, area.Left));
-            const int right = static_cast<int>(std::min<std::int64_t>(column * cell, area.Right));
-            Keep(Save(picture, TRect{left, top, right, bottom}));
+            const int left = static_cast<int>(std::max<std::int64_t>(first * cell, Area.Left));
+            const int right = static_cast<int>(std::min<std::int64_t>(column * cell, Area.Right));
+            Keep(Save(Picture, TRect{left, top, right, bottom}));
         }
         ++column; // past the saved cell that ended the run (or past the end)
     }
 }
 
-void StrokeHistory::Keep(Patch patch) {
-    if (current.empty())
+void StrokeHistory::Keep(Patch Piece) {
+    if (Current.empty())
         DropRedo();
-    bytes += SizeOf(patch);
-    current.push_back(std::move(patch));
+    HeldBytes += SizeOf(Piece);
+    Current.push_back(std::move(Piece));
 }
 
 void StrokeHistory::MakeRoom() {
-    while (bytes > maxBytes && !done.empty()) {
-        bytes -= SizeOf(done.front());
-        done.pop_front();
-        droppedInEffect = true;
+    while (HeldBytes > MaxBytes && !Done.empty()) {
+        HeldBytes -= SizeOf(Done.front());
+        Done.pop_front();
+        DroppedInEffect = true;
     }
-    if (bytes <= maxBytes)
+    if (HeldBytes <= MaxBytes)
         return;
-    bytes -= SizeOf(current);
-    current = Stroke();
-    currentDropped = true;
-    droppedInEffect = true;
+    HeldBytes -= SizeOf(Current);
+    Current = Stroke();
+    CurrentDropped = true;
+    DroppedInEffect = true;
 }
 
 void StrokeHistory::DropRedo() {
-    for (const Stroke& stroke : undone)
-        bytes -= SizeOf(stroke);
-    undone.clear();
+    for (const Stroke& stroke : Undone)
+        HeldBytes -= SizeOf(stroke);
+    Undone.clear();
 }
 
 void StrokeHistory::EndStroke() {
-    if (!current.empty())
-        done.push_back(std::move(current));
-    current = Stroke();
-    inStroke = false;
-    currentDropped = false;
-    savedCells = std::vector<bool>();
+    if (!Current.empty())
+        Done.push_back(std::move(Current));
+    Current = Stroke();
+    InStroke = false;
+    CurrentDropped = false;
+    SavedCells = std::vector<bool>();
 }
 
 template <typename From, typename To>
-bool StrokeHistory::SwapLast(TBitmap& picture, From& from, To& to, TRect* changed) {
+bool StrokeHistory::SwapLast(TBitmap& Picture, From& Source, To& Target, TRect* Changed) {
     EndStroke();
-    if (from.empty())
+    if (Source.empty())
         return false;
-    const TRect written = Swap(picture, from.back());
-    if (changed)
-        *changed = written;
-    to.push_back(std::move(from.back()));
-    from.pop_back();
+    const TRect written = Swap(Picture, Source.back());
+    if (Changed)
+        *Changed = written;
+    Target.push_back(std::move(Source.back()));
+    Source.pop_back();
     return true;
 }
 
-bool StrokeHistory::Undo(TBitmap& picture, TRect* changed) {
-    return SwapLast(picture, done, undone, changed);
+bool StrokeHistory::Undo(TBitmap& Picture, TRect* Changed) {
+    return SwapLast(Picture, Done, Undone, Changed);
 }
 
-bool StrokeHistory::Redo(TBitmap& picture, TRect* changed) {
-    return SwapLast(picture, undone, done, changed);
+bool StrokeHistory::Redo(TBitmap& Picture, TRect* Changed) {
+    return SwapLast(Picture, Undone, Done, Changed);
 }
 
 void StrokeHistory::Clear() {
     EndStroke();
-    done.clear();
-    undone.clear();
-    bytes = 0;
-    droppedInEffect = false;
+    Done.clear();
+    Undone.clear();
+    HeldBytes = 0;
+    DroppedInEffect = false;
 }

@@ -30,7 +30,7 @@ class StrokeHistory {
   public:
     static constexpr std::size_t DefaultMaxBytes = std::size_t{256} << 20;
 
-    explicit StrokeHistory(std::size_t bound = DefaultMaxBytes) : maxBytes(bound) {}
+    explicit StrokeHistory(std::size_t Bound = DefaultMaxBytes) : MaxBytes(Bound) {}
 
     // To be called before a dab that will write area (empty: nothing) of
     // picture on the grid of Cell pixels. Saves what the area holds of the
@@ -38,7 +38,7 @@ class StrokeHistory {
     // drop the strokes that could have been put back (a stroke that paints
     // nothing keeps them). A stroke whose cell size or picture size changes
     // goes on as a new stroke. Requires Cell >= 1.
-    void BeforeDab(const TBitmap& picture, const TRect& area, int Cell);
+    void BeforeDab(const TBitmap& Picture, const TRect& Area, int Cell);
     // Ends the stroke in progress, if any. A stroke that saved nothing is
     // not kept.
     void EndStroke();
@@ -46,62 +46,62 @@ class StrokeHistory {
     // Takes back the newest stroke still on the picture (ending the one in
     // progress first). False when there is none. When changed is given, it
     // is set to the bounding rectangle of the pixels written.
-    bool Undo(TBitmap& picture, TRect* changed = nullptr);
+    bool Undo(TBitmap& Picture, TRect* Changed = nullptr);
     // Puts back the stroke taken back last (ending the one in progress
     // first). False when there is none. changed as for Undo.
-    bool Redo(TBitmap& picture, TRect* changed = nullptr);
+    bool Redo(TBitmap& Picture, TRect* Changed = nullptr);
     // Forgets every stroke: the picture was replaced.
     void Clear();
 
     // True while a stroke is on the picture: one that can be taken back, or
     // one dropped for room.
-    bool StrokesInEffect() const { return !done.empty() || !current.empty() || droppedInEffect; }
-    std::size_t UndoCountForTests() const { return done.size() + (current.empty() ? 0 : 1); }
-    std::size_t RedoCountForTests() const { return undone.size(); }
+    bool StrokesInEffect() const { return !Done.empty() || !Current.empty() || DroppedInEffect; }
+    std::size_t UndoCountForTests() const { return Done.size() + (Current.empty() ? 0 : 1); }
+    std::size_t RedoCountForTests() const { return Undone.size(); }
     // Bytes held now, never more than the bound.
-    std::size_t BytesForTests() const { return bytes; }
+    std::size_t BytesForTests() const { return HeldBytes; }
 
   private:
     // Pixels of one rectangle, rows from the top, 4 bytes a pixel.
     struct Patch {
-        TRect area;
-        std::vector<std::uint8_t> pixels;
+        TRect Area;
+        std::vector<std::uint8_t> Pixels;
     };
     using Stroke = std::vector<Patch>;
 
-    static std::size_t SizeOf(const Patch& patch) { return sizeof(Patch) + patch.pixels.size(); }
-    static std::size_t SizeOf(const Stroke& stroke);
-    static Patch Save(const TBitmap& picture, const TRect& area);
+    static std::size_t SizeOf(const Patch& Piece) { return sizeof(Patch) + Piece.Pixels.size(); }
+    static std::size_t SizeOf(const Stroke& Stroke);
+    static Patch Save(const TBitmap& Picture, const TRect& Area);
     // Gives the bounding rectangle of the stroke's patches.
-    static TRect Swap(TBitmap& picture, Stroke& stroke);
-    // Ends the stroke in progress, then swaps the last stroke of from with the
-    // picture and moves it to the end of to: Undo and Redo.
-    template <typename From, typename To> bool SwapLast(TBitmap& picture, From& from, To& to, TRect* changed);
+    static TRect Swap(TBitmap& Picture, Stroke& Stroke);
+    // Ends the stroke in progress, then swaps the last stroke of Source with the
+    // picture and moves it to the end of Target: Undo and Redo.
+    template <typename From, typename To> bool SwapLast(TBitmap& Picture, From& Source, To& Target, TRect* Changed);
     // Starts the record of a stroke on this picture and grid.
-    void BeginStroke(const TBitmap& picture, int Cell);
+    void BeginStroke(const TBitmap& Picture, int Cell);
     // Saves the cells of one row of cells in area that the stroke has not
     // saved yet, each run of them as one patch.
-    void SaveCellRow(const TBitmap& picture, const TRect& area, std::int64_t row);
-    void Keep(Patch patch);
+    void SaveCellRow(const TBitmap& Picture, const TRect& Area, std::int64_t Row);
+    void Keep(Patch Piece);
     // Drops the oldest strokes until the bytes held fit the bound.
     void MakeRoom();
     void DropRedo();
 
-    std::size_t maxBytes;
-    std::size_t bytes = 0;
-    std::deque<Stroke> done;
-    std::vector<Stroke> undone;
+    std::size_t MaxBytes;
+    std::size_t HeldBytes = 0;
+    std::deque<Stroke> Done;
+    std::vector<Stroke> Undone;
 
     // The stroke in progress: begun at its first dab that writes, saving
     // nothing more once it was dropped for room.
-    bool inStroke = false;
-    bool currentDropped = false;
-    Stroke current;
-    int currentCell = 0;
-    int pictureWidth = 0;
-    int pictureHeight = 0;
+    bool InStroke = false;
+    bool CurrentDropped = false;
+    Stroke Current;
+    int CurrentCell = 0;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
     // One flag per cell of the grid: saved by the stroke in progress.
-    std::int64_t gridColumns = 0;
-    std::vector<bool> savedCells;
-    bool droppedInEffect = false;
+    std::int64_t GridColumns = 0;
+    std::vector<bool> SavedCells;
+    bool DroppedInEffect = false;
 };

@@ -29,27 +29,27 @@ namespace {
 
 constexpr std::int64_t FuzzPixels = std::int64_t{1} << 22;
 
-bool TooCostly(std::int64_t width, std::int64_t height) {
-    const std::int64_t pixels = width * height;
+bool TooCostly(std::int64_t Width, std::int64_t Height) {
+    const std::int64_t pixels = Width * Height;
     return pixels > FuzzPixels && pixels <= TBitmap::MaxPixels;
 }
 
-std::int64_t Le(const std::uint8_t* p, int bytes) {
+std::int64_t Le(const std::uint8_t* P, int Bytes) {
     std::int64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | p[i];
+    for (int i = Bytes - 1; i >= 0; --i)
+        v = v << 8 | P[i];
     return v;
 }
 
 // The size a BMP header claims: 16-bit sides in a 12-byte core header,
 // signed 32-bit ones (a negative height is top-down) otherwise.
-bool BmpTooCostly(const std::uint8_t* data, std::size_t size) {
-    if (size < 26)
+bool BmpTooCostly(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 26)
         return false;
-    if (Le(data + 14, 4) == 12)
-        return TooCostly(Le(data + 18, 2), Le(data + 20, 2));
-    const auto width = static_cast<std::int32_t>(Le(data + 18, 4));
-    const auto height = static_cast<std::int32_t>(Le(data + 22, 4));
+    if (Le(Data + 14, 4) == 12)
+        return TooCostly(Le(Data + 18, 2), Le(Data + 20, 2));
+    const auto width = static_cast<std::int32_t>(Le(Data + 18, 4));
+    const auto height = static_cast<std::int32_t>(Le(Data + 22, 4));
     return TooCostly(width < 0 ? 0 : width, height < 0 ? -std::int64_t{height} : height);
 }
 
@@ -67,12 +67,12 @@ void Decode(std::unique_ptr<PictureSource> Source) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     constexpr PictureKind kind = PictureKind::QUILTO_FUZZ_KIND;
     // The BMP decoder reads the whole file at load.
-    if (kind == PictureKind::Bmp && BmpTooCostly(data, size))
+    if (kind == PictureKind::Bmp && BmpTooCostly(Data, Size))
         return 0;
-    Decode(std::make_unique<MemorySource>(data, size));
-    Decode(std::make_unique<TestStream>(std::vector<std::uint8_t>(data, data + size)));
+    Decode(std::make_unique<MemorySource>(Data, Size));
+    Decode(std::make_unique<TestStream>(std::vector<std::uint8_t>(Data, Data + Size)));
     return 0;
 }

@@ -13,48 +13,48 @@
 
 namespace {
 
-void Put(Bytes& out, unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+void Put(Bytes& Out, unsigned Value, int Bytes) {
+    for (int i = 0; i < Bytes; ++i)
+        Out.push_back(static_cast<std::uint8_t>(Value >> (8 * i)));
 }
 
-Bytes Pattern(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(std::size_t{seed} * 37 + i * 11 + (i * i) % 7);
+Bytes Pattern(std::size_t Size, unsigned Seed) {
+    Bytes bytes(Size);
+    for (std::size_t i = 0; i < Size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(std::size_t{Seed} * 37 + i * 11 + (i * i) % 7);
     return bytes;
 }
 
 // A BMP file: the 40-byte information header (or the 12-byte core header),
 // then extra (masks or colour table) and the pixel data as given.
-Bytes Bmp(int width, int height, unsigned bpp, unsigned compression, const Bytes& extra, const Bytes& pixels,
-          bool core = false) {
-    const unsigned headerSize = core ? 12 : 40;
-    const unsigned offset = 14 + headerSize + static_cast<unsigned>(extra.size());
+Bytes Bmp(int Width, int Height, unsigned Bpp, unsigned Compression, const Bytes& Extra, const Bytes& Pixels,
+          bool Core = false) {
+    const unsigned headerSize = Core ? 12 : 40;
+    const unsigned offset = 14 + headerSize + static_cast<unsigned>(Extra.size());
     Bytes out = {'B', 'M'};
-    Put(out, offset + static_cast<unsigned>(pixels.size()), 4);
+    Put(out, offset + static_cast<unsigned>(Pixels.size()), 4);
     Put(out, 0, 4);
     Put(out, offset, 4);
     Put(out, headerSize, 4);
-    if (core) {
-        Put(out, static_cast<unsigned>(width), 2);
-        Put(out, static_cast<unsigned>(height), 2);
+    if (Core) {
+        Put(out, static_cast<unsigned>(Width), 2);
+        Put(out, static_cast<unsigned>(Height), 2);
         Put(out, 1, 2);
-        Put(out, bpp, 2);
+        Put(out, Bpp, 2);
     } else {
-        Put(out, static_cast<unsigned>(width), 4);
-        Put(out, static_cast<unsigned>(height), 4);
+        Put(out, static_cast<unsigned>(Width), 4);
+        Put(out, static_cast<unsigned>(Height), 4);
         Put(out, 1, 2);
-        Put(out, bpp, 2);
-        Put(out, compression, 4);
-        Put(out, static_cast<unsigned>(pixels.size()), 4);
+        Put(out, Bpp, 2);
+        Put(out, Compression, 4);
+        Put(out, static_cast<unsigned>(Pixels.size()), 4);
         Put(out, 2835, 4);
         Put(out, 2835, 4);
         Put(out, 0, 4);
         Put(out, 0, 4);
     }
-    out.insert(out.end(), extra.begin(), extra.end());
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    out.insert(out.end(), Extra.begin(), Extra.end());
+    out.insert(out.end(), Pixels.begin(), Pixels.end());
     return out;
 }
 
@@ -102,17 +102,17 @@ std::vector<Bytes> JpegSeeds() {
     };
 }
 
-PngLayout PngOf(int colorType, int depth, bool interlaced, unsigned seed) {
-    const int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
-                         : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                         : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+PngLayout PngOf(int ColorType, int Depth, bool Interlaced, unsigned Seed) {
+    const int channels = ColorType == PNG_COLOR_TYPE_RGB          ? 3
+                         : ColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : ColorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                                                                   : 1;
-    PngLayout layout{5, 3, colorType, depth, interlaced, {}, {}, {}};
-    const std::size_t rowBytes = (5u * static_cast<unsigned>(channels * depth) + 7) / 8;
+    PngLayout layout{5, 3, ColorType, Depth, Interlaced, {}, {}, {}};
+    const std::size_t rowBytes = (5u * static_cast<unsigned>(channels * Depth) + 7) / 8;
     for (unsigned y = 0; y < 3; ++y)
-        layout.rows.push_back(Pattern(rowBytes, seed + y));
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        layout.palette = Pattern(3u << depth, seed);
+        layout.Rows.push_back(Pattern(rowBytes, Seed + y));
+    if (ColorType == PNG_COLOR_TYPE_PALETTE)
+        layout.Palette = Pattern(3u << Depth, Seed);
     return layout;
 }
 
@@ -124,21 +124,21 @@ std::vector<Bytes> PngSeeds() {
         seeds.push_back(MakePng(PngOf(colorType, depth, seed % 3 == 0, seed)));
     }
     PngLayout transparent = PngOf(PNG_COLOR_TYPE_PALETTE, 2, false, 40);
-    transparent.transparency = {0, 128};
+    transparent.Transparency = {0, 128};
     seeds.push_back(MakePng(transparent));
     PngLayout gamma = PngOf(PNG_COLOR_TYPE_RGB, 8, true, 41);
-    gamma.gamma = 0.45;
+    gamma.Gamma = 0.45;
     seeds.push_back(MakePng(gamma));
     return seeds;
 }
 
 std::vector<Bytes> GifSeeds() {
     const Bytes table = Pattern(12, 1);
-    auto frame = [](int left, int top, int w, int h, bool interlaced, Bytes local, int transparent) {
-        Bytes indices = Pattern(static_cast<std::size_t>(w) * h, static_cast<unsigned>(w + h));
+    auto frame = [](int Left, int Top, int W, int H, bool Interlaced, Bytes Local, int Transparent) {
+        Bytes indices = Pattern(static_cast<std::size_t>(W) * H, static_cast<unsigned>(W + H));
         for (std::uint8_t& i : indices)
-            i &= local.empty() ? 3 : 1;
-        return GifFrame{left, top, w, h, interlaced, std::move(local), std::move(indices), transparent};
+            i &= Local.empty() ? 3 : 1;
+        return GifFrame{Left, Top, W, H, Interlaced, std::move(Local), std::move(indices), Transparent};
     };
     return {
         MakeGif({4, 4, table, {frame(0, 0, 4, 4, false, {}, -1)}}),

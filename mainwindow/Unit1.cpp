@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QToolButton>
 
-TForm1::TForm1(TApplication& application) : App(application) {
+TForm1::TForm1(TApplication& Application) : App(Application) {
     Q_INIT_RESOURCE(quilto);
     setupUi(this);
     ApplyLayout();
@@ -18,8 +18,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ConnectHandlers() {
-    auto guard = [this](void (TForm1::*handler)()) {
-        return [this, handler] { App.Guarded([&] { (this->*handler)(); }); };
+    auto guard = [this](void (TForm1::*Handler)()) {
+        return [this, Handler] { App.Guarded([&] { (this->*Handler)(); }); };
     };
     connect(SpeedButton1, &QToolButton::clicked, this, guard(&TForm1::SpeedButton1Click));
     connect(SpeedButton2, &QToolButton::clicked, this, guard(&TForm1::SpeedButton2Click));
@@ -30,8 +30,8 @@ void TForm1::ConnectHandlers() {
     connect(UpDown2, &TUpDown::Click, this, guard(&TForm1::UpDown2Click));
     connect(CheckBox1, &QCheckBox::toggled, this, guard(&TForm1::CheckBox1Click));
     connect(Image1, &TImage::MouseDown, this,
-            [this](Qt::MouseButton button, int x, int y) { App.Guarded([&] { Image1MouseDown(button, x, y); }); });
-    connect(Image1, &TImage::MouseMove, this, [this](int x, int y) { App.Guarded([&] { Image1MouseMove(x, y); }); });
+            [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseDown(Button, X, Y); }); });
+    connect(Image1, &TImage::MouseMove, this, [this](int X, int Y) { App.Guarded([&] { Image1MouseMove(X, Y); }); });
     connect(Image1, &TImage::MouseUp, this,
-            [this](Qt::MouseButton button, int x, int y) { App.Guarded([&] { Image1MouseUp(button, x, y); }); });
+            [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseUp(Button, X, Y); }); });
 }

@@ -19,8 +19,8 @@ class QMenu;
 class QMimeData;
 
 // A rectangle of the picture as Qt gives it; null for an empty one.
-inline QRect ToQRect(const TRect& r) {
-    return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+inline QRect ToQRect(const TRect& R) {
+    return R.IsEmpty() ? QRect() : QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
 }
 
 // The main window. Its controls keep the names of the form (SpeedButton1,
@@ -31,7 +31,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
   public:
     // Builds the window from its form, then runs FormCreate.
-    explicit TForm1(TApplication& application);
+    explicit TForm1(TApplication& Application);
     // FormDestroy.
     ~TForm1() override;
 
@@ -59,16 +59,16 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     const Document& OpenDocument() const { return Doc; }
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
     // The editor's keys (Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+Shift+Z,
     // Ctrl+Y, Ctrl+V, Shift+Insert, Ctrl+C), taken here after AppMessage has seen the press.
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
   private:
     friend struct TForm1Probe; // tests read the private fields through it
@@ -98,7 +98,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     QSize WorkArea() const;
     QSize ScreenSize() const;
     int ScrollBarExtent() const;
-    void FrameChanged(const QMargins& before);
+    void FrameChanged(const QMargins& Before);
     void InstallWheelFilters();
     void MeasureFrame();
     void FitWindow(int ClientWidth, int ClientHeight);
@@ -164,7 +164,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // The outer rectangle under the window manager's frame; FrameChanged
     // keeps FrameWidth and FrameHeight in step with the frame.
     OuterGeometry Geometry{*this, QSize(470, 320), DesktopSeam.FrameMargins, [this] { return ScreenSize(); },
-                           [this](const QMargins& before) { FrameChanged(before); }};
+                           [this](const QMargins& Before) { FrameChanged(Before); }};
     // The picture, its strokes, its fill and its folder.
     Document Doc{StrokeHistoryBytes};
     QMenu* FillMenu = nullptr;

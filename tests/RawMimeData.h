@@ -12,23 +12,23 @@ class RawMimeData : public QMimeData {
   public:
     using Contents = std::vector<std::pair<QString, QByteArray>>;
 
-    explicit RawMimeData(Contents contents) : items(std::move(contents)) {}
+    explicit RawMimeData(Contents Offered) : Items(std::move(Offered)) {}
     QStringList formats() const override {
         QStringList types;
-        for (const auto& item : items)
+        for (const auto& item : Items)
             types << item.first;
         return types;
     }
-    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+    bool hasFormat(const QString& Type) const override { return formats().contains(Type); }
 
   protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override {
-        for (const auto& item : items)
-            if (item.first == type)
+    QVariant retrieveData(const QString& Type, QMetaType) const override {
+        for (const auto& item : Items)
+            if (item.first == Type)
                 return item.second;
         return {};
     }
 
   private:
-    Contents items;
+    Contents Items;
 };

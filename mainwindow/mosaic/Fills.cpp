@@ -32,16 +32,16 @@ const std::array<FillChoice, 3>& Choices() {
 // would hand the request of a disabled button to nobody.
 class MenuOpener : public QObject {
   public:
-    MenuOpener(QMenu* opened, QObject* parent) : QObject(parent), menu(opened) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::ContextMenu)
+    MenuOpener(QMenu* Opened, QObject* Parent) : QObject(Parent), Menu(Opened) {}
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::ContextMenu)
             return false;
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        Menu->popup(static_cast<QContextMenuEvent*>(Event)->globalPos());
         return true;
     }
 
   private:
-    QMenu* menu;
+    QMenu* Menu;
 };
 
 } // namespace

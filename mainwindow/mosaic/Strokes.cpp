@@ -14,14 +14,14 @@ void TForm1::ShowCells(bool On) {
         Image1->SetCellRule(nullptr);
         return;
     }
-    Image1->SetCellRule([this](QPoint p) {
+    Image1->SetCellRule([this](QPoint P) {
         if (!Image1->HasPicture())
             return QRect();
         const TBitmap& picture = Image1->Bitmap();
         const QSize size = Image1->ClientSize();
         TRect client{0, 0, size.width(), size.height()};
         return ToQRect(
-            DabArea(picture.Width(), picture.Height(), client, p.x(), p.y(), UpDown1->Position(), UpDown2->Position()));
+            DabArea(picture.Width(), picture.Height(), client, P.x(), P.y(), UpDown1->Position(), UpDown2->Position()));
     });
 }
 

@@ -22,24 +22,24 @@ const char* const ClipboardName = "剪贴板";
 // are tried; other image types are tried after them.
 const std::array<const char*, 5> OwnTypes{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
 
-QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+QByteArray Bytes(const std::vector<std::uint8_t>& Bytes) {
+    return {reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())};
 }
 
 // Decodes the first of data's image types whose bytes one of our decoders
 // reads, so that a picture comes in exactly as the same file would.
-bool DecodeOwnTypes(const QMimeData& data, TBitmap& picture) {
+bool DecodeOwnTypes(const QMimeData& Data, TBitmap& Picture) {
     QStringList types;
     for (const char* type : OwnTypes)
         types << QString::fromLatin1(type);
-    for (const QString& type : data.formats())
+    for (const QString& type : Data.formats())
         if (type.startsWith("image/") && !types.contains(type))
             types << type;
     for (const QString& type : types) {
-        if (!data.hasFormat(type))
+        if (!Data.hasFormat(type))
             continue;
-        const QByteArray raw = data.data(type);
-        if (DecodePicture(std::vector<std::uint8_t>(raw.begin(), raw.end()), picture))
+        const QByteArray raw = Data.data(type);
+        if (DecodePicture(std::vector<std::uint8_t>(raw.begin(), raw.end()), Picture))
             return true;
     }
     return false;
@@ -48,10 +48,10 @@ bool DecodeOwnTypes(const QMimeData& data, TBitmap& picture) {
 // A picture that Qt alone can read (another program's own types, an image
 // set in this process), with its alpha dropped as every decoder drops it:
 // the colours stay, not blended with anything, and the fourth byte is 0.
-bool ConvertQtImage(const QMimeData& data, TBitmap& picture) {
-    if (!data.hasImage())
+bool ConvertQtImage(const QMimeData& Data, TBitmap& Picture) {
+    if (!Data.hasImage())
         return false;
-    const QImage image = qvariant_cast<QImage>(data.imageData()).convertToFormat(QImage::Format_ARGB32);
+    const QImage image = qvariant_cast<QImage>(Data.imageData()).convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return false;
     TBitmap converted(image.width(), image.height());
@@ -61,7 +61,7 @@ bool ConvertQtImage(const QMimeData& data, TBitmap& picture) {
         for (int x = 0; x < image.width(); ++x)
             row[4 * static_cast<std::size_t>(x) + 3] = 0;
     }
-    picture = converted;
+    Picture = converted;
     return true;
 }
 

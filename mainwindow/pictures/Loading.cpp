@@ -8,9 +8,9 @@
 namespace {
 
 // True for an existing file; false for a missing name and for a folder.
-bool FileExists(const std::string& name) {
+bool FileExists(const std::string& Name) {
     struct stat st {};
-    return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(Name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace

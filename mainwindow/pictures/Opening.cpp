@@ -30,12 +30,12 @@ constexpr int VK_RIGHT = 39;
 constexpr int VK_DOWN = 40;
 
 // The virtual key code of a Qt key; 0 for a key the folder list ignores.
-int VirtualKey(int qtKey) {
+int VirtualKey(int QtKey) {
     static constexpr std::pair<int, int> keys[] = {
         {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Left, VK_LEFT},
         {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Down, VK_DOWN}};
     for (const auto& [qt, virtualKey] : keys)
-        if (qt == qtKey)
+        if (qt == QtKey)
             return virtualKey;
     return 0;
 }
@@ -63,29 +63,29 @@ void TForm1::OpenPicture(const std::string& FileName) {
 }
 
 // Files, and the picture data that a web browser or an image viewer drags.
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* mime = event->mimeData();
+void TForm1::dragEnterEvent(QDragEnterEvent* Event) {
+    const QMimeData* mime = Event->mimeData();
     const QStringList types = mime->formats();
     if (mime->hasUrls() || mime->hasImage() ||
-        std::any_of(types.begin(), types.end(), [](const QString& type) { return type.startsWith("image/"); }))
-        event->acceptProposedAction();
+        std::any_of(types.begin(), types.end(), [](const QString& Type) { return Type.startsWith("image/"); }))
+        Event->acceptProposedAction();
 }
 
 // The first local file of a drop, its name taken whole, as the bytes of the
 // drop's own text/uri-list; without one, the picture data the drop carries,
 // taken as a paste is.
-void TForm1::dropEvent(QDropEvent* event) {
-    QByteArray uriList = event->mimeData()->data(QStringLiteral("text/uri-list"));
+void TForm1::dropEvent(QDropEvent* Event) {
+    QByteArray uriList = Event->mimeData()->data(QStringLiteral("text/uri-list"));
     std::string name = FirstLocalFile(std::string_view(uriList.constData(), static_cast<std::size_t>(uriList.size())),
                                       QSysInfo::machineHostName().toStdString());
     if (name.empty()) {
         App.Guarded([&] {
-            if (TakePicture(*event->mimeData()))
-                event->acceptProposedAction();
+            if (TakePicture(*Event->mimeData()))
+                Event->acceptProposedAction();
         });
         return;
     }
-    event->acceptProposedAction();
+    Event->acceptProposedAction();
     App.Guarded([&] { WMDropFiles(name); });
 }
 

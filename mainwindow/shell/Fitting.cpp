@@ -23,12 +23,12 @@ TForm1::DesktopHooks TForm1::DesktopSeam;
 namespace {
 
 // The original's 32-bit integer arithmetic: wraps instead of overflowing.
-int Add32(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+int Add32(int A, int B) {
+    return static_cast<int>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
 }
 
-int Sub32(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+int Sub32(int A, int B) {
+    return static_cast<int>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
 }
 
 } // namespace
@@ -59,10 +59,10 @@ void TForm1::SetOuterRect(int Left, int Top, int Width, int Height) {
     Geometry.Place(QRect(Left, Top, Width, Height));
 }
 
-void TForm1::FrameChanged(const QMargins& before) {
+void TForm1::FrameChanged(const QMargins& Before) {
     const QMargins after = Geometry.Frame();
-    FrameWidth += after.left() + after.right() - before.left() - before.right();
-    FrameHeight += after.top() + after.bottom() - before.top() - before.bottom();
+    FrameWidth += after.left() + after.right() - Before.left() - Before.right();
+    FrameHeight += after.top() + after.bottom() - Before.top() - Before.bottom();
 }
 
 void TForm1::MeasureFrame() {
@@ -81,21 +81,21 @@ void TForm1::MeasureFrame() {
 void TForm1::FitWindow(int ClientWidth, int ClientHeight) {
     Geometry.Measure();
     QSize work = WorkArea();
-    int W = Add32(FrameWidth, ClientWidth);
-    int H = Add32(FrameHeight, ClientHeight);
-    int X = Sub32(work.width(), W) / 2;
-    int Y = Sub32(work.height(), H) / 2;
-    if (X < 0) {
-        X = 0;
-        H = Add32(H, ScrollBarExtent());
+    int w = Add32(FrameWidth, ClientWidth);
+    int h = Add32(FrameHeight, ClientHeight);
+    int x = Sub32(work.width(), w) / 2;
+    int y = Sub32(work.height(), h) / 2;
+    if (x < 0) {
+        x = 0;
+        h = Add32(h, ScrollBarExtent());
     }
-    if (Y < 0) {
-        Y = 0;
-        W = Add32(W, ScrollBarExtent());
+    if (y < 0) {
+        y = 0;
+        w = Add32(w, ScrollBarExtent());
     }
-    W = std::min(W, work.width());
-    H = std::min(H, work.height());
-    Geometry.Place(QRect(X, Y, W, H), [this, ClientWidth, ClientHeight] { FitWindow(ClientWidth, ClientHeight); });
+    w = std::min(w, work.width());
+    h = std::min(h, work.height());
+    Geometry.Place(QRect(x, y, w, h), [this, ClientWidth, ClientHeight] { FitWindow(ClientWidth, ClientHeight); });
 }
 
 void TForm1::CheckBox1Click() {
@@ -122,16 +122,16 @@ void TForm1::InstallWheelFilters() {
         control->installEventFilter(this);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel) {
-        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
-        event->accept();
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Wheel) {
+        FormMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y());
+        Event->accept();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(Watched, Event);
 }
 
-void TForm1::wheelEvent(QWheelEvent* event) {
-    FormMouseWheel(event->angleDelta().y());
-    event->accept();
+void TForm1::wheelEvent(QWheelEvent* Event) {
+    FormMouseWheel(Event->angleDelta().y());
+    Event->accept();
 }

@@ -23,24 +23,24 @@ constexpr int FrameCheckMilliseconds = 25;
 // leave 120 of the outer minimum's 320 pixels to the window itself.
 constexpr int ThickestSide = 100;
 
-QSize Thickness(const QMargins& m) {
-    return QSize(m.left() + m.right(), m.top() + m.bottom());
+QSize Thickness(const QMargins& M) {
+    return QSize(M.left() + M.right(), M.top() + M.bottom());
 }
 
 } // namespace
 
-OuterGeometry::OuterGeometry(QWidget& window, QSize outerMinimum, const FrameReport& report,
-                             std::function<QSize()> screen, FrameChange changed)
-    : Window(window), Minimum(outerMinimum), Report(report), Screen(std::move(screen)), Changed(std::move(changed)),
-      Manager(window, [this] { Measure(); }) {
+OuterGeometry::OuterGeometry(QWidget& TopLevel, QSize OuterMinimum, const FrameReport& ReportSeam,
+                             std::function<QSize()> ScreenSize, FrameChange OnChange)
+    : Window(TopLevel), Minimum(OuterMinimum), Report(ReportSeam), Screen(std::move(ScreenSize)),
+      Changed(std::move(OnChange)), Manager(TopLevel, [this] { Measure(); }) {
     Window.installEventFilter(this);
     Watch.setSingleShot(true);
     Watch.setInterval(FrameCheckMilliseconds);
     connect(&Watch, &QTimer::timeout, this, &OuterGeometry::WatchOnce);
 }
 
-bool OuterGeometry::Believable(const QMargins& frame) {
-    for (int side : {frame.left(), frame.top(), frame.right(), frame.bottom()})
+bool OuterGeometry::Believable(const QMargins& Frame) {
+    for (int side : {Frame.left(), Frame.top(), Frame.right(), Frame.bottom()})
         if (side < 0 || side > ThickestSide)
             return false;
     return true;
@@ -71,19 +71,19 @@ QRect OuterGeometry::Outer() const {
     return Window.geometry().marginsAdded(Believed);
 }
 
-void OuterGeometry::Place(const QRect& outer, std::function<void()> again) {
-    Apply(outer);
+void OuterGeometry::Place(const QRect& Outer, std::function<void()> Remake) {
+    Apply(Outer);
     if (!FrameSeen)
-        Again = again ? std::move(again) : [this, outer] { Apply(outer); };
+        Again = Remake ? std::move(Remake) : [this, Outer] { Apply(Outer); };
 }
 
 // The client rectangle inside the frame believed. The window is always
 // placed by its client rectangle, so the toolkit never adds a frame of its
 // own reckoning.
-void OuterGeometry::Apply(const QRect& outer) {
+void OuterGeometry::Apply(const QRect& Outer) {
     HoldMinimum();
-    const QSize client = outer.size().expandedTo(Minimum) - Thickness(Believed);
-    Window.setGeometry(QRect(outer.topLeft() + QPoint(Believed.left(), Believed.top()), client));
+    const QSize client = Outer.size().expandedTo(Minimum) - Thickness(Believed);
+    Window.setGeometry(QRect(Outer.topLeft() + QPoint(Believed.left(), Believed.top()), client));
 }
 
 void OuterGeometry::HoldMinimum() {
@@ -102,12 +102,12 @@ void OuterGeometry::CentreOnDesktop() {
     Apply(outer);
 }
 
-void OuterGeometry::Shown(bool centre) {
+void OuterGeometry::Shown(bool Centre) {
     if (WasShown)
         return;
     WasShown = true;
-    CentreWanted = centre;
-    if (centre)
+    CentreWanted = Centre;
+    if (Centre)
         CentreOnDesktop();
     Measure();
     ChecksLeft = FrameChecks;
@@ -149,8 +149,8 @@ void OuterGeometry::FirstFrame() {
         CentreOnDesktop();
 }
 
-bool OuterGeometry::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &Window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+bool OuterGeometry::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == &Window && (Event->type() == QEvent::Move || Event->type() == QEvent::Resize))
         Measure();
-    return QObject::eventFilter(watched, event);
+    return QObject::eventFilter(Watched, Event);
 }

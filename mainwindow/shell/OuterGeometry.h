@@ -37,16 +37,16 @@ class OuterGeometry : public QObject {
     // The frame as the window system reports it, unchecked.
     using FrameReport = std::function<QMargins()>;
     // Runs after each change of the frame believed, with the one before.
-    using FrameChange = std::function<void(const QMargins& before)>;
+    using FrameChange = std::function<void(const QMargins& Before)>;
 
-    // `report`, when set, stands in for the window system's report (tests;
+    // `ReportSeam`, when set, stands in for the window system's report (tests;
     // it is consulted at each reading, so it must outlive this object);
     // otherwise the window manager's _NET_FRAME_EXTENTS is asked, and the
     // toolkit's frame margins when the window manager does not publish them.
-    // `outerMinimum` is the smallest outer size the window may have; `screen`
+    // `OuterMinimum` is the smallest outer size the window may have; `ScreenSize`
     // gives the size of the whole screen, on which the first show centres.
-    OuterGeometry(QWidget& window, QSize outerMinimum, const FrameReport& report, std::function<QSize()> screen,
-                  FrameChange changed);
+    OuterGeometry(QWidget& TopLevel, QSize OuterMinimum, const FrameReport& ReportSeam,
+                  std::function<QSize()> ScreenSize, FrameChange OnChange);
 
     // The window manager's frame believed now; null while none is known.
     QMargins Frame() const { return Believed; }
@@ -54,24 +54,24 @@ class OuterGeometry : public QObject {
     QRect Outer() const;
     // Gives the window this outer rectangle, no smaller than the minimum, its
     // corner kept. Until the first frame is believed the request is kept:
-    // `again` makes it anew when given (a fit, which depends on the frame),
+    // `Remake` makes it anew when given (a fit, which depends on the frame),
     // the same rectangle is placed otherwise.
-    void Place(const QRect& outer, std::function<void()> again = {});
+    void Place(const QRect& Outer, std::function<void()> Remake = {});
     // To be called on each show; on the first, centres the window on the
     // whole screen when asked, and starts looking for the frame.
-    void Shown(bool centre);
+    void Shown(bool Centre);
     // Reads the frame again; takes it when it is believable and new.
     void Measure();
 
     // Whether a reported frame can be the window manager's.
-    static bool Believable(const QMargins& frame);
+    static bool Believable(const QMargins& Frame);
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
     std::optional<QMargins> Reported();
-    void Apply(const QRect& outer);
+    void Apply(const QRect& Outer);
     void HoldMinimum();
     void CentreOnDesktop();
     void FirstFrame();

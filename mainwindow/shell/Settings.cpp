@@ -29,22 +29,22 @@ struct TForm1::SettingBinding {
 
 const TForm1::SettingBinding* TForm1::SettingBindings() {
     static const std::array<SettingBinding, KeyCount> bindings{{
-        {[](TForm1& f, int v) { f.SavedTop = v; }, [](const TForm1& f) { return f.OuterRect().top(); }},
-        {[](TForm1& f, int v) { f.SavedLeft = v; }, [](const TForm1& f) { return f.OuterRect().left(); }},
-        {[](TForm1& f, int v) { f.SavedWidth = v; }, [](const TForm1& f) { return f.OuterRect().width(); }},
-        {[](TForm1& f, int v) { f.SavedHeight = v; }, [](const TForm1& f) { return f.OuterRect().height(); }},
-        {[](TForm1& f, int v) { f.CheckBox1->setChecked(v != 0); },
-         [](const TForm1& f) { return f.CheckBox1->isChecked() ? 1 : 0; }},
-        {[](TForm1& f, int v) { f.UpDown1->SetPosition(v); },
-         [](const TForm1& f) { return int{f.UpDown1->Position()}; }},
-        {[](TForm1& f, int v) { f.UpDown2->SetPosition(v); },
-         [](const TForm1& f) { return int{f.UpDown2->Position()}; }},
-        {[](TForm1& f, int v) { f.JpegQuality = v; }, [](const TForm1& f) { return f.JpegQuality; }},
-        {[](TForm1& f, int v) { f.ShowCells(v != 0); }, [](const TForm1& f) { return f.Image1->ShowsCells() ? 1 : 0; }},
-        {[](TForm1& f, int v) { f.SetFill(v == 1   ? FillKind::Secure
-                                          : v == 2 ? FillKind::Solid
+        {[](TForm1& F, int V) { F.SavedTop = V; }, [](const TForm1& F) { return F.OuterRect().top(); }},
+        {[](TForm1& F, int V) { F.SavedLeft = V; }, [](const TForm1& F) { return F.OuterRect().left(); }},
+        {[](TForm1& F, int V) { F.SavedWidth = V; }, [](const TForm1& F) { return F.OuterRect().width(); }},
+        {[](TForm1& F, int V) { F.SavedHeight = V; }, [](const TForm1& F) { return F.OuterRect().height(); }},
+        {[](TForm1& F, int V) { F.CheckBox1->setChecked(V != 0); },
+         [](const TForm1& F) { return F.CheckBox1->isChecked() ? 1 : 0; }},
+        {[](TForm1& F, int V) { F.UpDown1->SetPosition(V); },
+         [](const TForm1& F) { return int{F.UpDown1->Position()}; }},
+        {[](TForm1& F, int V) { F.UpDown2->SetPosition(V); },
+         [](const TForm1& F) { return int{F.UpDown2->Position()}; }},
+        {[](TForm1& F, int V) { F.JpegQuality = V; }, [](const TForm1& F) { return F.JpegQuality; }},
+        {[](TForm1& F, int V) { F.ShowCells(V != 0); }, [](const TForm1& F) { return F.Image1->ShowsCells() ? 1 : 0; }},
+        {[](TForm1& F, int V) { F.SetFill(V == 1   ? FillKind::Secure
+                                          : V == 2 ? FillKind::Solid
                                                    : FillKind::Average); },
-         [](const TForm1& f) { return static_cast<int>(f.Doc.Fill()); }},
+         [](const TForm1& F) { return static_cast<int>(F.Doc.Fill()); }},
     }};
     return bindings.data();
 }

@@ -12,11 +12,11 @@
 // to AppMessage before it reached the window; a press reaches the window
 // when no control took it, and never from the file dialogs or a message
 // box, which are windows of their own.
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void TForm1::keyPressEvent(QKeyEvent* Event) {
     struct Binding {
-        QKeyCombination key;
-        QToolButton* Ui::TForm1::*button; // clicked; a disabled one does nothing
-        void (TForm1::*handler)();
+        QKeyCombination Key;
+        QToolButton* Ui::TForm1::*Button; // clicked; a disabled one does nothing
+        void (TForm1::*Handler)();
     };
     static const Binding bindings[] = {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_O), &Ui::TForm1::SpeedButton1, nullptr},
@@ -39,17 +39,17 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_3), nullptr, &TForm1::ChooseSolidFill},
     };
     const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const QKeyCombination pressed(modifiers, static_cast<Qt::Key>(event->key()));
+        Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeyCombination pressed(modifiers, static_cast<Qt::Key>(Event->key()));
     for (const Binding& binding : bindings) {
-        if (binding.key != pressed)
+        if (binding.Key != pressed)
             continue;
-        event->accept();
-        if (binding.button)
-            (this->*binding.button)->click();
+        Event->accept();
+        if (binding.Button)
+            (this->*binding.Button)->click();
         else
-            App.Guarded([&] { (this->*binding.handler)(); });
+            App.Guarded([&] { (this->*binding.Handler)(); });
         return;
     }
-    QWidget::keyPressEvent(event);
+    QWidget::keyPressEvent(Event);
 }

@@ -14,16 +14,16 @@ namespace {
 const QColor MedGray(160, 160, 164);
 const QColor ScrollBoxGrey(123, 123, 123);
 
-void GiveBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+void GiveBackground(QWidget* Widget, const QColor& Colour) {
+    QPalette palette = Widget->palette();
+    palette.setColor(QPalette::Window, Colour);
+    Widget->setPalette(palette);
+    Widget->setAutoFillBackground(true);
 }
 
 // A tool-bar glyph with the colour of its bottom-left pixel drawn transparent.
-QIcon Glyph(const QString& resource) {
-    QPixmap pixmap(resource);
+QIcon Glyph(const QString& Resource) {
+    QPixmap pixmap(Resource);
     QImage image = pixmap.toImage();
     pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
     return QIcon(pixmap);
@@ -31,30 +31,30 @@ QIcon Glyph(const QString& resource) {
 
 // The brush spinner counts cells (1 to 12, 3 at first), the cell spinner
 // pixels (2 to 32, 8 at first).
-void SetSpinnerRanges(Ui::TForm1& form) {
-    form.UpDown1->SetMin(1);
-    form.UpDown1->SetMax(12);
-    form.UpDown1->SetPosition(3);
-    form.UpDown2->SetMin(2);
-    form.UpDown2->SetMax(32);
-    form.UpDown2->SetPosition(8);
+void SetSpinnerRanges(Ui::TForm1& Form) {
+    Form.UpDown1->SetMin(1);
+    Form.UpDown1->SetMax(12);
+    Form.UpDown1->SetPosition(3);
+    Form.UpDown2->SetMin(2);
+    Form.UpDown2->SetMax(32);
+    Form.UpDown2->SetPosition(8);
 }
 
 // The tool bar's glyphs and separator line; Save and Undo start disabled.
-void DressToolBar(Ui::TForm1& form) {
-    form.SpeedButton1->setIcon(Glyph(":/open.xpm"));
-    form.SpeedButton2->setIcon(Glyph(":/save.xpm"));
-    form.SpeedButton4->setIcon(Glyph(":/undo.xpm"));
-    form.SpeedButton3->setIcon(Glyph(":/exit.xpm"));
-    form.Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
-    form.SpeedButton2->setEnabled(false);
-    form.SpeedButton4->setEnabled(false);
+void DressToolBar(Ui::TForm1& Form) {
+    Form.SpeedButton1->setIcon(Glyph(":/open.xpm"));
+    Form.SpeedButton2->setIcon(Glyph(":/save.xpm"));
+    Form.SpeedButton4->setIcon(Glyph(":/undo.xpm"));
+    Form.SpeedButton3->setIcon(Glyph(":/exit.xpm"));
+    Form.Bevel1->setStyleSheet("QFrame#Bevel1 { border: none; border-right: 2px groove palette(mid); }");
+    Form.SpeedButton2->setEnabled(false);
+    Form.SpeedButton4->setEnabled(false);
 }
 
-void PaintBackgrounds(Ui::TForm1& form) {
-    GiveBackground(form.Label1, MedGray);
-    GiveBackground(form.Label2, MedGray);
-    GiveBackground(form.ScrollBox1->viewport(), ScrollBoxGrey);
+void PaintBackgrounds(Ui::TForm1& Form) {
+    GiveBackground(Form.Label1, MedGray);
+    GiveBackground(Form.Label2, MedGray);
+    GiveBackground(Form.ScrollBox1->viewport(), ScrollBoxGrey);
 }
 
 } // namespace
@@ -78,13 +78,13 @@ void TForm1::FormCreate() {
     Label2->setText(QString::number(UpDown2->Position()));
     setWindowTitle(App.Title);
     Image1->SetBitmap(&Doc.WorkingPictureForView());
-    Doc.SetChangeNotice([this](const PictureChange& change) { PictureWritten(change); });
+    Doc.SetChangeNotice([this](const PictureChange& Change) { PictureWritten(Change); });
     // Qt paints every widget double-buffered: nothing to switch on for ScrollBox1.
     Image1->SetAutoSize(true);
     Image1->move(0, 0);
     MeasureFrame();
     setAcceptDrops(true);
-    App.SetMessageHook([this](QKeyEvent& key) { AppMessage(key); });
+    App.SetMessageHook([this](QKeyEvent& Key) { AppMessage(Key); });
     std::string first = App.ParamStr(1);
     if (!first.empty())
         App.Guarded([&] { OpenPicture(first); });
@@ -113,18 +113,18 @@ void TForm1::CloseOnRequest() {
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TForm1::closeEvent(QCloseEvent* Event) {
     FormClose();
-    event->accept();
+    Event->accept();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+void TForm1::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
     Geometry.Shown(CentreAtFirstShow);
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void TForm1::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
     LayOutControls();
 }
 

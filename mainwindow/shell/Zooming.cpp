@@ -8,8 +8,8 @@
 namespace {
 
 // "25 %", "6.25 %", "150 %".
-QString StepText(ViewScale scale) {
-    const double percent = 100.0 * scale.Num / scale.Den;
+QString StepText(ViewScale Scale) {
+    const double percent = 100.0 * Scale.Num / Scale.Den;
     return (percent >= 100 ? QString::number(static_cast<int>(percent)) : QString::number(percent, 'g', 3)) + " %";
 }
 

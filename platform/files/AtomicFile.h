@@ -45,24 +45,24 @@ class AtomicFile : public ByteSink {
     // device or a socket, the system's text when the file may not be
     // written or no file can be made in its folder (unless it is written in
     // place).
-    explicit AtomicFile(const std::string& target);
+    explicit AtomicFile(const std::string& Target);
     ~AtomicFile() override = default;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Throws FileError "Stream write error" when not every byte was written.
-    void Write(const void* data, std::size_t size) override;
+    void Write(const void* Data, std::size_t Size) override;
     // Throws FileError "Stream write error" when the sync, close, rename or
     // (in place) a write fails, or when the file was committed before.
     void Commit();
 
   private:
-    void OpenInPlace(const std::string& target);
+    void OpenInPlace(const std::string& Target);
     void CommitInPlace();
 
     // The file the links lead to: the one the rename replaces.
-    std::string finalPath;
-    bool replacing = false;
+    std::string FinalPath;
+    bool Replacing = false;
     std::optional<TemporaryFile> Temporary;
     // In place: the target, open for writing, and the bytes it is to hold.
     FileDescriptor InPlace;

@@ -6,5 +6,5 @@
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
-    virtual void Write(const void* data, std::size_t size) = 0;
+    virtual void Write(const void* Data, std::size_t Size) = 0;
 };

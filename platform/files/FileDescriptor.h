@@ -10,29 +10,29 @@ class FileDescriptor {
   public:
     FileDescriptor() = default;
     // Takes over descriptor, which may be -1 (a failed open).
-    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    explicit FileDescriptor(int Descriptor) : Fd(Descriptor) {}
     ~FileDescriptor() { Close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
+    FileDescriptor(FileDescriptor&& Other) noexcept : Fd(std::exchange(Other.Fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& Other) noexcept {
+        if (this != &Other) {
             Close();
-            fd = std::exchange(other.fd, -1);
+            Fd = std::exchange(Other.Fd, -1);
         }
         return *this;
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-    int Get() const { return fd; }
-    bool Valid() const { return fd >= 0; }
+    int Get() const { return Fd; }
+    bool Valid() const { return Fd >= 0; }
     // Closes the descriptor now. False when the system's close failed, which
     // for a file just written means its last bytes may not have arrived;
     // true when there was nothing to close.
     bool Close() {
-        const int closing = std::exchange(fd, -1);
+        const int closing = std::exchange(Fd, -1);
         return closing < 0 || ::close(closing) == 0;
     }
 
   private:
-    int fd = -1;
+    int Fd = -1;
 };

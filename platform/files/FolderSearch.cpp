@@ -2,9 +2,9 @@
 
 #include <dirent.h>
 
-std::vector<std::string> SearchFolder(const std::string& folderPath) {
+std::vector<std::string> SearchFolder(const std::string& FolderPath) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folderPath.empty() ? "." : folderPath.c_str());
+    DIR* dir = opendir(FolderPath.empty() ? "." : FolderPath.c_str());
     if (!dir)
         return names;
     while (dirent* entry = readdir(dir))

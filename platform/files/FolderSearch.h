@@ -7,4 +7,4 @@
 // included), in the order the file system returns them. folderPath is a folder
 // name ending with its separator, or empty for the current folder. A folder
 // that cannot be searched gives an empty list.
-std::vector<std::string> SearchFolder(const std::string& folderPath);
+std::vector<std::string> SearchFolder(const std::string& FolderPath);

@@ -8,4 +8,4 @@
 // URL in any case whose authority is empty, "localhost" or thisHost (letter
 // case aside), its path percent-decoded to bytes whatever their encoding, as
 // Linux file names are bytes. Empty when the list names no local file.
-std::string FirstLocalFile(std::string_view uriList, std::string_view thisHost);
+std::string FirstLocalFile(std::string_view UriList, std::string_view ThisHost);

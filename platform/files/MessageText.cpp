@@ -1,7 +1,7 @@
 #include "files/MessageText.h"
 
-std::string WithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
+std::string WithFullStop(std::string Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        Message += '.';
+    return Message;
 }

@@ -15,16 +15,16 @@ namespace {
 
 // 0 when fd is open on a regular file, whose reads then block again as
 // usual; otherwise why it cannot be read as one.
-int RequireRegular(int fd) {
+int RequireRegular(int Fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0)
+    if (fstat(Fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (!S_ISREG(st.st_mode))
         return NotRegularFile;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = fcntl(Fd, F_GETFL);
+    if (flags < 0 || fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return errno;
     return 0;
 }
@@ -33,38 +33,38 @@ int RequireRegular(int fd) {
 
 // Opened without waiting for a writer (FIFO) or a device; the descriptor is
 // kept only for a regular file.
-FileDescriptor OpenRegularFile(const std::string& path, int& reason) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+FileDescriptor OpenRegularFile(const std::string& Path, int& Reason) {
+    FileDescriptor file(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.Valid()) {
-        reason = errno;
+        Reason = errno;
         return file;
     }
-    reason = RequireRegular(file.Get());
-    return reason == 0 ? std::move(file) : FileDescriptor();
+    Reason = RequireRegular(file.Get());
+    return Reason == 0 ? std::move(file) : FileDescriptor();
 }
 
-std::string ReadFailureText(int reason) {
-    return reason == NotRegularFile ? "Not a regular file" : std::strerror(reason);
+std::string ReadFailureText(int Reason) {
+    return Reason == NotRegularFile ? "Not a regular file" : std::strerror(Reason);
 }
 
-std::string CannotOpenMessage(const std::string& path, int reason) {
+std::string CannotOpenMessage(const std::string& Path, int Reason) {
     std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    return "Cannot open file \"" + (ec ? path : abs.string()) + "\". " + ReadFailureText(reason);
+    std::filesystem::path abs = std::filesystem::absolute(Path, ec);
+    return "Cannot open file \"" + (ec ? Path : abs.string()) + "\". " + ReadFailureText(Reason);
 }
 
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+int ReadRegularFile(const std::string& Path, std::vector<std::uint8_t>& Bytes, std::size_t MaxBytes) {
     int reason = 0;
-    const FileDescriptor file = OpenRegularFile(path, reason);
+    const FileDescriptor file = OpenRegularFile(Path, reason);
     if (!file.Valid())
         return reason;
     struct stat st {};
-    bytes.clear();
+    Bytes.clear();
     if (fstat(file.Get(), &st) == 0 && st.st_size > 0)
-        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+        Bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), MaxBytes));
     std::uint8_t chunk[1 << 16];
-    while (bytes.size() < maxBytes) {
-        ssize_t n = ::read(file.Get(), chunk, std::min(sizeof chunk, maxBytes - bytes.size()));
+    while (Bytes.size() < MaxBytes) {
+        ssize_t n = ::read(file.Get(), chunk, std::min(sizeof chunk, MaxBytes - Bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -73,7 +73,7 @@ int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes, s
         }
         if (n == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        Bytes.insert(Bytes.end(), chunk, chunk + n);
     }
     return reason;
 }

@@ -16,20 +16,20 @@
 inline constexpr int NotRegularFile = -1;
 
 // "Not a regular file" for NotRegularFile, the system's text for an errno.
-std::string ReadFailureText(int reason);
+std::string ReadFailureText(int Reason);
 
 // "Cannot open file "<absolute path>". <ReadFailureText(reason)>".
-std::string CannotOpenMessage(const std::string& path, int reason);
+std::string CannotOpenMessage(const std::string& Path, int Reason);
 
 // Opens the regular file at path (links followed) for reading, without
 // waiting for a writer or a device: the descriptor, its reads blocking as
 // usual; none for anything else, with reason set as ReadRegularFile returns
 // it.
-FileDescriptor OpenRegularFile(const std::string& path, int& reason);
+FileDescriptor OpenRegularFile(const std::string& Path, int& Reason);
 
 // Reads the regular file at path (links followed) into bytes: all of it, or
 // its first maxBytes bytes. Returns 0, or the reason it could not: the errno
 // of the open or a read, EISDIR for a folder, NotRegularFile for anything
 // else that is not a regular file. On failure bytes holds nothing useful.
-int ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                    std::size_t maxBytes = static_cast<std::size_t>(-1));
+int ReadRegularFile(const std::string& Path, std::vector<std::uint8_t>& Bytes,
+                    std::size_t MaxBytes = static_cast<std::size_t>(-1));

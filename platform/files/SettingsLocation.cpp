@@ -9,40 +9,40 @@ namespace {
 
 // Whether anything stands under path: lstat, so a link counts wherever it
 // points.
-bool Stands(const std::string& path) {
+bool Stands(const std::string& Path) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    return ::lstat(Path.c_str(), &status) == 0;
 }
 
 } // namespace
 
-std::string ConfigHome(const char* xdgConfigHome, const char* home) {
-    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
-        return xdgConfigHome;
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.config";
+std::string ConfigHome(const char* XdgConfigHome, const char* Home) {
+    if (XdgConfigHome != nullptr && XdgConfigHome[0] == '/')
+        return XdgConfigHome;
+    if (Home != nullptr && Home[0] == '/')
+        return std::string(Home) + "/.config";
     return std::string();
 }
 
-bool IsInstalled(const std::string& executablePath, const std::string& installMarker) {
-    const std::string folder = ExtractFilePath(executablePath);
-    const std::string mark = (folder.empty() ? std::string("./") : folder) + installMarker;
+bool IsInstalled(const std::string& ExecutablePath, const std::string& InstallMarker) {
+    const std::string folder = ExtractFilePath(ExecutablePath);
+    const std::string mark = (folder.empty() ? std::string("./") : folder) + InstallMarker;
     struct stat status {};
     return ::stat(mark.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-SettingsFiles LocateSettings(const std::string& executablePath, bool installed, const std::string& configHome,
-                             const std::string& applicationId) {
-    const std::string beside = IniFileName(executablePath);
-    if (!installed)
+SettingsFiles LocateSettings(const std::string& ExecutablePath, bool Installed, const std::string& ConfigHome,
+                             const std::string& ApplicationId) {
+    const std::string beside = IniFileName(ExecutablePath);
+    if (!Installed)
         return {beside, beside};
-    if (configHome.empty())
+    if (ConfigHome.empty())
         return {beside, std::string()};
-    const std::string own = configHome + "/" + applicationId + "/" + ExtractFileName(beside);
+    const std::string own = ConfigHome + "/" + ApplicationId + "/" + ExtractFileName(beside);
     return {Stands(own) ? own : beside, own};
 }
 
-void CreateParentFolders(const std::string& file) {
-    for (std::size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
-        ::mkdir(file.substr(0, slash).c_str(), 0700);
+void CreateParentFolders(const std::string& File) {
+    for (std::size_t slash = File.find('/', 1); slash != std::string::npos; slash = File.find('/', slash + 1))
+        ::mkdir(File.substr(0, slash).c_str(), 0700);
 }

@@ -6,14 +6,14 @@
 // $XDG_CONFIG_HOME, or null) when it is an absolute path, otherwise home
 // (the value of $HOME, or null) with "/.config" appended, as the XDG base
 // directory rules say; empty when neither gives an absolute path.
-std::string ConfigHome(const char* xdgConfigHome, const char* home);
+std::string ConfigHome(const char* XdgConfigHome, const char* Home);
 
 // Whether the executable at executablePath is installed: the install step
 // leaves a regular file (or a link to one) at installMarker, a path taken
 // from the executable's folder ("../share/tool/installed"). The path is
 // resolved by the file system, so executablePath must name the executable
 // itself, its links resolved, as the system reports it.
-bool IsInstalled(const std::string& executablePath, const std::string& installMarker);
+bool IsInstalled(const std::string& ExecutablePath, const std::string& InstallMarker);
 
 // The file the settings are read from at start, and the one the close
 // writes them to.
@@ -33,10 +33,10 @@ struct SettingsFiles {
 // stands under the user's name (so settings kept there by an earlier
 // version carry over). With an empty configHome an installed program reads
 // the file beside it and writes nothing.
-SettingsFiles LocateSettings(const std::string& executablePath, bool installed, const std::string& configHome,
-                             const std::string& applicationId);
+SettingsFiles LocateSettings(const std::string& ExecutablePath, bool Installed, const std::string& ConfigHome,
+                             const std::string& ApplicationId);
 
 // Creates the missing folders on the way to file, each with mode 0700 (the
 // XDG rule for a configuration folder). Folders that cannot be created are
 // left to the write of the file to report.
-void CreateParentFolders(const std::string& file);
+void CreateParentFolders(const std::string& File);

@@ -23,19 +23,19 @@ std::atomic<bool> ending{false};
 // Removes every registered file and ends the program by signal's default
 // action, which the handler's return delivers (the signal is blocked until
 // then). Only async-signal-safe calls.
-void EndBySignal(int signal) {
+void EndBySignal(int Signal) {
     ending.store(true);
     for (std::atomic<const char*>& slot : registered)
         if (const char* path = slot.load())
             ::unlink(path);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+    ::signal(Signal, SIG_DFL);
+    ::raise(Signal);
 }
 
-extern "C" void OnEndingSignal(int signal) {
+extern "C" void OnEndingSignal(int Signal) {
     const int savedErrno = errno;
     if (deferrals.load() > 0) {
-        pendingSignal.store(signal);
+        pendingSignal.store(Signal);
         // The last deferral may have gone since: then whoever takes the
         // pending signal back first delivers it.
         if (deferrals.load() > 0 || pendingSignal.exchange(0) == 0) {
@@ -43,14 +43,14 @@ extern "C" void OnEndingSignal(int signal) {
             return;
         }
     }
-    EndBySignal(signal);
+    EndBySignal(Signal);
     errno = savedErrno;
 }
 
 // True when signal is set to be ignored (inherited through exec).
-bool Ignored(int signal) {
+bool Ignored(int Signal) {
     struct sigaction old {};
-    return ::sigaction(signal, nullptr, &old) != 0 || ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN);
+    return ::sigaction(Signal, nullptr, &old) != 0 || ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN);
 }
 
 } // namespace

@@ -21,27 +21,27 @@
 class TIniFile {
   public:
     // The file need not exist; it is created by the first write.
-    explicit TIniFile(std::string path);
+    explicit TIniFile(std::string Path);
 
     // The key's value, or def when the key is absent. A file that is missing or
     // cannot be read counts as empty.
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    std::string ReadString(const std::string& Section, const std::string& Key, const std::string& Def) const;
 
     // The value as a 32-bit signed integer: decimal, or hexadecimal after "$",
     // "x" or "0x" (either case of x), with an optional sign before the prefix.
     // def when the value is absent, empty, not such a number, or outside the
     // range -2147483648 to 2147483647 (a hexadecimal value included).
-    int ReadInteger(const std::string& section, const std::string& key, int def) const;
+    int ReadInteger(const std::string& Section, const std::string& Key, int Def) const;
 
     // The value read as an integer, with def counted as 1 or 0; non-zero is true.
-    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    bool ReadBool(const std::string& Section, const std::string& Key, bool Def) const;
 
     // Sets the key to value where it stands; a missing key is added after the
     // last key of its section, a missing section at the end of the file.
     // Names and value must not hold line breaks, nor the key an "=".
     // Throws FileError when the file cannot be read or replaced; the file is then
     // left as it was.
-    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteString(const std::string& Section, const std::string& Key, const std::string& Value);
 
     struct Entry {
         std::string Section;
@@ -50,18 +50,18 @@ class TIniFile {
     };
     // Sets every key in turn as WriteString does, then replaces the file
     // once: either every value is written or, on an error, none.
-    void WriteStrings(const std::vector<Entry>& entries);
+    void WriteStrings(const std::vector<Entry>& Entries);
 
     // Writes the value as decimal text, with a leading "-" when negative.
-    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void WriteInteger(const std::string& Section, const std::string& Key, int Value);
 
     // Writes "1" for true and "0" for false.
-    void WriteBool(const std::string& section, const std::string& key, bool value);
+    void WriteBool(const std::string& Section, const std::string& Key, bool Value);
 
   private:
-    std::string path;
+    std::string Path;
 };
 
 // The settings file of a program: its executable's path with the extension of
 // the file name replaced by ".ini", or ".ini" appended when the name has none.
-std::string IniFileName(const std::string& executablePath);
+std::string IniFileName(const std::string& ExecutablePath);

@@ -17,26 +17,26 @@ constexpr int NameAttempts = 100;
 
 // A name that no file of folder is likely to bear: ".quilto-" and six
 // letters or digits drawn at random.
-std::string CandidateName(const std::string& folder) {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+std::string CandidateName(const std::string& Folder) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
-    std::string name = folder + ".quilto-";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string name = Folder + ".quilto-";
     for (int i = 0; i < 6; ++i)
-        name += Letters[pick(random)];
+        name += letters[pick(random)];
     return name;
 }
 
-std::string ProcPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+std::string ProcPath(int Fd) {
+    return "/proc/self/fd/" + std::to_string(Fd);
 }
 
 // Whether /proc leads to fd's own file, the only way an unprivileged process
 // has to give an unnamed file a name.
-bool ReachableThroughProc(int fd) {
+bool ReachableThroughProc(int Fd) {
     struct stat own {};
     struct stat linked {};
-    return ::fstat(fd, &own) == 0 && ::stat(ProcPath(fd).c_str(), &linked) == 0 && own.st_dev == linked.st_dev &&
+    return ::fstat(Fd, &own) == 0 && ::stat(ProcPath(Fd).c_str(), &linked) == 0 && own.st_dev == linked.st_dev &&
            own.st_ino == linked.st_ino;
 }
 

@@ -33,108 +33,108 @@ constexpr std::size_t RowBlockBytes = std::size_t{1} << 18;
 // One masked colour channel, scaled to 8 bits by rounding v * 255 / max.
 class MaskChannel {
   public:
-    explicit MaskChannel(std::uint32_t channelMask) : mask(channelMask) {
-        if (mask == 0)
+    explicit MaskChannel(std::uint32_t ChannelMask) : Mask(ChannelMask) {
+        if (Mask == 0)
             return;
-        shift = std::countr_zero(mask);
-        max = mask >> shift;
-        if ((max & (max + 1)) != 0)
+        Shift = std::countr_zero(Mask);
+        Max = Mask >> Shift;
+        if ((Max & (Max + 1)) != 0)
             Fail(NotBitmap); // the bits of a mask must be contiguous
-        if (max <= 255)
-            for (std::uint32_t v = 0; v <= max; ++v)
-                table[v] = static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+        if (Max <= 255)
+            for (std::uint32_t v = 0; v <= Max; ++v)
+                Table[v] = static_cast<std::uint8_t>((v * 255 + Max / 2) / Max);
     }
 
-    std::uint8_t operator()(std::uint32_t pixel) const {
-        const std::uint32_t v = (pixel & mask) >> shift;
-        if (max <= 255)
-            return table[v];
-        return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max / 2) / max);
+    std::uint8_t operator()(std::uint32_t Pixel) const {
+        const std::uint32_t v = (Pixel & Mask) >> Shift;
+        if (Max <= 255)
+            return Table[v];
+        return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + Max / 2) / Max);
     }
 
   private:
-    std::uint32_t mask;
-    int shift = 0;
-    std::uint32_t max = 0;
-    std::array<std::uint8_t, 256> table{};
+    std::uint32_t Mask;
+    int Shift = 0;
+    std::uint32_t Max = 0;
+    std::array<std::uint8_t, 256> Table{};
 };
 
 struct Masks {
-    MaskChannel red, green, blue;
+    MaskChannel Red, Green, Blue;
 };
 
 // Everything a row of uncompressed pixels needs to become 32 bits.
 struct RowFormat {
-    int width;
-    std::uint32_t bits;
-    const std::vector<Colour>* table;
-    const Masks* masks; // nullptr: the depth's fixed layout
+    int Width;
+    std::uint32_t Bits;
+    const std::vector<Colour>* Table;
+    const Masks* ChannelMasks; // nullptr: the depth's fixed layout
 };
 
-template <unsigned Bits> void TableRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) {
+template <unsigned Bits> void TableRow(const std::uint8_t* Src, std::uint8_t* Dst, const RowFormat& F) {
     constexpr unsigned perByte = 8 / Bits;
     constexpr unsigned valueMask = (1u << Bits) - 1;
-    const Colour* table = f.table->data();
-    const std::size_t count = f.table->size();
-    for (int x = 0; x < f.width; ++x) {
+    const Colour* table = F.Table->data();
+    const std::size_t count = F.Table->size();
+    for (int x = 0; x < F.Width; ++x) {
         const unsigned shift = 8 - Bits * (x % perByte + 1);
-        const unsigned index = (src[x / perByte] >> shift) & valueMask;
+        const unsigned index = (Src[x / perByte] >> shift) & valueMask;
         if (index >= count)
             Fail(IndexBeyondTable);
-        std::memcpy(dst + 4 * static_cast<std::size_t>(x), table[index].data(), 4);
+        std::memcpy(Dst + 4 * static_cast<std::size_t>(x), table[index].data(), 4);
     }
 }
 
-template <unsigned Bytes> void MaskedRow(const std::uint8_t* src, std::uint8_t* dst, const Masks& m, int width) {
-    for (int x = 0; x < width; ++x, src += Bytes, dst += 4) {
-        const std::uint32_t pixel = Bytes == 2 ? Le16(src) : Le32(src);
-        dst[0] = m.blue(pixel);
-        dst[1] = m.green(pixel);
-        dst[2] = m.red(pixel);
-        dst[3] = 0;
+template <unsigned Bytes> void MaskedRow(const std::uint8_t* Src, std::uint8_t* Dst, const Masks& M, int Width) {
+    for (int x = 0; x < Width; ++x, Src += Bytes, Dst += 4) {
+        const std::uint32_t pixel = Bytes == 2 ? Le16(Src) : Le32(Src);
+        Dst[0] = M.Blue(pixel);
+        Dst[1] = M.Green(pixel);
+        Dst[2] = M.Red(pixel);
+        Dst[3] = 0;
     }
 }
 
-void TrueColourRow(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    for (int x = 0; x < width; ++x, src += 3, dst += 4) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        dst[3] = 0;
+void TrueColourRow(const std::uint8_t* Src, std::uint8_t* Dst, int Width) {
+    for (int x = 0; x < Width; ++x, Src += 3, Dst += 4) {
+        Dst[0] = Src[0];
+        Dst[1] = Src[1];
+        Dst[2] = Src[2];
+        Dst[3] = 0;
     }
 }
 
-void ConvertRow(const std::uint8_t* src, std::uint8_t* dst, const RowFormat& f) {
-    switch (f.bits) {
+void ConvertRow(const std::uint8_t* Src, std::uint8_t* Dst, const RowFormat& F) {
+    switch (F.Bits) {
     case 1:
-        return TableRow<1>(src, dst, f);
+        return TableRow<1>(Src, Dst, F);
     case 4:
-        return TableRow<4>(src, dst, f);
+        return TableRow<4>(Src, Dst, F);
     case 8:
-        return TableRow<8>(src, dst, f);
+        return TableRow<8>(Src, Dst, F);
     case 16:
-        return MaskedRow<2>(src, dst, *f.masks, f.width);
+        return MaskedRow<2>(Src, Dst, *F.ChannelMasks, F.Width);
     case 24:
-        return TrueColourRow(src, dst, f.width);
+        return TrueColourRow(Src, Dst, F.Width);
     default:
-        if (f.masks)
-            return MaskedRow<4>(src, dst, *f.masks, f.width);
-        std::memcpy(dst, src, 4 * static_cast<std::size_t>(f.width));
+        if (F.ChannelMasks)
+            return MaskedRow<4>(Src, Dst, *F.ChannelMasks, F.Width);
+        std::memcpy(Dst, Src, 4 * static_cast<std::size_t>(F.Width));
     }
 }
 
 // Reads the rows from Source, which stands at the pixels, in blocks of
 // whole rows. A file of known size must hold every row before the picture is
 // allocated; a stream that ends early is cut short when it does.
-TBitmap DecodeRows(PictureSource& Source, const Header& hd, const RowFormat& f) {
-    const std::size_t rows = static_cast<std::size_t>(hd.height < 0 ? -hd.height : hd.height);
+TBitmap DecodeRows(PictureSource& Source, const Header& Hd, const RowFormat& F) {
+    const std::size_t rows = static_cast<std::size_t>(Hd.Height < 0 ? -Hd.Height : Hd.Height);
     // width * bits stays below 2^33 after the pixel limit; rows are padded to 4 bytes.
-    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(f.width) * f.bits + 31) / 32 * 4;
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(F.Width) * F.Bits + 31) / 32 * 4;
     const std::optional<std::uint64_t> size = Source.Size();
     if (size && rowBytes > (*size - std::min(*size, Source.Position())) / rows)
         Fail(PixelsCutShort);
     const auto stride = static_cast<std::size_t>(rowBytes);
-    TBitmap picture(f.width, static_cast<int>(rows));
+    TBitmap picture(F.Width, static_cast<int>(rows));
     const std::size_t blockRows = std::min(rows, std::max<std::size_t>(1, RowBlockBytes / stride));
     // Not cleared: a row wider than a block from a stream cut short costs
     // only the pages its bytes reach.
@@ -144,8 +144,8 @@ TBitmap DecodeRows(PictureSource& Source, const Header& hd, const RowFormat& f) 
         if (Source.Read(block.get(), count * stride) < count * stride)
             Fail(PixelsCutShort);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t y = hd.height < 0 ? r + i : rows - 1 - (r + i);
-            ConvertRow(block.get() + i * stride, picture.ScanLine(static_cast<int>(y)), f);
+            const std::size_t y = Hd.Height < 0 ? r + i : rows - 1 - (r + i);
+            ConvertRow(block.get() + i * stride, picture.ScanLine(static_cast<int>(y)), F);
         }
     }
     return picture;
@@ -159,72 +159,72 @@ TBitmap DecodeRows(PictureSource& Source, const Header& hd, const RowFormat& f) 
 // move above it or past a row's padding, is refused.
 class RleCanvas {
   public:
-    RleCanvas(TBitmap& target, const std::vector<Colour>& colourTable)
-        : picture(target), table(colourTable), bits(target.ScanLine(0)), Columns(target.Width()) {
-        if (table[0] == Colour{})
+    RleCanvas(TBitmap& Target, const std::vector<Colour>& ColourTable)
+        : Picture(Target), Table(ColourTable), Bits(Target.ScanLine(0)), Columns(Target.Width()) {
+        if (Table[0] == Colour{})
             return;
-        const std::size_t pixels = static_cast<std::size_t>(picture.Width()) * picture.Height();
+        const std::size_t pixels = static_cast<std::size_t>(Picture.Width()) * Picture.Height();
         for (std::size_t i = 0; i < pixels; ++i)
-            std::memcpy(bits + 4 * i, table[0].data(), 4);
+            std::memcpy(Bits + 4 * i, Table[0].data(), 4);
     }
 
     // Rows are padded to 4 bytes: to a multiple of PixelsPerFourBytes
     // columns (8 in RLE4, 4 in RLE8).
     void PadRows(int PixelsPerFourBytes) {
-        Columns = (picture.Width() + PixelsPerFourBytes - 1) / PixelsPerFourBytes * PixelsPerFourBytes;
+        Columns = (Picture.Width() + PixelsPerFourBytes - 1) / PixelsPerFourBytes * PixelsPerFourBytes;
     }
 
     // A run of Count pixels from the current column on; IndexAt(i) is the
     // colour index of pixel i. Indices of dropped pixels are not looked at.
     template <class IndexFunction> void Run(unsigned Count, IndexFunction IndexAt) {
-        if (y >= picture.Height())
+        if (Y >= Picture.Height())
             Fail(RunPastPicture);
-        const int first = std::min(x, picture.Width());
-        const int inside = std::min(static_cast<int>(Count), picture.Width() - first);
-        const std::size_t row = static_cast<std::size_t>(picture.Height() - 1 - y);
-        std::uint8_t* out = bits + row * picture.RowBytes() + 4 * static_cast<std::size_t>(first);
+        const int first = std::min(X, Picture.Width());
+        const int inside = std::min(static_cast<int>(Count), Picture.Width() - first);
+        const std::size_t row = static_cast<std::size_t>(Picture.Height() - 1 - Y);
+        std::uint8_t* out = Bits + row * Picture.RowBytes() + 4 * static_cast<std::size_t>(first);
         for (int i = 0; i < inside; ++i, out += 4) {
             const unsigned index = IndexAt(static_cast<unsigned>(i));
-            if (index >= table.size())
+            if (index >= Table.size())
                 Fail(IndexBeyondTable);
-            std::memcpy(out, table[index].data(), 4);
+            std::memcpy(out, Table[index].data(), 4);
         }
-        x = std::min(x + static_cast<int>(Count), Columns);
+        X = std::min(X + static_cast<int>(Count), Columns);
     }
 
     void EndLine() {
-        if (y >= picture.Height())
+        if (Y >= Picture.Height())
             Fail(RunPastPicture);
-        x = 0;
-        ++y;
+        X = 0;
+        ++Y;
     }
 
-    void Move(unsigned dx, unsigned dy) {
-        if (dx > static_cast<unsigned>(Columns - x) || dy > static_cast<unsigned>(picture.Height() - y))
+    void Move(unsigned Dx, unsigned Dy) {
+        if (Dx > static_cast<unsigned>(Columns - X) || Dy > static_cast<unsigned>(Picture.Height() - Y))
             Fail(RunPastPicture);
-        x += static_cast<int>(dx);
-        y += static_cast<int>(dy);
+        X += static_cast<int>(Dx);
+        Y += static_cast<int>(Dy);
     }
 
     // Whether every pixel of the top row has been passed: by a run or move
     // to its right edge, or by an end of line or a move above it.
-    bool Complete() const { return y >= picture.Height() || (y == picture.Height() - 1 && x >= picture.Width()); }
+    bool Complete() const { return Y >= Picture.Height() || (Y == Picture.Height() - 1 && X >= Picture.Width()); }
 
   private:
-    TBitmap& picture;
-    const std::vector<Colour>& table;
-    std::uint8_t* bits;
+    TBitmap& Picture;
+    const std::vector<Colour>& Table;
+    std::uint8_t* Bits;
     int Columns; // of a row with its padding
-    int x = 0;
-    int y = 0; // rows from the bottom, as RLE data counts them
+    int X = 0;
+    int Y = 0; // rows from the bottom, as RLE data counts them
 };
 
 // Pixel i of pixels packed as in RLE4 or RLE8: a byte, or a nibble with the
 // high one first.
-unsigned RlePixel(const std::uint8_t* packed, unsigned i, bool rle4) {
-    if (!rle4)
-        return packed[i];
-    return i % 2 == 0 ? packed[i / 2] >> 4 : packed[i / 2] & 0x0F;
+unsigned RlePixel(const std::uint8_t* Packed, unsigned I, bool Rle4) {
+    if (!Rle4)
+        return Packed[I];
+    return I % 2 == 0 ? Packed[I / 2] >> 4 : Packed[I / 2] & 0x0F;
 }
 
 // Whether the data ends before the Need bytes that the next code takes from
@@ -239,35 +239,35 @@ bool RleDataEnds(const std::uint8_t* At, const std::uint8_t* End, std::size_t Ne
     return true;
 }
 
-void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCanvas& canvas) {
-    canvas.PadRows(rle4 ? 8 : 4);
+void DecodeRle(const std::uint8_t* At, const std::uint8_t* End, bool Rle4, RleCanvas& Canvas) {
+    Canvas.PadRows(Rle4 ? 8 : 4);
     for (;;) {
-        if (RleDataEnds(p, end, 2, canvas))
+        if (RleDataEnds(At, End, 2, Canvas))
             return;
-        const unsigned count = p[0];
-        const unsigned code = p[1];
-        p += 2;
+        const unsigned count = At[0];
+        const unsigned code = At[1];
+        At += 2;
         if (count > 0) {
             // An encoded run repeats one byte: in RLE4 its two nibbles alternate.
-            const unsigned even = rle4 ? code >> 4 : code;
-            const unsigned odd = rle4 ? code & 0x0F : code;
-            canvas.Run(count, [=](unsigned Pixel) { return Pixel % 2 == 0 ? even : odd; });
+            const unsigned even = Rle4 ? code >> 4 : code;
+            const unsigned odd = Rle4 ? code & 0x0F : code;
+            Canvas.Run(count, [=](unsigned Pixel) { return Pixel % 2 == 0 ? even : odd; });
         } else if (code == 0) {
-            canvas.EndLine();
+            Canvas.EndLine();
         } else if (code == 1) {
             return;
         } else if (code == 2) {
-            if (RleDataEnds(p, end, 2, canvas))
+            if (RleDataEnds(At, End, 2, Canvas))
                 return;
-            canvas.Move(p[0], p[1]);
-            p += 2;
+            Canvas.Move(At[0], At[1]);
+            At += 2;
         } else {
-            const unsigned bytes = rle4 ? (code + 1) / 2 : code;
+            const unsigned bytes = Rle4 ? (code + 1) / 2 : code;
             const unsigned padded = bytes + bytes % 2; // absolute runs keep 16-bit alignment
-            if (RleDataEnds(p, end, padded, canvas))
+            if (RleDataEnds(At, End, padded, Canvas))
                 return;
-            canvas.Run(code, [=](unsigned Pixel) { return RlePixel(p, Pixel, rle4); });
-            p += padded;
+            Canvas.Run(code, [=](unsigned Pixel) { return RlePixel(At, Pixel, Rle4); });
+            At += padded;
         }
     }
 }
@@ -276,7 +276,7 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool rle4, RleCan
 // one pixel costs four, the dearest way to reach it), 512 more a row (its
 // end, runs past its edge), two for the end of the bitmap.
 std::uint64_t MaxRunBytes(const Header& Claims) {
-    const auto width = static_cast<std::uint64_t>(Claims.width), height = static_cast<std::uint64_t>(Claims.height);
+    const auto width = static_cast<std::uint64_t>(Claims.Width), height = static_cast<std::uint64_t>(Claims.Height);
     return (4 * width + 512) * height + 2;
 }
 
@@ -301,21 +301,21 @@ std::vector<std::uint8_t> ReadRuns(PictureSource& Source, const Header& Claims) 
     return runs;
 }
 
-TBitmap DecodePixels(PictureSource& Source, const Header& hd) {
-    const std::vector<Colour> table = bmp::ReadColourTable(Source, hd);
-    if (hd.compression == BiRle8 || hd.compression == BiRle4) {
-        const std::vector<std::uint8_t> runs = ReadRuns(Source, hd);
-        TBitmap picture(static_cast<int>(hd.width), static_cast<int>(hd.height));
+TBitmap DecodePixels(PictureSource& Source, const Header& Hd) {
+    const std::vector<Colour> table = bmp::ReadColourTable(Source, Hd);
+    if (Hd.Compression == BiRle8 || Hd.Compression == BiRle4) {
+        const std::vector<std::uint8_t> runs = ReadRuns(Source, Hd);
+        TBitmap picture(static_cast<int>(Hd.Width), static_cast<int>(Hd.Height));
         RleCanvas canvas(picture, table);
-        DecodeRle(runs.data(), runs.data() + runs.size(), hd.compression == BiRle4, canvas);
+        DecodeRle(runs.data(), runs.data() + runs.size(), Hd.Compression == BiRle4, canvas);
         return picture;
     }
     const std::array<std::uint32_t, 3> defaultMasks = {0x7C00, 0x03E0, 0x001F}; // 5-5-5
-    const std::array<std::uint32_t, 3>& m = hd.hasMasks ? hd.masks : defaultMasks;
+    const std::array<std::uint32_t, 3>& m = Hd.HasMasks ? Hd.Masks : defaultMasks;
     const Masks masks{MaskChannel(m[0]), MaskChannel(m[1]), MaskChannel(m[2])};
-    const bool masked = hd.hasMasks || hd.bits == 16;
-    const RowFormat format{static_cast<int>(hd.width), hd.bits, &table, masked ? &masks : nullptr};
-    return DecodeRows(Source, hd, format);
+    const bool masked = Hd.HasMasks || Hd.Bits == 16;
+    const RowFormat format{static_cast<int>(Hd.Width), Hd.Bits, &table, masked ? &masks : nullptr};
+    return DecodeRows(Source, Hd, format);
 }
 
 } // namespace
@@ -328,11 +328,11 @@ TBitmap DecodeBmp(PictureSource& Source) {
     return DecodePixels(Source, hd);
 }
 
-TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
-    MemorySource source(data, size);
+TBitmap DecodeBmp(const std::uint8_t* Data, std::size_t Size) {
+    MemorySource source(Data, Size);
     return DecodeBmp(source);
 }
 
 void TBmpDecoder::LoadFromSource(std::unique_ptr<PictureSource> Source) {
-    picture = DecodeBmp(*Source);
+    Picture = DecodeBmp(*Source);
 }

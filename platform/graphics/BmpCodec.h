@@ -59,9 +59,9 @@ class ByteSink;
 // whole and its runs are checked as they are read.
 TBitmap DecodeBmp(PictureSource& Source);
 // The same for the size bytes at data.
-TBitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
-inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& bytes) {
-    return DecodeBmp(bytes.data(), bytes.size());
+TBitmap DecodeBmp(const std::uint8_t* Data, std::size_t Size);
+inline TBitmap DecodeBmp(const std::vector<std::uint8_t>& Encoded) {
+    return DecodeBmp(Encoded.data(), Encoded.size());
 }
 
 // The BMP decoder object, DecodeBmp behind the decoders' interface:
@@ -79,4 +79,4 @@ class TBmpDecoder : public TEagerPictureDecoder {
 // bytes as the picture holds them. An empty picture gives the headers with
 // its width and height and no pixels. The pixels go to out in blocks of many
 // rows (or one row per call for very wide pictures). Throws what out throws.
-void EncodeBmp(const TBitmap& picture, ByteSink& out);
+void EncodeBmp(const TBitmap& Picture, ByteSink& Out);

@@ -24,75 +24,75 @@ constexpr std::size_t MasksSize = 12;
 // header and the information header up to its masks.
 constexpr std::size_t HeadSize = FileHeaderSize + InfoHeaderSize + MasksSize;
 
-Header ReadCoreHeader(const std::uint8_t* data) {
-    const std::uint8_t* h = data + FileHeaderSize;
+Header ReadCoreHeader(const std::uint8_t* Data) {
+    const std::uint8_t* h = Data + FileHeaderSize;
     Header hd;
-    hd.width = Le16(h + 4);
-    hd.height = Le16(h + 6);
-    hd.planes = Le16(h + 8);
-    hd.bits = Le16(h + 10);
-    hd.entrySize = 3;
-    hd.tableStart = FileHeaderSize + CoreHeaderSize;
+    hd.Width = Le16(h + 4);
+    hd.Height = Le16(h + 6);
+    hd.Planes = Le16(h + 8);
+    hd.Bits = Le16(h + 10);
+    hd.EntrySize = 3;
+    hd.TableStart = FileHeaderSize + CoreHeaderSize;
     return hd;
 }
 
-Header ReadInfoHeader(const std::uint8_t* data, std::size_t headerSize) {
-    const std::uint8_t* h = data + FileHeaderSize;
+Header ReadInfoHeader(const std::uint8_t* Data, std::size_t HeaderSize) {
+    const std::uint8_t* h = Data + FileHeaderSize;
     Header hd;
-    hd.width = static_cast<std::int32_t>(Le32(h + 4));
-    hd.height = static_cast<std::int32_t>(Le32(h + 8));
-    hd.planes = Le16(h + 12);
-    hd.bits = Le16(h + 14);
-    hd.compression = Le32(h + 16);
-    hd.coloursUsed = Le32(h + 32);
-    hd.tableStart = FileHeaderSize + headerSize;
+    hd.Width = static_cast<std::int32_t>(Le32(h + 4));
+    hd.Height = static_cast<std::int32_t>(Le32(h + 8));
+    hd.Planes = Le16(h + 12);
+    hd.Bits = Le16(h + 14);
+    hd.Compression = Le32(h + 16);
+    hd.ColoursUsed = Le32(h + 32);
+    hd.TableStart = FileHeaderSize + HeaderSize;
     return hd;
 }
 
 // The red, green and blue masks of a BI_BITFIELDS file: in an information
 // header of 52 bytes or more (Head holds them), otherwise in the 12 bytes
 // after the header, which come next from Source.
-void ReadMasks(PictureSource& Source, const std::uint8_t* Head, std::size_t headerSize, Header& hd) {
+void ReadMasks(PictureSource& Source, const std::uint8_t* Head, std::size_t HeaderSize, Header& Hd) {
     std::array<std::uint8_t, MasksSize> after{};
     const std::uint8_t* masks = Head + FileHeaderSize + InfoHeaderSize;
-    if (headerSize < InfoHeaderSize + MasksSize) {
+    if (HeaderSize < InfoHeaderSize + MasksSize) {
         if (Source.Read(after.data(), MasksSize) < MasksSize)
             Fail(HeaderCutShort);
         masks = after.data();
-        hd.tableStart += MasksSize;
+        Hd.TableStart += MasksSize;
     }
-    hd.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
-    hd.hasMasks = true;
-    for (const std::uint32_t mask : hd.masks)
-        if (hd.bits == 16 && mask > 0xFFFF)
+    Hd.Masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
+    Hd.HasMasks = true;
+    for (const std::uint32_t mask : Hd.Masks)
+        if (Hd.Bits == 16 && mask > 0xFFFF)
             Fail(NotBitmap);
 }
 
-bool DepthFitsCompression(const Header& hd) {
-    switch (hd.compression) {
+bool DepthFitsCompression(const Header& Hd) {
+    switch (Hd.Compression) {
     case BiRgb:
-        return hd.bits == 1 || hd.bits == 4 || hd.bits == 8 || hd.bits == 16 || hd.bits == 24 || hd.bits == 32;
+        return Hd.Bits == 1 || Hd.Bits == 4 || Hd.Bits == 8 || Hd.Bits == 16 || Hd.Bits == 24 || Hd.Bits == 32;
     case BiRle8:
-        return hd.bits == 8;
+        return Hd.Bits == 8;
     case BiRle4:
-        return hd.bits == 4;
+        return Hd.Bits == 4;
     case BiBitfields:
-        return hd.bits == 16 || hd.bits == 32;
+        return Hd.Bits == 16 || Hd.Bits == 32;
     default:
         return false;
     }
 }
 
-void CheckHeader(const Header& hd) {
-    if (hd.width <= 0 || hd.height == 0 || hd.planes != 1)
+void CheckHeader(const Header& Hd) {
+    if (Hd.Width <= 0 || Hd.Height == 0 || Hd.Planes != 1)
         Fail(NotBitmap);
-    if (!DepthFitsCompression(hd))
+    if (!DepthFitsCompression(Hd))
         Fail(Unsupported);
-    const bool rle = hd.compression == BiRle8 || hd.compression == BiRle4;
-    if (rle && hd.height < 0)
+    const bool rle = Hd.Compression == BiRle8 || Hd.Compression == BiRle4;
+    if (rle && Hd.Height < 0)
         Fail(NotBitmap);
     // Both sides are below 2^32, so the product fits in 64 bits.
-    if (hd.width * (hd.height < 0 ? -hd.height : hd.height) > TBitmap::MaxPixels)
+    if (Hd.Width * (Hd.Height < 0 ? -Hd.Height : Hd.Height) > TBitmap::MaxPixels)
         Fail(TooLarge);
 }
 
@@ -111,8 +111,8 @@ void MoveToPixels(PictureSource& Source, std::uint64_t Offset) {
 
 } // namespace
 
-[[noreturn]] void Fail(const char* message) {
-    throw PictureError(message);
+[[noreturn]] void Fail(const char* Message) {
+    throw PictureError(Message);
 }
 
 // head keeps the first HeadSize bytes of the file.
@@ -135,10 +135,10 @@ Header ReadHeaders(PictureSource& Source) {
         Fail(HeaderCutShort);
     Header hd = headerSize == CoreHeaderSize ? ReadCoreHeader(data) : ReadInfoHeader(data, headerSize);
     CheckHeader(hd);
-    if (hd.compression == BiBitfields)
+    if (hd.Compression == BiBitfields)
         ReadMasks(Source, data, headerSize, hd);
     hd.PixelOffset = Le32(data + 10);
-    if (hd.PixelOffset < hd.tableStart || (size && hd.PixelOffset > *size))
+    if (hd.PixelOffset < hd.TableStart || (size && hd.PixelOffset > *size))
         Fail(BadOffset);
     return hd;
 }
@@ -146,22 +146,22 @@ Header ReadHeaders(PictureSource& Source) {
 // A file that ends before the table or the gap after it does has its pixel
 // offset outside the file.
 std::vector<Colour> ReadColourTable(PictureSource& Source, const Header& Claims) {
-    if (Claims.bits > 8) {
+    if (Claims.Bits > 8) {
         MoveToPixels(Source, Claims.PixelOffset);
         return {};
     }
-    std::size_t count = std::size_t{1} << Claims.bits;
-    if (Claims.coloursUsed != 0 && Claims.coloursUsed < count)
-        count = Claims.coloursUsed;
-    count = std::min(count, (Claims.PixelOffset - Claims.tableStart) / Claims.entrySize);
+    std::size_t count = std::size_t{1} << Claims.Bits;
+    if (Claims.ColoursUsed != 0 && Claims.ColoursUsed < count)
+        count = Claims.ColoursUsed;
+    count = std::min(count, (Claims.PixelOffset - Claims.TableStart) / Claims.EntrySize);
     if (count == 0)
         Fail(NoColourTable);
-    std::vector<std::uint8_t> entries(count * Claims.entrySize);
+    std::vector<std::uint8_t> entries(count * Claims.EntrySize);
     if (Source.Read(entries.data(), entries.size()) < entries.size())
         Fail(BadOffset);
     std::vector<Colour> table(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = entries.data() + i * Claims.entrySize;
+        const std::uint8_t* entry = entries.data() + i * Claims.EntrySize;
         table[i] = {entry[0], entry[1], entry[2], 0};
     }
     MoveToPixels(Source, Claims.PixelOffset);

@@ -15,19 +15,19 @@ namespace bmp {
 inline constexpr const char* NotBitmap = "Bitmap image is not valid";
 
 // Throws PictureError(message).
-[[noreturn]] void Fail(const char* message);
+[[noreturn]] void Fail(const char* Message);
 
 constexpr std::uint32_t BiRgb = 0;
 constexpr std::uint32_t BiRle8 = 1;
 constexpr std::uint32_t BiRle4 = 2;
 constexpr std::uint32_t BiBitfields = 3;
 
-inline std::uint32_t Le16(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
+inline std::uint32_t Le16(const std::uint8_t* P) {
+    return std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8;
 }
 
-inline std::uint32_t Le32(const std::uint8_t* p) {
-    return Le16(p) | Le16(p + 2) << 16;
+inline std::uint32_t Le32(const std::uint8_t* P) {
+    return Le16(P) | Le16(P + 2) << 16;
 }
 
 // Blue, green, red, fourth byte: one pixel as the picture stores it.
@@ -35,17 +35,17 @@ using Colour = std::array<std::uint8_t, 4>;
 
 // The header fields the decoder needs, in one form for both header kinds.
 struct Header {
-    std::int64_t width = 0;
-    std::int64_t height = 0; // negative: rows stored from the top
-    std::uint32_t planes = 0;
-    std::uint32_t bits = 0;
-    std::uint32_t compression = BiRgb;
-    std::uint32_t coloursUsed = 0;
-    std::size_t entrySize = 4;            // bytes per colour-table entry
-    std::size_t tableStart = 0;           // file offset of the colour table
+    std::int64_t Width = 0;
+    std::int64_t Height = 0; // negative: rows stored from the top
+    std::uint32_t Planes = 0;
+    std::uint32_t Bits = 0;
+    std::uint32_t Compression = BiRgb;
+    std::uint32_t ColoursUsed = 0;
+    std::size_t EntrySize = 4;            // bytes per colour-table entry
+    std::size_t TableStart = 0;           // file offset of the colour table
     std::size_t PixelOffset = 0;          // file offset of the pixels
-    std::array<std::uint32_t, 3> masks{}; // red, green, blue
-    bool hasMasks = false;
+    std::array<std::uint32_t, 3> Masks{}; // red, green, blue
+    bool HasMasks = false;
 };
 
 // Reads the file header, the information header and the masks of a

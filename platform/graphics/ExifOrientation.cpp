@@ -11,15 +11,15 @@ namespace {
 // block reports failure instead.
 class TiffReader {
   public:
-    TiffReader(const std::uint8_t* data, std::size_t size) : tiff(data), length(size) {}
+    TiffReader(const std::uint8_t* Data, std::size_t Size) : Tiff(Data), Length(Size) {}
 
     bool ReadOrder() {
-        if (length < 8)
+        if (Length < 8)
             return false;
-        if (tiff[0] == 'I' && tiff[1] == 'I')
-            bigEndian = false;
-        else if (tiff[0] == 'M' && tiff[1] == 'M')
-            bigEndian = true;
+        if (Tiff[0] == 'I' && Tiff[1] == 'I')
+            BigEndian = false;
+        else if (Tiff[0] == 'M' && Tiff[1] == 'M')
+            BigEndian = true;
         else
             return false;
         std::uint32_t magic = 0;
@@ -27,36 +27,36 @@ class TiffReader {
     }
 
     // The bytes unsigned integer at offset; false when it does not fit.
-    bool Read(std::size_t offset, int bytes, std::uint32_t& value) const {
-        if (offset > length || length - offset < static_cast<std::size_t>(bytes))
+    bool Read(std::size_t Offset, int Bytes, std::uint32_t& Value) const {
+        if (Offset > Length || Length - Offset < static_cast<std::size_t>(Bytes))
             return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const std::uint8_t b = tiff[offset + (bigEndian ? i : bytes - 1 - i)];
-            value = value << 8 | b;
+        Value = 0;
+        for (int i = 0; i < Bytes; ++i) {
+            const std::uint8_t b = Tiff[Offset + (BigEndian ? i : Bytes - 1 - i)];
+            Value = Value << 8 | b;
         }
         return true;
     }
 
   private:
-    const std::uint8_t* tiff;
-    std::size_t length;
-    bool bigEndian = false;
+    const std::uint8_t* Tiff;
+    std::size_t Length;
+    bool BigEndian = false;
 };
 
 constexpr std::uint32_t OrientationTag = 0x0112;
 constexpr std::uint32_t ShortType = 3;
 constexpr std::size_t EntryBytes = 12;
 
-int OrientationInDirectory(const TiffReader& reader, std::uint32_t directory) {
+int OrientationInDirectory(const TiffReader& Reader, std::uint32_t Directory) {
     std::uint32_t entries = 0;
-    if (!reader.Read(directory, 2, entries))
+    if (!Reader.Read(Directory, 2, entries))
         return 1;
     for (std::uint32_t i = 0; i < entries; ++i) {
-        const std::size_t entry = std::size_t{directory} + 2 + i * EntryBytes;
+        const std::size_t entry = std::size_t{Directory} + 2 + i * EntryBytes;
         std::uint32_t tag = 0, type = 0, count = 0, value = 0;
-        if (!reader.Read(entry, 2, tag) || !reader.Read(entry + 2, 2, type) || !reader.Read(entry + 4, 4, count) ||
-            !reader.Read(entry + 8, 2, value))
+        if (!Reader.Read(entry, 2, tag) || !Reader.Read(entry + 2, 2, type) || !Reader.Read(entry + 4, 4, count) ||
+            !Reader.Read(entry + 8, 2, value))
             return 1;
         if (tag != OrientationTag)
             continue;
@@ -70,30 +70,30 @@ int OrientationInDirectory(const TiffReader& reader, std::uint32_t directory) {
 // Where each pixel of the upright picture (x, y) is taken from in the stored
 // one of width w and height h.
 struct SourceOf {
-    int orientation;
-    int w, h;
-    void operator()(int x, int y, int& sx, int& sy) const {
-        switch (orientation) {
+    int Orientation;
+    int W, H;
+    void operator()(int X, int Y, int& Sx, int& Sy) const {
+        switch (Orientation) {
         case 2:
-            sx = w - 1 - x, sy = y;
+            Sx = W - 1 - X, Sy = Y;
             break;
         case 3:
-            sx = w - 1 - x, sy = h - 1 - y;
+            Sx = W - 1 - X, Sy = H - 1 - Y;
             break;
         case 4:
-            sx = x, sy = h - 1 - y;
+            Sx = X, Sy = H - 1 - Y;
             break;
         case 5:
-            sx = y, sy = x;
+            Sx = Y, Sy = X;
             break;
         case 6:
-            sx = y, sy = h - 1 - x;
+            Sx = Y, Sy = H - 1 - X;
             break;
         case 7:
-            sx = w - 1 - y, sy = h - 1 - x;
+            Sx = W - 1 - Y, Sy = H - 1 - X;
             break;
         default:
-            sx = w - 1 - y, sy = x;
+            Sx = W - 1 - Y, Sy = X;
             break; // 8
         }
     }
@@ -102,39 +102,39 @@ struct SourceOf {
 // Fills the upright picture in squares of Tile pixels, so that the reads of a
 // quarter turn stay within a few rows of the stored one at a time. A pixel
 // read on its own lies in one segment: the spare is never filled.
-void CopyOriented(const TBitmap& stored, TBitmap& upright, const SourceOf& sourceOf) {
-    constexpr int Tile = 64;
+void CopyOriented(const TBitmap& Stored, TBitmap& Upright, const SourceOf& SourceOf) {
+    constexpr int tile = 64;
     std::uint8_t spare[4];
-    for (int top = 0; top < upright.Height(); top += Tile)
-        for (int left = 0; left < upright.Width(); left += Tile)
-            for (int y = top; y < std::min(top + Tile, upright.Height()); ++y) {
-                std::uint8_t* out = upright.ScanLine(y);
-                for (int x = left; x < std::min(left + Tile, upright.Width()); ++x) {
+    for (int top = 0; top < Upright.Height(); top += tile)
+        for (int left = 0; left < Upright.Width(); left += tile)
+            for (int y = top; y < std::min(top + tile, Upright.Height()); ++y) {
+                std::uint8_t* out = Upright.ScanLine(y);
+                for (int x = left; x < std::min(left + tile, Upright.Width()); ++x) {
                     int sx = 0, sy = 0;
-                    sourceOf(x, y, sx, sy);
-                    std::memcpy(out + std::size_t{4} * x, stored.ReadSpan(sy, sx, sx + 1, spare), 4);
+                    SourceOf(x, y, sx, sy);
+                    std::memcpy(out + std::size_t{4} * x, Stored.ReadSpan(sy, sx, sx + 1, spare), 4);
                 }
             }
 }
 
 } // namespace
 
-int ExifOrientation(const std::uint8_t* data, std::size_t size) {
+int ExifOrientation(const std::uint8_t* Data, std::size_t Size) {
     static const std::uint8_t exif[6] = {'E', 'x', 'i', 'f', 0, 0};
-    if (size < sizeof exif || std::memcmp(data, exif, sizeof exif) != 0)
+    if (Size < sizeof exif || std::memcmp(Data, exif, sizeof exif) != 0)
         return 1;
-    TiffReader reader(data + sizeof exif, size - sizeof exif);
+    TiffReader reader(Data + sizeof exif, Size - sizeof exif);
     std::uint32_t directory = 0;
     if (!reader.ReadOrder() || !reader.Read(4, 4, directory))
         return 1;
     return OrientationInDirectory(reader, directory);
 }
 
-void OrientUpright(TBitmap& picture, int orientation) {
-    if (orientation < 2 || orientation > 8 || picture.Empty())
+void OrientUpright(TBitmap& Picture, int Orientation) {
+    if (Orientation < 2 || Orientation > 8 || Picture.Empty())
         return;
-    const bool swap = SwapsSides(orientation);
-    TBitmap upright(swap ? picture.Height() : picture.Width(), swap ? picture.Width() : picture.Height());
-    CopyOriented(picture, upright, SourceOf{orientation, picture.Width(), picture.Height()});
-    picture.Assign(upright);
+    const bool swap = SwapsSides(Orientation);
+    TBitmap upright(swap ? Picture.Height() : Picture.Width(), swap ? Picture.Width() : Picture.Height());
+    CopyOriented(Picture, upright, SourceOf{Orientation, Picture.Width(), Picture.Height()});
+    Picture.Assign(upright);
 }

@@ -11,7 +11,7 @@ class TBitmap;
 // stored) when the payload is not Exif, is damaged or cut short anywhere on
 // the way to the tag, or holds no tag or one of another type, count or value.
 // Every read is checked against size.
-int ExifOrientation(const std::uint8_t* data, std::size_t size);
+int ExifOrientation(const std::uint8_t* Data, std::size_t Size);
 
 // Turns a picture stored with the orientation tag orientation upright: 2
 // mirrors it left to right, 3 turns it half round, 4 mirrors it top to
@@ -19,9 +19,9 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size);
 // rows and columns across the other diagonal, 8 turns it a quarter
 // anticlockwise. Pictures of 5 to 8 come out with width and height swapped.
 // Any other value leaves the picture as it is.
-void OrientUpright(TBitmap& picture, int orientation);
+void OrientUpright(TBitmap& Picture, int Orientation);
 
 // True when a picture of that orientation is shown with its sides swapped.
-constexpr bool SwapsSides(int orientation) {
-    return orientation >= 5 && orientation <= 8;
+constexpr bool SwapsSides(int Orientation) {
+    return Orientation >= 5 && Orientation <= 8;
 }

@@ -25,10 +25,10 @@ struct Input {
 // giflib's read callback: up to length bytes from the source; fewer bytes
 // than asked (at the end, or when the source throws, which in then keeps)
 // make giflib report a read failure.
-int ReadInput(GifFileType* gif, GifByteType* out, int length) noexcept {
-    auto* in = static_cast<Input*>(gif->UserData);
+int ReadInput(GifFileType* Gif, GifByteType* Out, int Length) noexcept {
+    auto* in = static_cast<Input*>(Gif->UserData);
     try {
-        return static_cast<int>(in->Source->Read(out, static_cast<std::size_t>(std::max(length, 0))));
+        return static_cast<int>(in->Source->Read(Out, static_cast<std::size_t>(std::max(Length, 0))));
     } catch (...) {
         in->Failure = std::current_exception();
         return 0;
@@ -36,57 +36,57 @@ int ReadInput(GifFileType* gif, GifByteType* out, int length) noexcept {
 }
 
 struct GifCloser {
-    void operator()(GifFileType* gif) const {
+    void operator()(GifFileType* Gif) const {
         int error = 0;
-        DGifCloseFile(gif, &error);
+        DGifCloseFile(Gif, &error);
     }
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
 // Throws what the source of In threw, else giflib's error of that code.
-[[noreturn]] void Fail(const Input& In, int code) {
+[[noreturn]] void Fail(const Input& In, int Code) {
     if (In.Failure)
         std::rethrow_exception(In.Failure);
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+    if (Code == D_GIF_ERR_READ_FAILED || Code == D_GIF_ERR_EOF_TOO_SOON)
         throw PictureError("GIF error: the file ends too early");
-    const char* text = GifErrorString(code);
-    throw PictureError(std::string("GIF error: ") + (text ? text : "unknown error " + std::to_string(code)));
+    const char* text = GifErrorString(Code);
+    throw PictureError(std::string("GIF error: ") + (text ? text : "unknown error " + std::to_string(Code)));
 }
 
-void Check(GifFileType* gif, int result) {
-    if (result == GIF_ERROR)
-        Fail(*static_cast<const Input*>(gif->UserData), gif->Error);
+void Check(GifFileType* Gif, int Result) {
+    if (Result == GIF_ERROR)
+        Fail(*static_cast<const Input*>(Gif->UserData), Gif->Error);
 }
 
-void SkipExtension(GifFileType* gif) {
+void SkipExtension(GifFileType* Gif) {
     int code = 0;
     GifByteType* block = nullptr;
-    Check(gif, DGifGetExtension(gif, &code, &block));
+    Check(Gif, DGifGetExtension(Gif, &code, &block));
     while (block)
-        Check(gif, DGifGetExtensionNext(gif, &block));
+        Check(Gif, DGifGetExtensionNext(Gif, &block));
 }
 
 using Palette = std::array<std::array<std::uint8_t, 4>, 256>;
 
 // Blue, green, red, 0 for every index; those past the table's end take its
 // first colour.
-Palette MakePalette(const ColorMapObject& map) {
+Palette MakePalette(const ColorMapObject& Map) {
     Palette palette{};
-    const int count = std::clamp(map.ColorCount, 0, 256);
+    const int count = std::clamp(Map.ColorCount, 0, 256);
     for (int i = 0; i < 256; ++i) {
-        const GifColorType& c = map.Colors[i < count ? i : 0];
+        const GifColorType& c = Map.Colors[i < count ? i : 0];
         palette[static_cast<std::size_t>(i)] = {c.Blue, c.Green, c.Red, 0};
     }
     return palette;
 }
 
 // Rows of the frame in the order the file stores them.
-std::vector<int> RowOrder(int height, bool interlaced) {
+std::vector<int> RowOrder(int Height, bool Interlaced) {
     std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(height));
+    order.reserve(static_cast<std::size_t>(Height));
     const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
-        for (int y = interlaced ? starts[pass] : 0; y < height; y += interlaced ? steps[pass] : 1)
+    for (int pass = 0; pass < (Interlaced ? 4 : 1); ++pass)
+        for (int y = Interlaced ? starts[pass] : 0; y < Height; y += Interlaced ? steps[pass] : 1)
             order.push_back(y);
     return order;
 }
@@ -106,50 +106,50 @@ void WhiteAround(TBitmap& Picture, int Left, int Top, int Columns, int Rows) {
 }
 
 // Colours count indices of line into row, 4 bytes a pixel.
-void DrawFrameRow(const GifByteType* line, int count, const Palette& palette, std::uint8_t* row) {
-    for (int x = 0; x < count; ++x)
-        std::memcpy(row + 4 * static_cast<std::size_t>(x), palette[line[x]].data(), 4);
+void DrawFrameRow(const GifByteType* Line, int Count, const Palette& Colours, std::uint8_t* Row) {
+    for (int x = 0; x < Count; ++x)
+        std::memcpy(Row + 4 * static_cast<std::size_t>(x), Colours[Line[x]].data(), 4);
 }
 
 // Refuses a frame that the remaining bytes of a file of known size cannot
 // encode: every LZW code takes at least one bit and gives at most 4096
 // pixels. A stream's size is not known: its frame is cut short when it ends.
-void RequireEnoughData(std::int64_t pixels, const PictureSource& Source) {
+void RequireEnoughData(std::int64_t Pixels, const PictureSource& Source) {
     const std::optional<std::uint64_t> size = Source.Size();
     if (!size)
         return;
     const std::uint64_t bytesLeft = *size - std::min(*size, Source.Position());
-    if (static_cast<std::uint64_t>(pixels / 4096 / 8) > bytesLeft)
-        throw PictureError("The GIF file is too short for its frame of " + std::to_string(pixels) + " pixels");
+    if (static_cast<std::uint64_t>(Pixels / 4096 / 8) > bytesLeft)
+        throw PictureError("The GIF file is too short for its frame of " + std::to_string(Pixels) + " pixels");
 }
 
 // Reads the frame whose image descriptor comes next and draws it as the
 // picture, or onto the white screen when its size differs (an empty picture
 // when a side of the screen is 0).
-TBitmap ReadFirstFrame(GifFileType* gif, const PictureSource& Source) {
-    Check(gif, DGifGetImageDesc(gif));
-    const GifImageDesc desc = gif->Image;
+TBitmap ReadFirstFrame(GifFileType* Gif, const PictureSource& Source) {
+    Check(Gif, DGifGetImageDesc(Gif));
+    const GifImageDesc desc = Gif->Image;
     RequirePictureSize(desc.Width, desc.Height);
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : Gif->SColorMap;
     if (!map)
         throw PictureError("The GIF file has no colour table for its first frame");
     const Palette palette = MakePalette(*map);
     RequireEnoughData(std::int64_t{desc.Width} * desc.Height, Source);
 
-    if (gif->SWidth == 0 || gif->SHeight == 0)
+    if (Gif->SWidth == 0 || Gif->SHeight == 0)
         return TBitmap();
-    TBitmap picture(gif->SWidth, gif->SHeight);
+    TBitmap picture(Gif->SWidth, Gif->SHeight);
     if (desc.Width == 0 || desc.Height == 0) {
         WhiteAround(picture, 0, 0, 0, 0);
         return picture;
     }
-    const bool whole = desc.Width == gif->SWidth && desc.Height == gif->SHeight;
+    const bool whole = desc.Width == Gif->SWidth && desc.Height == Gif->SHeight;
     const int left = whole ? 0 : desc.Left;
     const int top = whole ? 0 : desc.Top;
     const int visible = std::clamp(picture.Width() - left, 0, desc.Width);
     std::vector<GifByteType> line(static_cast<std::size_t>(desc.Width));
     for (int y : RowOrder(desc.Height, desc.Interlace)) {
-        Check(gif, DGifGetLine(gif, line.data(), desc.Width));
+        Check(Gif, DGifGetLine(Gif, line.data(), desc.Width));
         if (top + y >= picture.Height() || visible == 0)
             continue;
         DrawFrameRow(line.data(), visible, palette, picture.ScanLine(top + y) + 4 * static_cast<std::size_t>(left));
@@ -181,5 +181,5 @@ TBitmap ReadGif(PictureSource& Source) {
 } // namespace
 
 void TGIFImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
-    picture = ReadGif(*Source);
+    Picture = ReadGif(*Source);
 }

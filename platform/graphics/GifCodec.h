@@ -35,4 +35,4 @@ class TGIFImage : public TEagerPictureDecoder {
 // without dithering to the 216-colour cube, index 36r + 6g + b with level
 // (value + 3) div 51; LZW minimum code size 8; no extension block. Throws
 // PictureError for a side above 65535, which the format cannot hold.
-void EncodeGif(const TBitmap& picture, ByteSink& out);
+void EncodeGif(const TBitmap& Picture, ByteSink& Out);

@@ -42,123 +42,123 @@ std::array<GifColorType, 256> CubeColours() {
     return colours;
 }
 
-void ReduceRow(const std::uint8_t* bgrx, int width, GifPixelType* indices) {
-    for (int x = 0; x < width; ++x, bgrx += 4)
-        indices[x] = static_cast<GifPixelType>(36 * Levels[bgrx[2]] + 6 * Levels[bgrx[1]] + Levels[bgrx[0]]);
+void ReduceRow(const std::uint8_t* Bgrx, int Width, GifPixelType* Indices) {
+    for (int x = 0; x < Width; ++x, Bgrx += 4)
+        Indices[x] = static_cast<GifPixelType>(36 * Levels[Bgrx[2]] + 6 * Levels[Bgrx[1]] + Levels[Bgrx[0]]);
 }
 
 // Collects giflib's many small writes and passes them on in large pieces.
 // The sink may throw, giflib must not see it: the first failure is kept, and
 // from then on every write reports 0 bytes to giflib.
 struct GifOutput {
-    ByteSink* sink = nullptr;
-    std::vector<GifByteType> pending;
-    std::exception_ptr writeError;
+    ByteSink* Sink = nullptr;
+    std::vector<GifByteType> Pending;
+    std::exception_ptr WriteError;
 
     void Flush() noexcept {
-        if (writeError || pending.empty())
+        if (WriteError || Pending.empty())
             return;
         try {
-            sink->Write(pending.data(), pending.size());
+            Sink->Write(Pending.data(), Pending.size());
         } catch (...) {
-            writeError = std::current_exception();
+            WriteError = std::current_exception();
         }
-        pending.clear();
+        Pending.clear();
     }
 };
 
-int WriteToOutput(GifFileType* gif, const GifByteType* data, int size) noexcept {
-    auto& output = *static_cast<GifOutput*>(gif->UserData);
-    if (output.writeError)
+int WriteToOutput(GifFileType* Gif, const GifByteType* Data, int Size) noexcept {
+    auto& output = *static_cast<GifOutput*>(Gif->UserData);
+    if (output.WriteError)
         return 0;
     try {
-        output.pending.insert(output.pending.end(), data, data + size);
+        output.Pending.insert(output.Pending.end(), Data, Data + Size);
     } catch (...) {
-        output.writeError = std::current_exception();
+        output.WriteError = std::current_exception();
         return 0;
     }
-    if (output.pending.size() >= FlushSize)
+    if (output.Pending.size() >= FlushSize)
         output.Flush();
-    return output.writeError ? 0 : size;
+    return output.WriteError ? 0 : Size;
 }
 
-std::string GifMessage(int errorCode) {
-    const char* text = GifErrorString(errorCode);
-    return "GIF error: " + (text ? std::string(text) : std::to_string(errorCode));
+std::string GifMessage(int ErrorCode) {
+    const char* text = GifErrorString(ErrorCode);
+    return "GIF error: " + (text ? std::string(text) : std::to_string(ErrorCode));
 }
 
 // Owns the giflib file object; closes it, trailer and all, exactly once.
 class GifFile {
   public:
-    explicit GifFile(GifOutput& output) {
+    explicit GifFile(GifOutput& Output) {
         int error = 0;
-        gif = EGifOpen(&output, WriteToOutput, &error);
-        if (gif == nullptr)
+        Gif = EGifOpen(&Output, WriteToOutput, &error);
+        if (Gif == nullptr)
             throw PictureError(GifMessage(error));
     }
     ~GifFile() { Close(); }
     GifFile(const GifFile&) = delete;
     GifFile& operator=(const GifFile&) = delete;
 
-    GifFileType* Get() const { return gif; }
+    GifFileType* Get() const { return Gif; }
     int Close() {
         int error = E_GIF_SUCCEEDED;
-        if (gif != nullptr && EGifCloseFile(gif, &error) == GIF_OK)
+        if (Gif != nullptr && EGifCloseFile(Gif, &error) == GIF_OK)
             error = E_GIF_SUCCEEDED;
-        gif = nullptr;
+        Gif = nullptr;
         return error;
     }
 
   private:
-    GifFileType* gif = nullptr;
+    GifFileType* Gif = nullptr;
 };
 
 // Turns a failed giflib call into an exception: the sink's own when a write
 // failed, otherwise giflib's message.
-void Check(const GifOutput& output, int errorCode) {
-    if (output.writeError)
-        std::rethrow_exception(output.writeError);
-    if (errorCode != E_GIF_SUCCEEDED)
-        throw PictureError(GifMessage(errorCode));
+void Check(const GifOutput& Output, int ErrorCode) {
+    if (Output.WriteError)
+        std::rethrow_exception(Output.WriteError);
+    if (ErrorCode != E_GIF_SUCCEEDED)
+        throw PictureError(GifMessage(ErrorCode));
 }
 
-void CheckCall(const GifOutput& output, GifFileType* gif, int result) {
-    Check(output, result == GIF_OK ? E_GIF_SUCCEEDED : gif->Error);
+void CheckCall(const GifOutput& Output, GifFileType* Gif, int Result) {
+    Check(Output, Result == GIF_OK ? E_GIF_SUCCEEDED : Gif->Error);
 }
 
-void WriteImage(const TBitmap& picture, GifFile& file, const GifOutput& output) {
-    GifFileType* gif = file.Get();
-    const int width = picture.Width(), height = picture.Height();
+void WriteImage(const TBitmap& Picture, GifFile& File, const GifOutput& Output) {
+    GifFileType* gif = File.Get();
+    const int width = Picture.Width(), height = Picture.Height();
     EGifSetGifVersion(gif, false);
-    CheckCall(output, gif, EGifPutScreenDesc(gif, width, height, 8, 0, nullptr));
+    CheckCall(Output, gif, EGifPutScreenDesc(gif, width, height, 8, 0, nullptr));
     std::array<GifColorType, 256> colours = CubeColours();
     ColorMapObject* table = GifMakeMapObject(256, colours.data());
     if (table == nullptr)
-        Check(output, E_GIF_ERR_NOT_ENOUGH_MEM);
+        Check(Output, E_GIF_ERR_NOT_ENOUGH_MEM);
     // giflib keeps a copy of the table.
     int result = EGifPutImageDesc(gif, 0, 0, width, height, false, table);
     GifFreeMapObject(table);
-    CheckCall(output, gif, result);
+    CheckCall(Output, gif, result);
     std::vector<GifPixelType> indices(static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> spare(picture.RowBytes());
+    std::vector<std::uint8_t> spare(Picture.RowBytes());
     for (int y = 0; y < height; ++y) {
-        ReduceRow(picture.ReadRow(y, spare.data()), width, indices.data());
-        CheckCall(output, gif, EGifPutLine(gif, indices.data(), width));
+        ReduceRow(Picture.ReadRow(y, spare.data()), width, indices.data());
+        CheckCall(Output, gif, EGifPutLine(gif, indices.data(), width));
     }
 }
 
 } // namespace
 
-void EncodeGif(const TBitmap& picture, ByteSink& out) {
-    if (picture.Empty())
+void EncodeGif(const TBitmap& Picture, ByteSink& Out) {
+    if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
-    if (picture.Width() > MaxGifSide || picture.Height() > MaxGifSide)
+    if (Picture.Width() > MaxGifSide || Picture.Height() > MaxGifSide)
         throw PictureError("A GIF picture can be at most 65535 pixels wide and high");
     GifOutput output;
-    output.sink = &out;
-    output.pending.reserve(FlushSize + 256);
+    output.Sink = &Out;
+    output.Pending.reserve(FlushSize + 256);
     GifFile file(output);
-    WriteImage(picture, file, output);
+    WriteImage(Picture, file, output);
     int closeError = file.Close();
     output.Flush();
     Check(output, closeError);

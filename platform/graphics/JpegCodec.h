@@ -62,17 +62,17 @@ class TJPEGImage : public TPictureDecoder {
     void LoadFromSource(std::unique_ptr<PictureSource> Source) override;
     // Decodes the picture loaded last; throws std::logic_error when there is
     // none (never loaded, or handed over already).
-    void AssignTo(TBitmap& target) override;
+    void AssignTo(TBitmap& Target) override;
 
     // The upright picture's size, from the header and the orientation tag; 0
     // before a successful load.
-    int Width() const { return width; }
-    int Height() const { return height; }
+    int Width() const { return UprightWidth; }
+    int Height() const { return UprightHeight; }
 
   private:
     std::unique_ptr<JpegDecompression> Decompression;
-    int width = 0;
-    int height = 0;
+    int UprightWidth = 0;
+    int UprightHeight = 0;
 };
 
 // The picture encoders read the picture through its const readers only: it
@@ -86,4 +86,4 @@ class TJPEGImage : public TPictureDecoder {
 // JDCT_FLOAT, jpeg_set_quality(low eight bits of jpegQuality, force baseline),
 // which counts 0 as 1 and values above 100 as 100. A libjpeg error throws
 // PictureError "JPEG error #<libjpeg message number>".
-void EncodeJpeg(const TBitmap& picture, int jpegQuality, ByteSink& out);
+void EncodeJpeg(const TBitmap& Picture, int JpegQuality, ByteSink& Out);

@@ -10,22 +10,22 @@ constexpr std::uint8_t StartOfImage = 0xD8;
 constexpr std::uint8_t EndOfImage = 0xD9;
 constexpr std::uint8_t StartOfScan = 0xDA;
 
-bool Restart(std::uint8_t code) {
-    return code >= 0xD0 && code <= 0xD7;
+bool Restart(std::uint8_t Code) {
+    return Code >= 0xD0 && Code <= 0xD7;
 }
 
 // Markers without a length: TEM, RSTn and SOI.
-bool Standalone(std::uint8_t code) {
-    return code == 0x01 || Restart(code) || code == StartOfImage;
+bool Standalone(std::uint8_t Code) {
+    return Code == 0x01 || Restart(Code) || Code == StartOfImage;
 }
 
 // SOF0 to SOF15, which share their codes with DHT, JPG and DAC.
-bool StartOfFrame(std::uint8_t code) {
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+bool StartOfFrame(std::uint8_t Code) {
+    return Code >= 0xC0 && Code <= 0xCF && Code != 0xC4 && Code != 0xC8 && Code != 0xCC;
 }
 
-bool ProgressiveFrame(std::uint8_t code) {
-    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+bool ProgressiveFrame(std::uint8_t Code) {
+    return Code == 0xC2 || Code == 0xC6 || Code == 0xCA || Code == 0xCE;
 }
 
 } // namespace

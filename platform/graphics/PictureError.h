@@ -16,12 +16,12 @@ inline constexpr const char* EmptyPictureMessage = "Cannot save an empty picture
 // learn what is wrong.
 class PictureError : public std::runtime_error {
   public:
-    explicit PictureError(const std::string& message, std::string detailText = std::string())
-        : std::runtime_error(message), detail(std::move(detailText)) {}
+    explicit PictureError(const std::string& Message, std::string DetailText = std::string())
+        : std::runtime_error(Message), Explanation(std::move(DetailText)) {}
 
     // Empty when the library said nothing more than the message.
-    const std::string& Detail() const { return detail; }
+    const std::string& Detail() const { return Explanation; }
 
   private:
-    std::string detail;
+    std::string Explanation;
 };

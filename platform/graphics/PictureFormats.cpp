@@ -16,52 +16,52 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+bool EndsWith(const std::string& Text, const std::string& Tail) {
+    return Text.size() >= Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
 }
 
 // Room for the segments a JPEG file may hold before its frame header (EXIF,
 // colour profile, thumbnails).
 constexpr std::size_t HeaderBytes = 1 << 20;
 
-std::uint32_t Little(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+std::uint32_t Little(const std::vector<std::uint8_t>& B, std::size_t At, int Bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | b[at + static_cast<std::size_t>(i)];
+    for (int i = Bytes - 1; i >= 0; --i)
+        v = v << 8 | B[At + static_cast<std::size_t>(i)];
     return v;
 }
 
-std::uint32_t Big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+std::uint32_t Big32(const std::vector<std::uint8_t>& B, std::size_t At) {
+    return std::uint32_t{B[At]} << 24 | std::uint32_t{B[At + 1]} << 16 | std::uint32_t{B[At + 2]} << 8 | B[At + 3];
 }
 
-std::optional<PictureSize> BmpSize(const std::vector<std::uint8_t>& b) {
-    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M')
+std::optional<PictureSize> BmpSize(const std::vector<std::uint8_t>& B) {
+    if (B.size() < 26 || B[0] != 'B' || B[1] != 'M')
         return std::nullopt;
-    if (Little(b, 14, 4) == 12)
-        return PictureSize{Little(b, 18, 2), Little(b, 20, 2)};
-    const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
-    return PictureSize{static_cast<std::int32_t>(Little(b, 18, 4)), std::abs(std::int64_t{height})};
+    if (Little(B, 14, 4) == 12)
+        return PictureSize{Little(B, 18, 2), Little(B, 20, 2)};
+    const auto height = static_cast<std::int32_t>(Little(B, 22, 4));
+    return PictureSize{static_cast<std::int32_t>(Little(B, 18, 4)), std::abs(std::int64_t{height})};
 }
 
-std::optional<PictureSize> PngSize(const std::vector<std::uint8_t>& b) {
+std::optional<PictureSize> PngSize(const std::vector<std::uint8_t>& B) {
     static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-    if (b.size() < 24 || !std::equal(std::begin(signature), std::end(signature), b.begin()))
+    if (B.size() < 24 || !std::equal(std::begin(signature), std::end(signature), B.begin()))
         return std::nullopt;
-    return PictureSize{Big32(b, 16), Big32(b, 20)};
+    return PictureSize{Big32(B, 16), Big32(B, 20)};
 }
 
-std::optional<PictureSize> GifSize(const std::vector<std::uint8_t>& b) {
-    if (b.size() < 10 || b[0] != 'G' || b[1] != 'I' || b[2] != 'F')
+std::optional<PictureSize> GifSize(const std::vector<std::uint8_t>& B) {
+    if (B.size() < 10 || B[0] != 'G' || B[1] != 'I' || B[2] != 'F')
         return std::nullopt;
-    return PictureSize{Little(b, 6, 2), Little(b, 8, 2)};
+    return PictureSize{Little(B, 6, 2), Little(B, 8, 2)};
 }
 
-std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> b) {
+std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> B) {
     TJPEGImage header;
     try {
-        header.LoadFromMemory(std::move(b));
+        header.LoadFromMemory(std::move(B));
     } catch (const PictureError&) {
         return std::nullopt;
     }
@@ -70,8 +70,8 @@ std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> b) {
 
 } // namespace
 
-PictureKind DecoderKindForName(const std::string& name) {
-    std::string upper = AsciiUpperCase(name);
+PictureKind DecoderKindForName(const std::string& Name) {
+    std::string upper = AsciiUpperCase(Name);
     if (EndsWith(upper, "BMP"))
         return PictureKind::Bmp;
     if (EndsWith(upper, "JPG") || EndsWith(upper, "JPEG"))
@@ -83,8 +83,8 @@ PictureKind DecoderKindForName(const std::string& name) {
     return PictureKind::None;
 }
 
-std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind) {
-    switch (kind) {
+std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind Kind) {
+    switch (Kind) {
     case PictureKind::Bmp:
         return std::make_unique<TBmpDecoder>();
     case PictureKind::Jpeg:
@@ -98,18 +98,18 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind) {
     }
 }
 
-bool LoadPictureFile(const std::string& path, TBitmap& picture) {
-    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForName(path));
+bool LoadPictureFile(const std::string& Path, TBitmap& Picture) {
+    std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(DecoderKindForName(Path));
     if (!decoder)
         return false;
-    decoder->LoadFromFile(path);
-    decoder->AssignTo(picture);
+    decoder->LoadFromFile(Path);
+    decoder->AssignTo(Picture);
     return true;
 }
 
-PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes) {
-    auto startsWith = [&bytes](std::initializer_list<std::uint8_t> head) {
-        return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& Bytes) {
+    auto startsWith = [&Bytes](std::initializer_list<std::uint8_t> Head) {
+        return Bytes.size() >= Head.size() && std::equal(Head.begin(), Head.end(), Bytes.begin());
     };
     if (startsWith({'B', 'M'}))
         return PictureKind::Bmp;
@@ -133,14 +133,14 @@ bool DecodePicture(std::unique_ptr<PictureSource> Source, TBitmap& Picture) {
     return true;
 }
 
-bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture) {
-    return DecodePicture(std::make_unique<MemorySource>(std::move(bytes)), picture);
+bool DecodePicture(std::vector<std::uint8_t> Bytes, TBitmap& Picture) {
+    return DecodePicture(std::make_unique<MemorySource>(std::move(Bytes)), Picture);
 }
 
-std::optional<PictureSize> PictureSizeFromHeader(const std::string& path) {
-    const PictureKind kind = DecoderKindForName(path);
+std::optional<PictureSize> PictureSizeFromHeader(const std::string& Path) {
+    const PictureKind kind = DecoderKindForName(Path);
     std::vector<std::uint8_t> head;
-    if (kind == PictureKind::None || ReadRegularFile(path, head, HeaderBytes) != 0)
+    if (kind == PictureKind::None || ReadRegularFile(Path, head, HeaderBytes) != 0)
         return std::nullopt;
     switch (kind) {
     case PictureKind::Bmp:

@@ -12,21 +12,21 @@ enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
 
 // The decoder for a file name, chosen by its upper-cased ending (no dot
 // needed): "BMP", "JPG" or "JPEG", "PNG", "GIF"; None for anything else.
-PictureKind DecoderKindForName(const std::string& name);
+PictureKind DecoderKindForName(const std::string& Name);
 
 // A new decoder object for Bmp, Jpeg, Png or Gif; nullptr for None.
-std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind kind);
+std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind Kind);
 
 // Decodes the file at path into picture, 32 bits per pixel, with the decoder
 // its ending names: the one way the window, its dialogs' preview and
 // quilto-cli read a picture file. Returns false and leaves picture unchanged
 // when the ending names no decoder. Throws PictureError as the decoder does,
 // leaving picture as it was.
-bool LoadPictureFile(const std::string& path, TBitmap& picture);
+bool LoadPictureFile(const std::string& Path, TBitmap& Picture);
 
 // The decoder for a picture held in memory, chosen by its first bytes: "BM",
 // the JPEG start marker, the PNG signature, "GIF8"; None for anything else.
-PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes);
+PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& Bytes);
 
 // Decodes the picture that Source holds from where it stands (standard
 // input, the clipboard's bytes) into Picture, 32 bits per pixel, with the
@@ -36,7 +36,7 @@ PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& bytes);
 // Throws PictureError as the decoder does, leaving Picture as it was.
 bool DecodePicture(std::unique_ptr<PictureSource> Source, TBitmap& Picture);
 // The same for bytes held in memory (the clipboard's).
-bool DecodePicture(std::vector<std::uint8_t> bytes, TBitmap& picture);
+bool DecodePicture(std::vector<std::uint8_t> Bytes, TBitmap& Picture);
 
 struct PictureSize {
     std::int64_t Width;
@@ -48,4 +48,4 @@ struct PictureSize {
 // decode a huge one). Empty when the ending names no decoder, the file is no
 // regular file or cannot be read, or its header is not readable there. For a
 // GIF file the logical screen's size, which is the picture's.
-std::optional<PictureSize> PictureSizeFromHeader(const std::string& path);
+std::optional<PictureSize> PictureSizeFromHeader(const std::string& Path);

@@ -11,8 +11,8 @@
 
 // Throws PictureError when a width x height picture (or frame) would have
 // more than TBitmap::MaxPixels pixels. Both sides must be at most 2^32.
-inline void RequirePictureSize(std::int64_t width, std::int64_t height) {
-    if (width != 0 && height > TBitmap::MaxPixels / width)
-        throw PictureError("The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+inline void RequirePictureSize(std::int64_t Width, std::int64_t Height) {
+    if (Width != 0 && Height > TBitmap::MaxPixels / Width)
+        throw PictureError("The picture is too large: " + std::to_string(Width) + " x " + std::to_string(Height) +
                            " pixels (at most " + std::to_string(TBitmap::MaxPixels) + ")");
 }

@@ -16,39 +16,39 @@ namespace {
 // Collects what an encoder writes.
 class MemorySink : public ByteSink {
   public:
-    void Write(const void* data, std::size_t size) override {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        contents.insert(contents.end(), bytes, bytes + size);
+    void Write(const void* Data, std::size_t Size) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(Data);
+        Contents.insert(Contents.end(), bytes, bytes + Size);
     }
-    std::vector<std::uint8_t> contents;
+    std::vector<std::uint8_t> Contents;
 };
 
 } // namespace
 
 const std::array<SaveFormat, 4> SaveFormats{{
     {SaveType::Jpeg, ".jpg", ".jpeg", "jpeg",
-     [](const TBitmap& picture, int jpegQuality, ByteSink& out) { EncodeJpeg(picture, jpegQuality, out); }},
+     [](const TBitmap& Picture, int JpegQuality, ByteSink& Out) { EncodeJpeg(Picture, JpegQuality, Out); }},
     {SaveType::Bmp, ".bmp", nullptr, "bmp",
-     [](const TBitmap& picture, int, ByteSink& out) { EncodeBmp(picture, out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out) { EncodeBmp(Picture, Out); }},
     {SaveType::Png, ".png", nullptr, "png",
-     [](const TBitmap& picture, int, ByteSink& out) { EncodePng(picture, out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out) { EncodePng(Picture, Out); }},
     {SaveType::Gif, ".gif", nullptr, "gif",
-     [](const TBitmap& picture, int, ByteSink& out) { EncodeGif(picture, out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out) { EncodeGif(Picture, Out); }},
 }};
 
-const SaveFormat& SaveFormatOf(SaveType type) {
+const SaveFormat& SaveFormatOf(SaveType Type) {
     for (const SaveFormat& format : SaveFormats)
-        if (format.Type == type)
+        if (format.Type == Type)
             return format;
     throw std::invalid_argument("SavePictureFile: no such save type");
 }
 
-const char* SaveExtension(SaveType type) {
-    return SaveFormatOf(type).Extension;
+const char* SaveExtension(SaveType Type) {
+    return SaveFormatOf(Type).Extension;
 }
 
-std::optional<SaveType> SaveTypeForExtension(const std::string& name) {
-    const std::string ext = AsciiUpperCase(ExtractFileExt(name));
+std::optional<SaveType> SaveTypeForExtension(const std::string& Name) {
+    const std::string ext = AsciiUpperCase(ExtractFileExt(Name));
     for (const SaveFormat& format : SaveFormats)
         if (ext == AsciiUpperCase(format.Extension) ||
             (format.OtherExtension != nullptr && ext == AsciiUpperCase(format.OtherExtension)))
@@ -56,16 +56,16 @@ std::optional<SaveType> SaveTypeForExtension(const std::string& name) {
     return std::nullopt;
 }
 
-void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality) {
-    const SaveFormat& format = SaveFormatOf(type);
-    AtomicFile file(target);
-    format.Encode(picture, jpegQuality, file);
+void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality) {
+    const SaveFormat& format = SaveFormatOf(Type);
+    AtomicFile file(Target);
+    format.Encode(Picture, JpegQuality, file);
     file.Commit();
 }
 
-std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, SaveType type, int jpegQuality) {
-    const SaveFormat& format = SaveFormatOf(type);
+std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality) {
+    const SaveFormat& format = SaveFormatOf(Type);
     MemorySink sink;
-    format.Encode(picture, jpegQuality, sink);
-    return std::move(sink.contents);
+    format.Encode(Picture, JpegQuality, sink);
+    return std::move(sink.Contents);
 }

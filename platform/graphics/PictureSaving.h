@@ -16,7 +16,7 @@ enum class SaveType { Jpeg = 1, Bmp = 2, Png = 3, Gif = 4 };
 // Every format's encoder as the save path calls it: the picture to out,
 // jpegQuality counting for JPEG only. Each format's header says what its
 // encoder writes and throws.
-using PictureEncoder = void (*)(const TBitmap& picture, int jpegQuality, ByteSink& out);
+using PictureEncoder = void (*)(const TBitmap& Picture, int JpegQuality, ByteSink& Out);
 
 // One type a picture can be saved as.
 struct SaveFormat {
@@ -35,14 +35,14 @@ extern const std::array<SaveFormat, 4> SaveFormats;
 
 // The entry of SaveFormats for type. Throws std::invalid_argument for a
 // value outside the four.
-const SaveFormat& SaveFormatOf(SaveType type);
+const SaveFormat& SaveFormatOf(SaveType Type);
 
 // SaveFormatOf(type).Extension.
-const char* SaveExtension(SaveType type);
+const char* SaveExtension(SaveType Type);
 
 // The save type named by the extension of name (".jpg" or ".jpeg", ".bmp",
 // ".png", ".gif", in any letter case); none for any other extension.
-std::optional<SaveType> SaveTypeForExtension(const std::string& name);
+std::optional<SaveType> SaveTypeForExtension(const std::string& Name);
 
 // Writes picture to target in the given type, whole or not at all: a
 // temporary file beside the target is renamed over it only once complete
@@ -52,9 +52,9 @@ std::optional<SaveType> SaveTypeForExtension(const std::string& name);
 // error #%d", ...); the target is then as it was, and no temporary file is
 // left. A type outside the four throws std::invalid_argument before
 // anything is created.
-void SavePictureFile(const TBitmap& picture, const std::string& target, SaveType type, int jpegQuality);
+void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality);
 
 // The bytes SavePictureFile would write for picture in the given type, the
 // whole file encoded before it is returned (for the clipboard and a pipe,
 // which must never get part of a picture). Throws as SavePictureFile does.
-std::vector<std::uint8_t> EncodePicture(const TBitmap& picture, SaveType type, int jpegQuality);
+std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality);

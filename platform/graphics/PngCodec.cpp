@@ -24,21 +24,21 @@ struct Input {
 // keep only plain data in their own frames, so a longjmp out of the library
 // never skips a destructor.
 struct Session {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    Input input{};
-    char message[256]{};
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    Input Source{};
+    char Message[256]{};
 
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session() { png_destroy_read_struct(&png, &info, nullptr); }
+    ~Session() { png_destroy_read_struct(&Png, &Info, nullptr); }
 };
 
-void OnError(png_structp png, png_const_charp message) {
-    auto* s = static_cast<Session*>(png_get_error_ptr(png));
-    std::snprintf(s->message, sizeof s->message, "%s", message);
-    png_longjmp(png, 1);
+void OnError(png_structp Png, png_const_charp Message) {
+    auto* s = static_cast<Session*>(png_get_error_ptr(Png));
+    std::snprintf(s->Message, sizeof s->Message, "%s", Message);
+    png_longjmp(Png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
@@ -54,24 +54,24 @@ bool ReadExactly(Input& In, png_bytep Out, png_size_t Length) noexcept {
     }
 }
 
-void ReadInput(png_structp png, png_bytep out, png_size_t length) {
-    if (!ReadExactly(*static_cast<Input*>(png_get_io_ptr(png)), out, length))
-        png_error(png, "the file ends too early");
+void ReadInput(png_structp Png, png_bytep Out, png_size_t Length) {
+    if (!ReadExactly(*static_cast<Input*>(png_get_io_ptr(Png)), Out, Length))
+        png_error(Png, "the file ends too early");
 }
 
 // Reads up to the first IDAT chunk. False when libpng raised an error.
-bool ReadInfoInLibrary(Session& s) {
-    if (setjmp(png_jmpbuf(s.png)))
+bool ReadInfoInLibrary(Session& S) {
+    if (setjmp(png_jmpbuf(S.Png)))
         return false;
-    png_set_read_fn(s.png, &s.input, ReadInput);
+    png_set_read_fn(S.Png, &S.Source, ReadInput);
     // Sides up to the format's own limit: only the pixel cap refuses a
     // picture for its size, with its own message.
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_cache_max(s.png, 128);
-    png_set_chunk_malloc_max(s.png, 8u << 20);
+    png_set_user_limits(S.Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_cache_max(S.Png, 128);
+    png_set_chunk_malloc_max(S.Png, 8u << 20);
     // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread.
-    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(s.png, s.info);
+    png_set_keep_unknown_chunks(S.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(S.Png, S.Info);
     return true;
 }
 
@@ -80,16 +80,16 @@ bool ReadInfoInLibrary(Session& s) {
 // them to blue, green, red, 0 in place, from the right so that no write
 // reaches bytes still to be read. One pass instead of libpng's two
 // transforms. False when libpng raised an error.
-bool ReadRgbRowsInLibrary(Session& s, png_bytep* rows, std::uint32_t width, std::uint32_t height) {
-    if (setjmp(png_jmpbuf(s.png)))
+bool ReadRgbRowsInLibrary(Session& S, png_bytep* Rows, std::uint32_t Width, std::uint32_t Height) {
+    if (setjmp(png_jmpbuf(S.Png)))
         return false;
-    png_read_update_info(s.png, s.info);
-    if (png_get_rowbytes(s.png, s.info) != std::size_t{width} * 3)
-        png_error(s.png, "unexpected row layout");
-    for (std::uint32_t y = 0; y < height; ++y) {
-        png_bytep row = rows[y];
-        png_read_row(s.png, row, nullptr);
-        for (std::size_t x = width; x-- > 0;) {
+    png_read_update_info(S.Png, S.Info);
+    if (png_get_rowbytes(S.Png, S.Info) != std::size_t{Width} * 3)
+        png_error(S.Png, "unexpected row layout");
+    for (std::uint32_t y = 0; y < Height; ++y) {
+        png_bytep row = Rows[y];
+        png_read_row(S.Png, row, nullptr);
+        for (std::size_t x = Width; x-- > 0;) {
             const png_byte red = row[3 * x], green = row[3 * x + 1], blue = row[3 * x + 2];
             row[4 * x] = blue;
             row[4 * x + 1] = green;
@@ -103,33 +103,33 @@ bool ReadRgbRowsInLibrary(Session& s, png_bytep* rows, std::uint32_t width, std:
 // Sets libpng to hand over rows of blue, green, red, 0 and reads every row
 // (all passes of an interlaced file) into rows. False when libpng raised an
 // error.
-bool ReadImageInLibrary(Session& s, png_bytep* rows, std::size_t rowBytes) {
-    if (setjmp(png_jmpbuf(s.png)))
+bool ReadImageInLibrary(Session& S, png_bytep* Rows, std::size_t RowBytes) {
+    if (setjmp(png_jmpbuf(S.Png)))
         return false;
-    const int colorType = png_get_color_type(s.png, s.info);
-    png_set_strip_16(s.png);
+    const int colorType = png_get_color_type(S.Png, S.Info);
+    png_set_strip_16(S.Png);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(s.png);
+        png_set_palette_to_rgb(S.Png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
-        png_set_expand_gray_1_2_4_to_8(s.png);
-        png_set_gray_to_rgb(s.png);
+        png_set_expand_gray_1_2_4_to_8(S.Png);
+        png_set_gray_to_rgb(S.Png);
     }
-    png_set_strip_alpha(s.png);
-    png_set_bgr(s.png);
-    png_set_filler(s.png, 0, PNG_FILLER_AFTER);
-    png_set_interlace_handling(s.png);
-    png_read_update_info(s.png, s.info);
-    if (png_get_rowbytes(s.png, s.info) != rowBytes)
-        png_error(s.png, "unexpected row layout");
-    png_read_image(s.png, rows);
+    png_set_strip_alpha(S.Png);
+    png_set_bgr(S.Png);
+    png_set_filler(S.Png, 0, PNG_FILLER_AFTER);
+    png_set_interlace_handling(S.Png);
+    png_read_update_info(S.Png, S.Info);
+    if (png_get_rowbytes(S.Png, S.Info) != RowBytes)
+        png_error(S.Png, "unexpected row layout");
+    png_read_image(S.Png, Rows);
     return true;
 }
 
 // What ended a read in libpng: the source's own error, or libpng's.
-[[noreturn]] void Fail(const Session& s) {
-    if (s.input.Failure)
-        std::rethrow_exception(s.input.Failure);
-    throw PictureError(std::string("PNG error: ") + s.message);
+[[noreturn]] void Fail(const Session& S) {
+    if (S.Source.Failure)
+        std::rethrow_exception(S.Source.Failure);
+    throw PictureError(std::string("PNG error: ") + S.Message);
 }
 
 // Refuses a header whose rows cannot fit in a file of known size: deflate
@@ -137,43 +137,43 @@ bool ReadImageInLibrary(Session& s, png_bytep* rows, std::size_t rowBytes) {
 // least width * bits per pixel / 8 bytes before compression (every pass of
 // an interlaced file has no more rows than the picture). A stream's size is
 // not known: its rows are cut short when it ends.
-void RequireEnoughData(std::uint32_t width, std::uint32_t height, int bitsPerPixel,
-                       std::optional<std::uint64_t> fileSize) {
-    const std::uint64_t rowBytes = 1 + (std::uint64_t{width} * static_cast<std::uint64_t>(bitsPerPixel) + 7) / 8;
-    if (fileSize && rowBytes * height / 1032 > *fileSize)
-        throw PictureError("The PNG file is too short for a picture of " + std::to_string(width) + " x " +
-                           std::to_string(height) + " pixels");
+void RequireEnoughData(std::uint32_t Width, std::uint32_t Height, int BitsPerPixel,
+                       std::optional<std::uint64_t> FileSize) {
+    const std::uint64_t rowBytes = 1 + (std::uint64_t{Width} * static_cast<std::uint64_t>(BitsPerPixel) + 7) / 8;
+    if (FileSize && rowBytes * Height / 1032 > *FileSize)
+        throw PictureError("The PNG file is too short for a picture of " + std::to_string(Width) + " x " +
+                           std::to_string(Height) + " pixels");
 }
 
 } // namespace
 
 void TPNGObject::LoadFromSource(std::unique_ptr<PictureSource> Source) {
     Session s;
-    s.input.Source = Source.get();
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
-    if (s.png)
-        s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info)
+    s.Source.Source = Source.get();
+    s.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+    if (s.Png)
+        s.Info = png_create_info_struct(s.Png);
+    if (!s.Png || !s.Info)
         throw PictureError("PNG error: out of memory");
     if (!ReadInfoInLibrary(s))
         Fail(s);
 
-    const std::uint32_t width = png_get_image_width(s.png, s.info);
-    const std::uint32_t height = png_get_image_height(s.png, s.info);
+    const std::uint32_t width = png_get_image_width(s.Png, s.Info);
+    const std::uint32_t height = png_get_image_height(s.Png, s.Info);
     RequirePictureSize(width, height);
-    RequireEnoughData(width, height, png_get_bit_depth(s.png, s.info) * png_get_channels(s.png, s.info),
+    RequireEnoughData(width, height, png_get_bit_depth(s.Png, s.Info) * png_get_channels(s.Png, s.Info),
                       Source->Size());
 
     TBitmap decoded(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_bytep> rows(height);
     for (std::uint32_t y = 0; y < height; ++y)
         rows[y] = decoded.ScanLine(static_cast<int>(y));
-    const bool plainRgb = png_get_color_type(s.png, s.info) == PNG_COLOR_TYPE_RGB &&
-                          png_get_bit_depth(s.png, s.info) == 8 &&
-                          png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_NONE;
+    const bool plainRgb = png_get_color_type(s.Png, s.Info) == PNG_COLOR_TYPE_RGB &&
+                          png_get_bit_depth(s.Png, s.Info) == 8 &&
+                          png_get_interlace_type(s.Png, s.Info) == PNG_INTERLACE_NONE;
     const bool read = plainRgb ? ReadRgbRowsInLibrary(s, rows.data(), width, height)
                                : ReadImageInLibrary(s, rows.data(), decoded.RowBytes());
     if (!read)
         Fail(s);
-    picture = decoded;
+    Picture = decoded;
 }

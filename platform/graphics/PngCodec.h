@@ -35,4 +35,4 @@ class TPNGObject : public TEagerPictureDecoder {
 // bytes (the last holds the rest), IEND and no other chunk; filter Sub on
 // every row; one zlib stream at level 7 with zlib's default window and
 // memory settings.
-void EncodePng(const TBitmap& picture, ByteSink& out);
+void EncodePng(const TBitmap& Picture, ByteSink& Out);

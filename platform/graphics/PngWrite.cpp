@@ -24,70 +24,70 @@ constexpr std::size_t IdatSize = 65535;
 constexpr int CompressionLevel = 7;
 constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void PutBigEndian(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value >> 24);
-    p[1] = static_cast<std::uint8_t>(value >> 16);
-    p[2] = static_cast<std::uint8_t>(value >> 8);
-    p[3] = static_cast<std::uint8_t>(value);
+void PutBigEndian(std::uint8_t* P, std::uint32_t Value) {
+    P[0] = static_cast<std::uint8_t>(Value >> 24);
+    P[1] = static_cast<std::uint8_t>(Value >> 16);
+    P[2] = static_cast<std::uint8_t>(Value >> 8);
+    P[3] = static_cast<std::uint8_t>(Value);
 }
 
 // Length, type, data and the CRC-32 of type and data. size is at most IdatSize.
-void WriteChunk(ByteSink& out, const char* type, const std::uint8_t* data, std::size_t size) {
+void WriteChunk(ByteSink& Out, const char* Type, const std::uint8_t* Data, std::size_t Size) {
     std::uint8_t head[8];
-    PutBigEndian(head, static_cast<std::uint32_t>(size));
-    std::memcpy(head + 4, type, 4);
+    PutBigEndian(head, static_cast<std::uint32_t>(Size));
+    std::memcpy(head + 4, Type, 4);
     uLong crc = crc32(0, head + 4, 4);
-    if (size > 0)
-        crc = crc32(crc, data, static_cast<uInt>(size));
+    if (Size > 0)
+        crc = crc32(crc, Data, static_cast<uInt>(Size));
     std::uint8_t tail[4];
     PutBigEndian(tail, static_cast<std::uint32_t>(crc));
-    out.Write(head, sizeof head);
-    if (size > 0)
-        out.Write(data, size);
-    out.Write(tail, sizeof tail);
+    Out.Write(head, sizeof head);
+    if (Size > 0)
+        Out.Write(Data, Size);
+    Out.Write(tail, sizeof tail);
 }
 
-void WriteHeader(const TBitmap& picture, ByteSink& out) {
-    out.Write(Signature, sizeof Signature);
+void WriteHeader(const TBitmap& Picture, ByteSink& Out) {
+    Out.Write(Signature, sizeof Signature);
     std::uint8_t ihdr[13] = {};
-    PutBigEndian(ihdr, static_cast<std::uint32_t>(picture.Width()));
-    PutBigEndian(ihdr + 4, static_cast<std::uint32_t>(picture.Height()));
+    PutBigEndian(ihdr, static_cast<std::uint32_t>(Picture.Width()));
+    PutBigEndian(ihdr + 4, static_cast<std::uint32_t>(Picture.Height()));
     ihdr[8] = 8; // bit depth
     ihdr[9] = 2; // truecolour; compression, filter and interlace methods stay 0
-    WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
+    WriteChunk(Out, "IHDR", ihdr, sizeof ihdr);
 }
 
 // The width pixels at bgrx as the filter byte 1 (Sub) and the differences of
 // red, green, blue to the same channel of the pixel before, modulo 256.
-void FilterRow(const std::uint8_t* bgrx, int width, std::uint8_t* row) {
+void FilterRow(const std::uint8_t* Bgrx, int Width, std::uint8_t* Row) {
     std::uint8_t red = 0, green = 0, blue = 0;
-    *row++ = 1;
-    for (int x = 0; x < width; ++x, bgrx += 4, row += 3) {
-        row[0] = static_cast<std::uint8_t>(bgrx[2] - red);
-        row[1] = static_cast<std::uint8_t>(bgrx[1] - green);
-        row[2] = static_cast<std::uint8_t>(bgrx[0] - blue);
-        red = bgrx[2];
-        green = bgrx[1];
-        blue = bgrx[0];
+    *Row++ = 1;
+    for (int x = 0; x < Width; ++x, Bgrx += 4, Row += 3) {
+        Row[0] = static_cast<std::uint8_t>(Bgrx[2] - red);
+        Row[1] = static_cast<std::uint8_t>(Bgrx[1] - green);
+        Row[2] = static_cast<std::uint8_t>(Bgrx[0] - blue);
+        red = Bgrx[2];
+        green = Bgrx[1];
+        blue = Bgrx[0];
     }
 }
 
 // One zlib stream cut into IDAT chunks of IdatSize bytes as it fills them.
 class IdatWriter {
   public:
-    explicit IdatWriter(ByteSink& sink) : out(sink), chunk(IdatSize) {
-        Check(deflateInit(&stream, CompressionLevel));
+    explicit IdatWriter(ByteSink& Sink) : Out(Sink), Chunk(IdatSize) {
+        Check(deflateInit(&Stream, CompressionLevel));
         ResetOutput();
     }
-    ~IdatWriter() { deflateEnd(&stream); }
+    ~IdatWriter() { deflateEnd(&Stream); }
     IdatWriter(const IdatWriter&) = delete;
     IdatWriter& operator=(const IdatWriter&) = delete;
 
-    void Add(const std::uint8_t* data, std::size_t size) {
-        stream.next_in = data;
-        stream.avail_in = static_cast<uInt>(size);
-        while (stream.avail_in > 0) {
-            Check(deflate(&stream, Z_NO_FLUSH));
+    void Add(const std::uint8_t* Data, std::size_t Size) {
+        Stream.next_in = Data;
+        Stream.avail_in = static_cast<uInt>(Size);
+        while (Stream.avail_in > 0) {
+            Check(deflate(&Stream, Z_NO_FLUSH));
             WriteWhenFull();
         }
     }
@@ -96,48 +96,48 @@ class IdatWriter {
     void Finish() {
         int result = Z_OK;
         while (result != Z_STREAM_END) {
-            result = deflate(&stream, Z_FINISH);
+            result = deflate(&Stream, Z_FINISH);
             Check(result);
             WriteWhenFull();
         }
-        if (stream.avail_out < IdatSize)
-            WriteChunk(out, "IDAT", chunk.data(), IdatSize - stream.avail_out);
+        if (Stream.avail_out < IdatSize)
+            WriteChunk(Out, "IDAT", Chunk.data(), IdatSize - Stream.avail_out);
     }
 
   private:
     void ResetOutput() {
-        stream.next_out = chunk.data();
-        stream.avail_out = static_cast<uInt>(IdatSize);
+        Stream.next_out = Chunk.data();
+        Stream.avail_out = static_cast<uInt>(IdatSize);
     }
     void WriteWhenFull() {
-        if (stream.avail_out > 0)
+        if (Stream.avail_out > 0)
             return;
-        WriteChunk(out, "IDAT", chunk.data(), IdatSize);
+        WriteChunk(Out, "IDAT", Chunk.data(), IdatSize);
         ResetOutput();
     }
-    void Check(int result) const {
-        if (result != Z_OK && result != Z_STREAM_END)
-            throw PictureError(std::string("PNG compression error: ") + (stream.msg ? stream.msg : zError(result)));
+    void Check(int Result) const {
+        if (Result != Z_OK && Result != Z_STREAM_END)
+            throw PictureError(std::string("PNG compression error: ") + (Stream.msg ? Stream.msg : zError(Result)));
     }
 
-    ByteSink& out;
-    std::vector<std::uint8_t> chunk;
-    z_stream stream{};
+    ByteSink& Out;
+    std::vector<std::uint8_t> Chunk;
+    z_stream Stream{};
 };
 
 } // namespace
 
-void EncodePng(const TBitmap& picture, ByteSink& out) {
-    if (picture.Empty())
+void EncodePng(const TBitmap& Picture, ByteSink& Out) {
+    if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
-    WriteHeader(picture, out);
-    std::vector<std::uint8_t> row(1 + static_cast<std::size_t>(picture.Width()) * 3);
-    std::vector<std::uint8_t> spare(picture.RowBytes());
-    IdatWriter idat(out);
-    for (int y = 0; y < picture.Height(); ++y) {
-        FilterRow(picture.ReadRow(y, spare.data()), picture.Width(), row.data());
+    WriteHeader(Picture, Out);
+    std::vector<std::uint8_t> row(1 + static_cast<std::size_t>(Picture.Width()) * 3);
+    std::vector<std::uint8_t> spare(Picture.RowBytes());
+    IdatWriter idat(Out);
+    for (int y = 0; y < Picture.Height(); ++y) {
+        FilterRow(Picture.ReadRow(y, spare.data()), Picture.Width(), row.data());
         idat.Add(row.data(), row.size());
     }
     idat.Finish();
-    WriteChunk(out, "IEND", nullptr, 0);
+    WriteChunk(Out, "IEND", nullptr, 0);
 }

@@ -17,7 +17,7 @@ class SharedBlock {
 
   private:
     template <typename T> friend class SharedBlockPtr;
-    std::atomic<std::size_t> holders{1};
+    std::atomic<std::size_t> Holders{1};
 };
 
 // A counted hold on a T derived from SharedBlock, kept as std::shared_ptr
@@ -35,37 +35,37 @@ template <typename T> class SharedBlockPtr {
   public:
     SharedBlockPtr() = default;
     // The first hold of a block just made with new.
-    explicit SharedBlockPtr(T* made) noexcept : block(made) {}
-    SharedBlockPtr(const SharedBlockPtr& other) noexcept : block(other.block) {
-        if (block != nullptr)
-            block->holders.fetch_add(1, std::memory_order_relaxed);
+    explicit SharedBlockPtr(T* Made) noexcept : Block(Made) {}
+    SharedBlockPtr(const SharedBlockPtr& Other) noexcept : Block(Other.Block) {
+        if (Block != nullptr)
+            Block->Holders.fetch_add(1, std::memory_order_relaxed);
     }
-    SharedBlockPtr(SharedBlockPtr&& other) noexcept : block(std::exchange(other.block, nullptr)) {}
-    SharedBlockPtr& operator=(SharedBlockPtr other) noexcept {
-        std::swap(block, other.block);
+    SharedBlockPtr(SharedBlockPtr&& Other) noexcept : Block(std::exchange(Other.Block, nullptr)) {}
+    SharedBlockPtr& operator=(SharedBlockPtr Other) noexcept {
+        std::swap(Block, Other.Block);
         return *this;
     }
     // Lets the block go: the release makes this holder's use of it happen
     // before whatever a holder that then finds itself alone does, and before
     // the delete.
     ~SharedBlockPtr() {
-        if (block != nullptr && block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete block;
+        if (Block != nullptr && Block->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete Block;
     }
     void reset() noexcept { *this = SharedBlockPtr(); }
 
-    explicit operator bool() const { return block != nullptr; }
-    bool operator==(const SharedBlockPtr& other) const { return block == other.block; }
+    explicit operator bool() const { return Block != nullptr; }
+    bool operator==(const SharedBlockPtr& Other) const { return Block == Other.Block; }
     // Whether this is the only hold on the block; false without one.
-    bool Alone() const { return block != nullptr && block->holders.load(std::memory_order_acquire) == 1; }
-    T& operator*() const { return static_cast<T&>(*block); }
-    T* operator->() const { return static_cast<T*>(block); }
+    bool Alone() const { return Block != nullptr && Block->Holders.load(std::memory_order_acquire) == 1; }
+    T& operator*() const { return static_cast<T&>(*Block); }
+    T* operator->() const { return static_cast<T*>(Block); }
 
   private:
-    SharedBlock* block = nullptr;
+    SharedBlock* Block = nullptr;
 };
 
 // A new T made of args, with its first hold.
-template <typename T, typename... Args> SharedBlockPtr<T> MakeSharedBlock(Args&&... args) {
-    return SharedBlockPtr<T>(new T(std::forward<Args>(args)...));
+template <typename T, typename... Args> SharedBlockPtr<T> MakeSharedBlock(Args&&... Values) {
+    return SharedBlockPtr<T>(new T(std::forward<Args>(Values)...));
 }

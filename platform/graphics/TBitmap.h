@@ -49,42 +49,42 @@ class TBitmap {
     TBitmap() = default;
     // A width x height picture with every byte 0. Throws PictureError when
     // either side is negative or the picture has more than MaxPixels pixels.
-    TBitmap(int width, int height);
+    TBitmap(int Width, int Height);
 
-    int Width() const { return width; }
-    int Height() const { return height; }
-    bool Empty() const { return width == 0 || height == 0; }
-    std::size_t RowBytes() const { return static_cast<std::size_t>(width) * 4; }
+    int Width() const { return ColumnCount; }
+    int Height() const { return RowCount; }
+    bool Empty() const { return ColumnCount == 0 || RowCount == 0; }
+    std::size_t RowBytes() const { return static_cast<std::size_t>(ColumnCount) * 4; }
 
     // Address of row y (0 is the top row), which belongs to this bitmap
     // alone: shared segments of it are copied first. Throws
     // std::out_of_range for a row outside 0..Height()-1.
-    std::uint8_t* ScanLine(int y);
+    std::uint8_t* ScanLine(int Y);
     // Write access to the pixels left <= x < right, top <= y < bottom, all
     // inside the picture: the address of pixel (left, top), the rows
     // RowBytes() apart, all belonging to this bitmap alone (the shared
     // segments they touch are copied first). nullptr for an empty area.
-    std::uint8_t* Area(int left, int top, int right, int bottom);
+    std::uint8_t* Area(int Left, int Top, int Right, int Bottom);
 
     // The pixels x0 <= x < x1 of row y, all inside the picture (x0 < x1),
     // changing nothing: their address when they lie in one block, else
     // spare, which must hold 4 * (x1 - x0) bytes, filled with them. A span
     // within one segment always lies in one block. Throws std::out_of_range
     // for a row or span outside the picture.
-    const std::uint8_t* ReadSpan(int y, int x0, int x1, std::uint8_t* spare) const;
+    const std::uint8_t* ReadSpan(int Y, int X0, int X1, std::uint8_t* Spare) const;
     // The same for the whole of row y: spare must hold RowBytes() bytes.
-    const std::uint8_t* ReadRow(int y, std::uint8_t* spare) const { return ReadSpan(y, 0, width, spare); }
+    const std::uint8_t* ReadRow(int Y, std::uint8_t* Spare) const { return ReadSpan(Y, 0, ColumnCount, Spare); }
 
     // Address of row y without copying shared pixels; a row of copied and
     // shared segments is completed in this bitmap's buffer first. The caller
     // must not write. Throws std::out_of_range as ReadRow.
-    const std::uint8_t* GatherRow(int y);
+    const std::uint8_t* GatherRow(int Y);
     // Read access to pixels x0 <= x < x1 of up to maxRows rows from row y,
     // all inside the picture: the address of pixel (x0, y), and in rows how
     // many rows from y on (1..maxRows) hold those pixels RowBytes() apart
     // from it. A span that is partly copied is completed first. nullptr for
     // an empty span; the caller must not write.
-    const std::uint8_t* GatherRows(int y, int x0, int x1, int maxRows, int& rows);
+    const std::uint8_t* GatherRows(int Y, int X0, int X1, int MaxRows, int& Rows);
     // First byte of the pixels, all rows following each other without gaps,
     // or nullptr for an empty picture. A bitmap that holds copied segments
     // has its picture gathered into a new block of its own first (a copy of
@@ -94,7 +94,7 @@ class TBitmap {
 
     // Replaces this picture by another's, sharing all its pixels (copy on
     // write). A buffer of copied pixels is given up.
-    void Assign(const TBitmap& other) { *this = other; }
+    void Assign(const TBitmap& Other) { *this = Other; }
     // The same for the picture that the window paints on: shares all of
     // other's pixels, and readies the buffer for the copies that writes will
     // take: the memory is reserved, and the system provides each page of it
@@ -103,16 +103,16 @@ class TBitmap {
     // small page faults. A buffer of the right size from an earlier call is
     // kept, with the pages it has (cleared of its copies, which costs what
     // they covered).
-    void AssignForWriting(const TBitmap& other);
+    void AssignForWriting(const TBitmap& Other);
 
     // Test seams: what tests and benchmarks look at, which the program has
     // no use for.
     //
     // Where pixel (x, y) is now, copying nothing: two bitmaps share a pixel
     // when its address is the same in both.
-    const std::uint8_t* PixelAddressForTests(int x, int y) const;
+    const std::uint8_t* PixelAddressForTests(int X, int Y) const;
     // True when every pixel of both bitmaps is the same memory.
-    bool SharesPixelsWithForTests(const TBitmap& other) const;
+    bool SharesPixelsWithForTests(const TBitmap& Other) const;
 
   private:
     class PixelStore;
@@ -120,27 +120,27 @@ class TBitmap {
     // Whether the segments of row y that pixels x0..x1-1 touch are all
     // shared, all copied, or some of each.
     enum class SpanState { Shared, Copied, Mixed };
-    SpanState StateOf(int y, int x0, int x1) const;
+    SpanState StateOf(int Y, int X0, int X1) const;
     // Copies pixels x0..x1-1 of row y, each from where it lies, to to.
-    void Assemble(int y, int x0, int x1, std::uint8_t* to) const;
+    void Assemble(int Y, int X0, int X1, std::uint8_t* To) const;
     // Makes the segments of row y that pixels x0..x1-1 touch this bitmap's
     // own, copying the shared ones into its buffer, which must be its own.
-    void Own(int y, int x0, int x1);
+    void Own(int Y, int X0, int X1);
     // Makes a buffer of copies that a copy of this bitmap shares this
     // bitmap's own, cloning it.
     void UnshareCopies();
     // Readies the buffer of copies for writing: made when missing, cloned
     // when another bitmap shares it. False when writes go to the store.
     bool PrepareWrite();
-    std::uint8_t* StoreRow(int y) const;
-    std::uint8_t* CopyRow(int y) const;
+    std::uint8_t* StoreRow(int Y) const;
+    std::uint8_t* CopyRow(int Y) const;
 
-    int width = 0;
-    int height = 0;
+    int ColumnCount = 0;
+    int RowCount = 0;
     // Every pixel, in one block, possibly shared with other bitmaps.
-    SharedBlockPtr<PixelStore> store;
+    SharedBlockPtr<PixelStore> Store;
     // The buffer of copied segments and which segments it holds; null while
     // nothing was copied or readied. Shared with this bitmap's copies until
     // one of them writes.
-    SharedBlockPtr<Copies> copies;
+    SharedBlockPtr<Copies> CopyBuffer;
 };

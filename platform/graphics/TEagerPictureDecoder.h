@@ -7,9 +7,9 @@
 // GIF; JPEG decodes when handing over).
 class TEagerPictureDecoder : public TPictureDecoder {
   public:
-    void AssignTo(TBitmap& target) override { target.Assign(picture); }
+    void AssignTo(TBitmap& Target) override { Target.Assign(Picture); }
 
   protected:
     // Set by LoadFromSource of the format.
-    TBitmap picture;
+    TBitmap Picture;
 };

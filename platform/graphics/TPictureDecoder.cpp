@@ -3,10 +3,10 @@
 #include "graphics/FileSource.h"
 #include "graphics/MemorySource.h"
 
-void TPictureDecoder::LoadFromFile(const std::string& path) {
-    LoadFromSource(std::make_unique<FileSource>(path));
+void TPictureDecoder::LoadFromFile(const std::string& Path) {
+    LoadFromSource(std::make_unique<FileSource>(Path));
 }
 
-void TPictureDecoder::LoadFromMemory(std::vector<std::uint8_t> bytes) {
-    LoadFromSource(std::make_unique<MemorySource>(std::move(bytes)));
+void TPictureDecoder::LoadFromMemory(std::vector<std::uint8_t> Bytes) {
+    LoadFromSource(std::make_unique<MemorySource>(std::move(Bytes)));
 }

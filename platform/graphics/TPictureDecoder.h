@@ -16,9 +16,9 @@ class TPictureDecoder {
 
     // Opens the regular file at path (FileSource: PictureError "Cannot open
     // file ..." when it cannot), then LoadFromSource.
-    void LoadFromFile(const std::string& path);
+    void LoadFromFile(const std::string& Path);
     // Takes a picture held in memory (the clipboard's), then LoadFromSource.
-    void LoadFromMemory(std::vector<std::uint8_t> bytes);
+    void LoadFromMemory(std::vector<std::uint8_t> Bytes);
     // Reads from Source, which has not been read yet, what the format reads
     // at load time (the whole picture, or the JPEG header), asking for no
     // more bytes than the picture needs at each point. A decoder that reads
@@ -28,5 +28,5 @@ class TPictureDecoder {
     // Replaces target's picture by the decoded one, 32 bits per pixel, once
     // after each load. Throws PictureError and leaves target as it was on
     // any error.
-    virtual void AssignTo(TBitmap& target) = 0;
+    virtual void AssignTo(TBitmap& Target) = 0;
 };

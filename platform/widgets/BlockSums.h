@@ -13,21 +13,21 @@
 // count changes only at the picture's edge, so the reciprocal is kept.
 class RoundedMean {
   public:
-    void SetCount(unsigned count) {
-        if (count == reciprocalOf)
+    void SetCount(unsigned Count) {
+        if (Count == ReciprocalOf)
             return;
-        reciprocalOf = count;
-        reciprocal = count == 0 ? 0 : ((std::uint64_t{1} << 32) + count - 1) / count;
+        ReciprocalOf = Count;
+        Reciprocal = Count == 0 ? 0 : ((std::uint64_t{1} << 32) + Count - 1) / Count;
     }
-    unsigned Mean(unsigned sum) const { return static_cast<unsigned>(((sum + reciprocalOf / 2) * reciprocal) >> 32); }
+    unsigned Mean(unsigned Sum) const { return static_cast<unsigned>(((Sum + ReciprocalOf / 2) * Reciprocal) >> 32); }
     // A screen pixel of the averages.
-    std::uint32_t Pixel(unsigned blue, unsigned green, unsigned red) const {
-        return Mean(red) << 16 | Mean(green) << 8 | Mean(blue);
+    std::uint32_t Pixel(unsigned Blue, unsigned Green, unsigned Red) const {
+        return Mean(Red) << 16 | Mean(Green) << 8 | Mean(Blue);
     }
 
   private:
-    unsigned reciprocalOf = 0;
-    std::uint64_t reciprocal = 0;
+    unsigned ReciprocalOf = 0;
+    std::uint64_t Reciprocal = 0;
 };
 
 // The sums of each of the four bytes of the pixels of a picture, per block of
@@ -44,34 +44,34 @@ class BlockSums {
     // Forgets the sums.
     void Clear();
     // Works out the sums of the whole picture.
-    void Build(TBitmap& picture);
+    void Build(TBitmap& Picture);
     // Works out again the sums of the blocks that pictureRect touches (the
     // picture keeps its size).
-    void Update(TBitmap& picture, const QRect& pictureRect);
+    void Update(TBitmap& Picture, const QRect& PictureRect);
 
     // Whether the sums are those of a picture of width x height.
-    bool Fits(int width, int height) const { return width == pictureWidth && height == pictureHeight; }
-    int Width() const { return pictureWidth; }
-    int Height() const { return pictureHeight; }
-    int Across() const { return across; }
-    int Down() const { return down; }
+    bool Fits(int Width, int Height) const { return Width == PictureWidth && Height == PictureHeight; }
+    int Width() const { return PictureWidth; }
+    int Height() const { return PictureHeight; }
+    int Across() const { return BlocksAcross; }
+    int Down() const { return BlocksDown; }
     // The sums of block row by: four for each block, in the order of the
     // pixel's bytes.
-    const std::uint16_t* Row(int by) const {
-        return sums.data() + std::size_t{4} * static_cast<std::size_t>(across) * static_cast<std::size_t>(by);
+    const std::uint16_t* Row(int By) const {
+        return Sums.data() + std::size_t{4} * static_cast<std::size_t>(BlocksAcross) * static_cast<std::size_t>(By);
     }
     // The averages of the blocks, one pixel each, Across() x Down().
-    const QImage& Averages() const { return averages; }
+    const QImage& Averages() const { return BlockAverages; }
 
   private:
     // Works out the sums and averages of blocks bx0 <= bx < bx1 of block
     // row by.
-    void SumBlocks(TBitmap& picture, int by, int bx0, int bx1);
+    void SumBlocks(TBitmap& Picture, int By, int Bx0, int Bx1);
 
-    int pictureWidth = 0;
-    int pictureHeight = 0;
-    int across = 0;
-    int down = 0;
-    std::vector<std::uint16_t> sums;
-    QImage averages;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    int BlocksAcross = 0;
+    int BlocksDown = 0;
+    std::vector<std::uint16_t> Sums;
+    QImage BlockAverages;
 };

@@ -13,10 +13,10 @@ namespace {
 std::atomic<int> wakeUp{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnCloseSignal(int signal) {
+extern "C" void OnCloseSignal(int Signal) {
     const int savedErrno = errno;
     const int fd = wakeUp.load();
-    const char number = static_cast<char>(signal);
+    const char number = static_cast<char>(Signal);
     // A full pipe already holds a request: losing this byte loses nothing.
     if (fd >= 0 && ::write(fd, &number, 1) < 0)
         errno = 0;
@@ -24,12 +24,12 @@ extern "C" void OnCloseSignal(int signal) {
 }
 
 // A pipe whose ends are closed on exec and never block.
-bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd) {
+bool MakePipe(FileDescriptor& ReadEnd, FileDescriptor& WriteEnd) {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    readEnd = FileDescriptor(ends[0]);
-    writeEnd = FileDescriptor(ends[1]);
+    ReadEnd = FileDescriptor(ends[0]);
+    WriteEnd = FileDescriptor(ends[1]);
     return true;
 }
 

@@ -7,29 +7,29 @@
 
 namespace {
 
-std::string Utf8(const QString& text) {
-    return text.toUtf8().toStdString();
+std::string Utf8(const QString& Text) {
+    return Text.toUtf8().toStdString();
 }
 
 // Folder made absolute and lexically normal, "/" at its end; as it is when
 // the current folder is gone.
-std::string AbsoluteFolder(const std::string& folder) {
+std::string AbsoluteFolder(const std::string& Folder) {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     if (error)
-        return folder;
-    std::string absolute = (current / folder).lexically_normal().string();
+        return Folder;
+    std::string absolute = (current / Folder).lexically_normal().string();
     if (!absolute.ends_with('/'))
         absolute += '/';
     return absolute;
 }
 
 // The bytes of FolderText, a folder that a dialog returned ("/" at its end).
-std::string FolderBytes(const QString& folderText, const std::string& folder) {
-    std::string own = AbsoluteFolder(folder);
-    if (QDir::cleanPath(folderText) == QDir::cleanPath(FileNameText(own)))
+std::string FolderBytes(const QString& FolderText, const std::string& Folder) {
+    std::string own = AbsoluteFolder(Folder);
+    if (QDir::cleanPath(FolderText) == QDir::cleanPath(FileNameText(own)))
         return own;
-    return Utf8(folderText);
+    return Utf8(FolderText);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ constexpr std::int64_t PreviewMaxPixels = 50'000'000;
 // decoders; nothing for a name that is no picture, no regular file (never
 // opened in a way that could block), or a picture whose header claims more
 // than PreviewMaxPixels.
-void ShowPreview(QLabel& preview, const QString& path) {
-    preview.clear();
-    const std::string name = QFile::encodeName(path).toStdString();
+void ShowPreview(QLabel& Preview, const QString& Path) {
+    Preview.clear();
+    const std::string name = QFile::encodeName(Path).toStdString();
     const std::optional<PictureSize> size = PictureSizeFromHeader(name);
     if (!size || (size->Width > 0 && size->Height > PreviewMaxPixels / size->Width))
         return;
@@ -48,81 +48,81 @@ void ShowPreview(QLabel& preview, const QString& path) {
     }
     QImage view(picture.GatherBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
                 QImage::Format_RGB32);
-    preview.setPixmap(QPixmap::fromImage(
+    Preview.setPixmap(QPixmap::fromImage(
         view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 // A preview pane beside the dialog's file list that follows the selection,
 // starting with the file selected when the dialog opens.
-void AddPreview(QFileDialog& dialog) {
-    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+void AddPreview(QFileDialog& Dialog) {
+    auto* grid = qobject_cast<QGridLayout*>(Dialog.layout());
     if (!grid)
         return;
-    auto* preview = new QLabel(&dialog);
+    auto* preview = new QLabel(&Dialog);
     preview->setObjectName("PicturePreview");
     preview->setFixedSize(PreviewSize, PreviewSize);
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                     [preview](const QString& path) { ShowPreview(*preview, path); });
-    ShowPreview(*preview, dialog.selectedFiles().value(0));
+    QObject::connect(&Dialog, &QFileDialog::currentChanged, preview,
+                     [preview](const QString& Path) { ShowPreview(*preview, Path); });
+    ShowPreview(*preview, Dialog.selectedFiles().value(0));
 }
 
 // The type list's entry (1-based) that the dialog reports as chosen; 0 when
 // it matches none. With the patterns hidden, Qt reports an entry either
 // whole or as it is shown, that is its description alone.
-int ChosenFilterIndex(const QStringList& filters, const QStringList& descriptions, const QString& chosen) {
-    for (qsizetype i = 0; i < filters.size(); ++i)
-        if (chosen == filters[i] || chosen == descriptions.value(i).trimmed())
+int ChosenFilterIndex(const QStringList& Filters, const QStringList& Descriptions, const QString& Chosen) {
+    for (qsizetype i = 0; i < Filters.size(); ++i)
+        if (Chosen == Filters[i] || Chosen == Descriptions.value(i).trimmed())
             return static_cast<int>(i) + 1;
     return 0;
 }
 
 // The dialog opens in the folder used last; the file name is selected when
 // it names no folder of its own or lies in that folder.
-void PlaceDialog(QFileDialog& dialog, const QString& fileName) {
+void PlaceDialog(QFileDialog& Dialog, const QString& FileName) {
     if (!lastFolder.isEmpty())
-        dialog.setDirectory(lastFolder);
-    QFileInfo file(fileName);
-    if (!fileName.isEmpty() && (file.isRelative() || file.absolutePath() == lastFolder))
-        dialog.selectFile(fileName);
+        Dialog.setDirectory(lastFolder);
+    QFileInfo file(FileName);
+    if (!FileName.isEmpty() && (file.isRelative() || file.absolutePath() == lastFolder))
+        Dialog.selectFile(FileName);
 }
 
 // Qt's own dialog, marked as one that runs its own loop, with the type list
 // of filters showing entry filterIndex (1-based) when it has one.
-void SetUpDialog(QFileDialog& dialog, QFileDialog::AcceptMode mode, const QStringList& filters, int filterIndex) {
-    dialog.setProperty(TApplication::OwnLoopProperty, true);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+void SetUpDialog(QFileDialog& Dialog, QFileDialog::AcceptMode Mode, const QStringList& Filters, int FilterIndex) {
+    Dialog.setProperty(TApplication::OwnLoopProperty, true);
+    Dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
                       QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[filterIndex - 1]);
+    Dialog.setAcceptMode(Mode);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setNameFilters(Filters);
+    if (FilterIndex >= 1 && FilterIndex <= Filters.size())
+        Dialog.selectNameFilter(Filters[FilterIndex - 1]);
 }
 
 // Shows the dialog; on a confirmed run takes the file and the type chosen.
-bool RunDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, QString& fileName,
-               int& filterIndex) {
-    QFileDialog dialog(parent);
-    const QStringList filters = ConvertFilter(filter);
-    SetUpDialog(dialog, mode, filters, filterIndex);
-    PlaceDialog(dialog, fileName);
+bool RunDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QString& Filter, QString& FileName,
+               int& FilterIndex) {
+    QFileDialog dialog(Parent);
+    const QStringList filters = ConvertFilter(Filter);
+    SetUpDialog(dialog, Mode, filters, FilterIndex);
+    PlaceDialog(dialog, FileName);
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName = dialog.selectedFiles().first();
-    filterIndex = ChosenFilterIndex(filters, FilterDescriptions(filter), dialog.selectedNameFilter());
-    lastFolder = QFileInfo(fileName).absolutePath();
+    FileName = dialog.selectedFiles().first();
+    FilterIndex = ChosenFilterIndex(filters, FilterDescriptions(Filter), dialog.selectedNameFilter());
+    lastFolder = QFileInfo(FileName).absolutePath();
     return true;
 }
 
 // "*.jpg" becomes "*.[jJ][pP][gG]": file names on Linux keep their case, and
 // a picture named PHOTO.JPG must show under the filter as it does elsewhere.
-QString CaseBlindPattern(const QString& pattern) {
+QString CaseBlindPattern(const QString& Pattern) {
     QString blind;
-    for (QChar c : pattern) {
+    for (QChar c : Pattern) {
         if (c.toLower() != c.toUpper())
             blind += QString("[%1%2]").arg(c.toLower(), c.toUpper());
         else
@@ -133,16 +133,16 @@ QString CaseBlindPattern(const QString& pattern) {
 
 } // namespace
 
-QStringList FilterDescriptions(const QString& filter) {
-    QStringList parts = filter.split('|');
+QStringList FilterDescriptions(const QString& Filter) {
+    QStringList parts = Filter.split('|');
     QStringList descriptions;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         descriptions << parts[i];
     return descriptions;
 }
 
-QStringList ConvertFilter(const QString& filter) {
-    QStringList parts = filter.split('|');
+QStringList ConvertFilter(const QString& Filter) {
+    QStringList parts = Filter.split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
@@ -153,12 +153,12 @@ QStringList ConvertFilter(const QString& filter) {
     return filters;
 }
 
-template <PictureDialogKind Kind> bool TPictureDialog<Kind>::Execute(QWidget* parent) {
+template <PictureDialogKind Kind> bool TPictureDialog<Kind>::Execute(QWidget* Parent) {
     if (ExecuteSeam)
         return ExecuteSeam(*this);
     const QFileDialog::AcceptMode mode =
         Kind == PictureDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
-    return RunDialog(parent, mode, Filter, FileName, FilterIndex);
+    return RunDialog(Parent, mode, Filter, FileName, FilterIndex);
 }
 
 template class TPictureDialog<PictureDialogKind::Open>;

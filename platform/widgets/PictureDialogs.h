@@ -10,9 +10,9 @@ class QWidget;
 // Converts a "description|pattern;pattern|description|pattern" filter to Qt
 // name filters, one per pair, the patterns separated by spaces and matching
 // letters of either case.
-QStringList ConvertFilter(const QString& filter);
+QStringList ConvertFilter(const QString& Filter);
 // The descriptions of such a filter, one per pair.
-QStringList FilterDescriptions(const QString& filter);
+QStringList FilterDescriptions(const QString& Filter);
 
 enum class PictureDialogKind { Open, Save };
 
@@ -31,10 +31,10 @@ template <PictureDialogKind Kind> class TPictureDialog {
     QString FileName;
     int FilterIndex = 1;
 
-    bool Execute(QWidget* parent);
+    bool Execute(QWidget* Parent);
 
     // Replaces the dialog in tests: called instead of showing it.
-    static std::function<bool(TPictureDialog& dialog)> ExecuteSeam;
+    static std::function<bool(TPictureDialog& Dialog)> ExecuteSeam;
 };
 
 using TOpenPictureDialog = TPictureDialog<PictureDialogKind::Open>;

@@ -39,31 +39,31 @@ class ScaledView {
     void Reset();
     // Forgets every average and works out the block sums of a picture now
     // shown.
-    void NewPicture(TBitmap& picture);
+    void NewPicture(TBitmap& Picture);
     // Forgets the averages and the sums: no picture is shown.
     void Clear();
     // The pixels of picture in pictureRect changed: their block sums and the
     // averages worked out before that show them are worked out again.
-    void PictureChanged(TBitmap& picture, const QRect& pictureRect, ViewScale scale);
+    void PictureChanged(TBitmap& Picture, const QRect& PictureRect, ViewScale Scale);
     // The screen rectangle that shows the picture pixels of pictureRect.
-    static QRect ToView(const QRect& pictureRect, ViewScale scale);
+    static QRect ToView(const QRect& PictureRect, ViewScale Scale);
     // Paints the part of the scaled picture in region.
-    void Paint(QPainter& painter, TBitmap& picture, ViewScale scale, const QRegion& region);
+    void Paint(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRegion& Region);
 
   private:
-    void PaintEnlarged(QPainter& painter, TBitmap& picture, ViewScale scale, const QRect& r) const;
+    void PaintEnlarged(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRect& R) const;
     // Makes the averages of every square that r touches up to date.
-    void UpdateAverages(TBitmap& picture, ViewScale scale, const QRect& r);
+    void UpdateAverages(TBitmap& Picture, ViewScale Scale, const QRect& R);
     // Works out the averages of the screen pixels of r.
-    void Average(TBitmap& picture, ViewScale scale, const QRect& r);
+    void Average(TBitmap& Picture, ViewScale Scale, const QRect& R);
     // Whether the averages at scale come from the block sums.
-    static bool UsesSums(ViewScale scale);
-    void AverageFromSums(ViewScale scale, const QRect& r);
+    static bool UsesSums(ViewScale Scale);
+    void AverageFromSums(ViewScale Scale, const QRect& R);
 
-    BlockSums sums;
+    BlockSums Sums;
 
-    QImage averages;
-    int tilesAcross = 0;
+    QImage Averages;
+    int TilesAcross = 0;
     // Per square, row by row: whether its averages are those of the picture.
-    std::vector<bool> upToDate;
+    std::vector<bool> UpToDate;
 };

@@ -7,31 +7,31 @@
 #include <QMessageBox>
 #include <QWidget>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    for (int i = 0; i < argc; ++i)
-        args.emplace_back(argv[i]);
+TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+    for (int i = 0; i < Argc; ++i)
+        Args.emplace_back(Argv[i]);
 }
 
 TApplication* TApplication::Instance() {
     return qobject_cast<TApplication*>(QCoreApplication::instance());
 }
 
-std::string TApplication::ParamStr(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= args.size())
+std::string TApplication::ParamStr(int Index) const {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= Args.size())
         return std::string();
-    return args[static_cast<std::size_t>(index)];
+    return Args[static_cast<std::size_t>(Index)];
 }
 
 std::string TApplication::ExeName() const {
-    if (!exeName.empty())
-        return exeName;
+    if (!GivenExeName.empty())
+        return GivenExeName;
     return QFile::encodeName(applicationFilePath()).toStdString();
 }
 
-void TApplication::HandleException(const std::exception& error) {
-    QString text = QString::fromLocal8Bit(WithFullStop(error.what()));
-    if (messageSeam) {
-        messageSeam(MessageKind::Error, text);
+void TApplication::HandleException(const std::exception& Error) {
+    QString text = QString::fromLocal8Bit(WithFullStop(Error.what()));
+    if (BoxSeam) {
+        BoxSeam(MessageKind::Error, text);
         return;
     }
     QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok, activeWindow());
@@ -39,12 +39,12 @@ void TApplication::HandleException(const std::exception& error) {
     box.exec();
 }
 
-void TApplication::ShowMessage(const QString& text) {
-    if (messageSeam) {
-        messageSeam(MessageKind::Simple, text);
+void TApplication::ShowMessage(const QString& Text) {
+    if (BoxSeam) {
+        BoxSeam(MessageKind::Simple, Text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, Title, Text, QMessageBox::Ok);
     box.exec();
 }
 
@@ -59,8 +59,8 @@ void TApplication::ShowMessage(const QString& text) {
 // A popup marked the same way (the window's fill menu, a menu with a loop of
 // its own in that platform) keeps the keys typed while it is open too: Qt
 // gives them to the popup, which is not modal.
-bool TApplication::ReachesHook(QObject* receiver) const {
-    if (!qobject_cast<QWidget*>(receiver))
+bool TApplication::ReachesHook(QObject* Receiver) const {
+    if (!qobject_cast<QWidget*>(Receiver))
         return false;
     if (QWidget* popup = activePopupWidget(); popup && popup->property(OwnLoopProperty).toBool())
         return false;
@@ -68,11 +68,11 @@ bool TApplication::ReachesHook(QObject* receiver) const {
     return !modal || !modal->property(OwnLoopProperty).toBool();
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
     try {
-        if (messageHook && event->type() == QEvent::KeyPress && event->spontaneous() && ReachesHook(receiver))
-            messageHook(static_cast<QKeyEvent&>(*event));
-        return QApplication::notify(receiver, event);
+        if (KeyHook && Event->type() == QEvent::KeyPress && Event->spontaneous() && ReachesHook(Receiver))
+            KeyHook(static_cast<QKeyEvent&>(*Event));
+        return QApplication::notify(Receiver, Event);
     } catch (const std::exception& e) {
         HandleException(e);
         return true;

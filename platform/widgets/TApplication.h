@@ -25,15 +25,15 @@ class QKeyEvent;
 class TApplication : public QApplication {
     Q_OBJECT
   public:
-    using MessageHook = std::function<void(QKeyEvent& key)>;
+    using MessageHook = std::function<void(QKeyEvent& Key)>;
     enum class MessageKind { Simple, Error };
     // Replaces the message boxes in tests: called with the kind and text
     // instead of showing a box.
-    using MessageSeam = std::function<void(MessageKind kind, const QString& text)>;
+    using MessageSeam = std::function<void(MessageKind Kind, const QString& Text)>;
 
     static constexpr const char* OwnLoopProperty = "quiltoOwnLoop";
 
-    TApplication(int& argc, char** argv);
+    TApplication(int& Argc, char** Argv);
 
     static TApplication* Instance();
 
@@ -41,37 +41,37 @@ class TApplication : public QApplication {
 
     // Argument index as the command line gave it, as bytes: 0 is the
     // executable, 1 the first argument; empty when absent.
-    std::string ParamStr(int index) const;
-    void SetArguments(std::vector<std::string> arguments) { args = std::move(arguments); }
+    std::string ParamStr(int Index) const;
+    void SetArguments(std::vector<std::string> Arguments) { Args = std::move(Arguments); }
     // The full path of the executable, as bytes. Tests may set another.
     std::string ExeName() const;
-    void SetExeName(std::string path) { exeName = std::move(path); }
+    void SetExeName(std::string Path) { GivenExeName = std::move(Path); }
 
-    void SetMessageHook(MessageHook hook) { messageHook = std::move(hook); }
+    void SetMessageHook(MessageHook Hook) { KeyHook = std::move(Hook); }
 
     // Shows an exception's message as the default error handler does.
-    void HandleException(const std::exception& error);
+    void HandleException(const std::exception& Error);
     // The simple message box: modal, titled with Title, no icon, one OK button.
-    void ShowMessage(const QString& text);
+    void ShowMessage(const QString& Text);
 
-    void SetMessageSeam(MessageSeam seam) { messageSeam = std::move(seam); }
+    void SetMessageSeam(MessageSeam Seam) { BoxSeam = std::move(Seam); }
 
-    // Runs f, handing any exception that leaves it to HandleException.
-    template <class F> void Guarded(F&& f) {
+    // Runs Action, handing any exception that leaves it to HandleException.
+    template <class F> void Guarded(F&& Action) {
         try {
-            f();
+            Action();
         } catch (const std::exception& e) {
             HandleException(e);
         }
     }
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    bool notify(QObject* Receiver, QEvent* Event) override;
 
   private:
-    bool ReachesHook(QObject* receiver) const;
+    bool ReachesHook(QObject* Receiver) const;
 
-    std::vector<std::string> args;
-    std::string exeName;
-    MessageHook messageHook;
-    MessageSeam messageSeam;
+    std::vector<std::string> Args;
+    std::string GivenExeName;
+    MessageHook KeyHook;
+    MessageSeam BoxSeam;
 };

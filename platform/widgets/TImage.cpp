@@ -10,131 +10,131 @@
 #include <algorithm>
 #include <cstring>
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
+TImage::TImage(QWidget* Parent) : QWidget(Parent) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TImage::SetBitmap(TBitmap* shown) {
-    shownBitmap = shown != nullptr ? shown : &ownBitmap;
-    if (picture)
-        picture = shownBitmap;
+void TImage::SetBitmap(TBitmap* Shown) {
+    ShownBitmap = Shown != nullptr ? Shown : &OwnBitmap;
+    if (Picture)
+        Picture = ShownBitmap;
 }
 
 const TBitmap& TImage::Bitmap() {
-    picture = shownBitmap;
-    return *picture;
+    Picture = ShownBitmap;
+    return *Picture;
 }
 
 void TImage::ClearPicture() {
-    picture = nullptr;
-    scaled.Clear();
+    Picture = nullptr;
+    Scaled.Clear();
     PlaceOutline();
     update();
 }
 
 void TImage::PictureChanged() {
-    picture = shownBitmap;
-    scaled.NewPicture(*picture);
+    Picture = ShownBitmap;
+    Scaled.NewPicture(*Picture);
     Resized();
 }
 
-void TImage::PixelsChanged(const QRect& changed) {
-    if (picture)
-        scaled.PictureChanged(*picture, changed, Scale());
-    RepaintNow(ScaledView::ToView(changed, Scale()));
+void TImage::PixelsChanged(const QRect& Changed) {
+    if (Picture)
+        Scaled.PictureChanged(*Picture, Changed, Scale());
+    RepaintNow(ScaledView::ToView(Changed, Scale()));
 }
 
 // The view's block sums stay those of the picture.
-void TImage::SetZoomStep(int step) {
-    zoomStep = std::clamp(step, 0, static_cast<int>(ZoomSteps.size()) - 1);
-    scaled.Reset();
+void TImage::SetZoomStep(int Step) {
+    ZoomIndex = std::clamp(Step, 0, static_cast<int>(ZoomSteps.size()) - 1);
+    Scaled.Reset();
     Resized();
 }
 
 void TImage::Resized() {
-    if (autoSize && picture && !picture->Empty())
-        sizedFor = QSize(picture->Width(), picture->Height());
-    if (autoSize && !sizedFor.isEmpty())
-        resize(Scale().Extent(sizedFor.width()), Scale().Extent(sizedFor.height()));
+    if (AutoSize && Picture && !Picture->Empty())
+        SizedFor = QSize(Picture->Width(), Picture->Height());
+    if (AutoSize && !SizedFor.isEmpty())
+        resize(Scale().Extent(SizedFor.width()), Scale().Extent(SizedFor.height()));
     PlaceOutline();
     update();
 }
 
 QSize TImage::ShownSize() const {
-    if (!picture)
+    if (!Picture)
         return {};
-    return {Scale().Extent(picture->Width()), Scale().Extent(picture->Height())};
+    return {Scale().Extent(Picture->Width()), Scale().Extent(Picture->Height())};
 }
 
 QSize TImage::ClientSize() const {
     if (Scale().IsOne())
         return size();
-    if (picture && !picture->Empty())
-        return {picture->Width(), picture->Height()};
-    return sizedFor.isEmpty() ? size() : sizedFor;
+    if (Picture && !Picture->Empty())
+        return {Picture->Width(), Picture->Height()};
+    return SizedFor.isEmpty() ? size() : SizedFor;
 }
 
-QPoint TImage::ToPicture(QPoint p) const {
-    return {Scale().ToPicture(p.x()), Scale().ToPicture(p.y())};
+QPoint TImage::ToPicture(QPoint P) const {
+    return {Scale().ToPicture(P.x()), Scale().ToPicture(P.y())};
 }
 
 namespace {
 
 // A line one pixel thick on the border pixels of r.
-void Ring(QPainter& painter, const QRect& r, const QBrush& colour) {
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
-    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
-    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+void Ring(QPainter& Painter, const QRect& R, const QBrush& Colour) {
+    Painter.fillRect(QRect(R.left(), R.top(), R.width(), 1), Colour);
+    Painter.fillRect(QRect(R.left(), R.bottom(), R.width(), 1), Colour);
+    Painter.fillRect(QRect(R.left(), R.top(), 1, R.height()), Colour);
+    Painter.fillRect(QRect(R.right(), R.top(), 1, R.height()), Colour);
 }
 
 // The outline's pixels on one row y of a picture: the dark line on the
 // border of o and the light one just inside it (when o is more than two
 // pixels each way), written into pixels, which holds columns
 // left..left+width-1 of the row.
-void OutlineRow(QRgb* pixels, int left, int width, int y, const QRect& o, QRgb dark, QRgb light) {
-    if (y < o.top() || y > o.bottom())
+void OutlineRow(QRgb* Pixels, int Left, int Width, int Y, const QRect& O, QRgb Dark, QRgb Light) {
+    if (Y < O.top() || Y > O.bottom())
         return;
-    const int right = left + width - 1;
-    const auto span = [&](int from, int to, QRgb colour) {
-        from = std::max(from, left);
-        to = std::min(to, right);
-        if (from <= to)
-            std::fill_n(pixels + (from - left), to + 1 - from, colour);
+    const int right = Left + Width - 1;
+    const auto span = [&](int From, int To, QRgb Colour) {
+        From = std::max(From, Left);
+        To = std::min(To, right);
+        if (From <= To)
+            std::fill_n(Pixels + (From - Left), To + 1 - From, Colour);
     };
-    const auto put = [&](int x, QRgb colour) {
-        if (x >= left && x <= right)
-            pixels[x - left] = colour;
+    const auto put = [&](int X, QRgb Colour) {
+        if (X >= Left && X <= right)
+            Pixels[X - Left] = Colour;
     };
-    if (y == o.top() || y == o.bottom()) {
-        span(o.left(), o.right(), dark);
+    if (Y == O.top() || Y == O.bottom()) {
+        span(O.left(), O.right(), Dark);
         return;
     }
-    put(o.left(), dark);
-    put(o.right(), dark);
-    if (o.width() <= 2 || o.height() <= 2)
+    put(O.left(), Dark);
+    put(O.right(), Dark);
+    if (O.width() <= 2 || O.height() <= 2)
         return;
-    if (y == o.top() + 1 || y == o.bottom() - 1) {
-        span(o.left() + 1, o.right() - 1, light);
+    if (Y == O.top() + 1 || Y == O.bottom() - 1) {
+        span(O.left() + 1, O.right() - 1, Light);
         return;
     }
-    put(o.left() + 1, light);
-    put(o.right() - 1, light);
+    put(O.left() + 1, Light);
+    put(O.right() - 1, Light);
 }
 
 } // namespace
 
-void TImage::SetCellRule(CellRule rule) {
-    cellRule = std::move(rule);
+void TImage::SetCellRule(CellRule Rule) {
+    OutlineRule = std::move(Rule);
     CellRuleChanged();
 }
 
-void TImage::SetOutlineColours(const QColor& dark, const QColor& light) {
-    outlineDark = dark;
-    outlineLight = light;
-    outlineChanged += outline;
+void TImage::SetOutlineColours(const QColor& Dark, const QColor& Light) {
+    OutlineDark = Dark;
+    OutlineLight = Light;
+    OutlineChanged += Outline;
     RepaintNow(QRegion());
 }
 
@@ -145,43 +145,43 @@ void TImage::CellRuleChanged() {
 
 void TImage::PlaceOutline() {
     QRect now;
-    if (cellRule && pointer && picture && !picture->Empty() && rect().contains(*pointer))
-        now = ScaledView::ToView(cellRule(ToPicture(*pointer)), Scale()) & rect();
-    if (now == outline)
+    if (OutlineRule && PointerPosition && Picture && !Picture->Empty() && rect().contains(*PointerPosition))
+        now = ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale()) & rect();
+    if (now == Outline)
         return;
-    outlineChanged += outline;
-    outlineChanged += now;
-    outline = now;
+    OutlineChanged += Outline;
+    OutlineChanged += now;
+    Outline = now;
 }
 
-void TImage::RepaintNow(QRegion region) {
-    region += outlineChanged;
-    outlineChanged = QRegion();
+void TImage::RepaintNow(QRegion Region) {
+    Region += OutlineChanged;
+    OutlineChanged = QRegion();
     // One rectangle is passed as a rectangle: Qt repaints it a shorter way
     // than a region.
-    if (region.rectCount() == 1)
-        repaint(region.boundingRect());
-    else if (!region.isEmpty())
-        repaint(region);
+    if (Region.rectCount() == 1)
+        repaint(Region.boundingRect());
+    else if (!Region.isEmpty())
+        repaint(Region);
 }
 
-void TImage::paintEvent(QPaintEvent* event) {
-    if (!picture || picture->Empty())
+void TImage::paintEvent(QPaintEvent* Event) {
+    if (!Picture || Picture->Empty())
         return;
     QPainter painter(this);
     if (Scale().IsOne()) {
-        PaintUnscaled(painter, event->region());
+        PaintUnscaled(painter, Event->region());
     } else {
-        scaled.Paint(painter, *picture, Scale(), event->region());
-        if (!outline.isEmpty() && event->region().intersects(outline)) {
-            Ring(painter, outline, outlineDark);
-            if (outline.width() > 2 && outline.height() > 2)
-                Ring(painter, outline.adjusted(1, 1, -1, -1), outlineLight);
+        Scaled.Paint(painter, *Picture, Scale(), Event->region());
+        if (!Outline.isEmpty() && Event->region().intersects(Outline)) {
+            Ring(painter, Outline, OutlineDark);
+            if (Outline.width() > 2 && Outline.height() > 2)
+                Ring(painter, Outline.adjusted(1, 1, -1, -1), OutlineLight);
         }
     }
     // What this paint shows of the outline is up to date.
-    if (!outlineChanged.isEmpty())
-        outlineChanged -= event->region();
+    if (!OutlineChanged.isEmpty())
+        OutlineChanged -= Event->region();
 }
 
 // The exposed pixels are drawn from views of the picture, not copies. Where
@@ -192,70 +192,70 @@ void TImage::paintEvent(QPaintEvent* event) {
 // put in the scratch image too when it is small, as when a move repaints the
 // old outline beside the new one; otherwise it is drawn from views as any
 // other, in at most four bands around that part.
-void TImage::PaintUnscaled(QPainter& painter, const QRegion& region) {
+void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     // About what one more call to draw an image costs, in pixels copied.
-    constexpr qint64 CopiedRatherThanDrawn = 4096;
-    const QRect whole(0, 0, picture->Width(), picture->Height());
-    const QRect inside = outline.adjusted(2, 2, -2, -2);
-    const auto area = [](const QRect& r) { return qint64{r.width()} * r.height(); };
-    for (const QRect& r : region) {
+    constexpr qint64 copiedRatherThanDrawn = 4096;
+    const QRect whole(0, 0, Picture->Width(), Picture->Height());
+    const QRect inside = Outline.adjusted(2, 2, -2, -2);
+    const auto area = [](const QRect& R) { return qint64{R.width()} * R.height(); };
+    for (const QRect& r : Region) {
         const QRect exposed = r & whole;
-        const QRect lines = exposed & outline;
+        const QRect lines = exposed & Outline;
         if (lines.isEmpty() || inside.contains(lines)) {
-            DrawPicture(painter, exposed);
+            DrawPicture(Painter, exposed);
             continue;
         }
-        if (area(exposed) - area(lines) <= CopiedRatherThanDrawn) {
-            painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
+        if (area(exposed) - area(lines) <= copiedRatherThanDrawn) {
+            Painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
             continue;
         }
-        painter.drawImage(lines.topLeft(), ComposeWithOutline(lines));
-        DrawPicture(painter, QRect(QPoint(exposed.left(), exposed.top()), QPoint(exposed.right(), lines.top() - 1)));
-        DrawPicture(painter,
+        Painter.drawImage(lines.topLeft(), ComposeWithOutline(lines));
+        DrawPicture(Painter, QRect(QPoint(exposed.left(), exposed.top()), QPoint(exposed.right(), lines.top() - 1)));
+        DrawPicture(Painter,
                     QRect(QPoint(exposed.left(), lines.bottom() + 1), QPoint(exposed.right(), exposed.bottom())));
-        DrawPicture(painter, QRect(QPoint(exposed.left(), lines.top()), QPoint(lines.left() - 1, lines.bottom())));
-        DrawPicture(painter, QRect(QPoint(lines.right() + 1, lines.top()), QPoint(exposed.right(), lines.bottom())));
+        DrawPicture(Painter, QRect(QPoint(exposed.left(), lines.top()), QPoint(lines.left() - 1, lines.bottom())));
+        DrawPicture(Painter, QRect(QPoint(lines.right() + 1, lines.top()), QPoint(exposed.right(), lines.bottom())));
     }
 }
 
 // The picture's pixels of r, a part of the picture or empty, one view for
 // each run of rows without gaps: the byte order of TBitmap is that of
 // Format_RGB32 on a little-endian machine.
-void TImage::DrawPicture(QPainter& painter, const QRect& r) {
-    if (r.isEmpty())
+void TImage::DrawPicture(QPainter& Painter, const QRect& R) {
+    if (R.isEmpty())
         return;
-    for (int y = r.top(); y <= r.bottom();) {
+    for (int y = R.top(); y <= R.bottom();) {
         int rows = 0;
-        const std::uint8_t* first = picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
-        const QImage view(first, r.width(), rows, static_cast<qsizetype>(picture->RowBytes()), QImage::Format_RGB32);
-        painter.drawImage(QPoint(r.left(), y), view);
+        const std::uint8_t* first = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
+        const QImage view(first, R.width(), rows, static_cast<qsizetype>(Picture->RowBytes()), QImage::Format_RGB32);
+        Painter.drawImage(QPoint(R.left(), y), view);
         y += rows;
     }
 }
 
 // The picture's pixels of r with the outline, at the top left of the scratch
 // image, which is then viewed as one image of r's size.
-QImage TImage::ComposeWithOutline(const QRect& r) {
-    if (scratch.width() < r.width() || scratch.height() < r.height())
-        scratch =
-            QImage(std::max(scratch.width(), r.width()), std::max(scratch.height(), r.height()), QImage::Format_RGB32);
+QImage TImage::ComposeWithOutline(const QRect& R) {
+    if (Scratch.width() < R.width() || Scratch.height() < R.height())
+        Scratch =
+            QImage(std::max(Scratch.width(), R.width()), std::max(Scratch.height(), R.height()), QImage::Format_RGB32);
     // One call for the address: scanLine() on a QImage checks for sharing
     // each time.
-    std::uint8_t* bits = scratch.bits();
-    const auto stride = static_cast<std::size_t>(scratch.bytesPerLine());
-    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(r.width());
-    const QRgb dark = outlineDark.rgb();
-    const QRgb light = outlineLight.rgb();
+    std::uint8_t* bits = Scratch.bits();
+    const auto stride = static_cast<std::size_t>(Scratch.bytesPerLine());
+    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(R.width());
+    const QRgb dark = OutlineDark.rgb();
+    const QRgb light = OutlineLight.rgb();
     std::uint8_t* to = bits;
-    for (int y = r.top(); y <= r.bottom();) {
+    for (int y = R.top(); y <= R.bottom();) {
         int rows = 0;
-        const std::uint8_t* from = picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+        const std::uint8_t* from = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
         for (int k = 0; k < rows; ++k, ++y, to += stride) {
-            std::memcpy(to, from + static_cast<std::size_t>(k) * picture->RowBytes(), bytes);
-            OutlineRow(reinterpret_cast<QRgb*>(to), r.left(), r.width(), y, outline, dark, light);
+            std::memcpy(to, from + static_cast<std::size_t>(k) * Picture->RowBytes(), bytes);
+            OutlineRow(reinterpret_cast<QRgb*>(to), R.left(), R.width(), y, Outline, dark, light);
         }
     }
-    return {bits, r.width(), r.height(), static_cast<qsizetype>(stride), QImage::Format_RGB32};
+    return {bits, R.width(), R.height(), static_cast<qsizetype>(stride), QImage::Format_RGB32};
 }
 
 // Qt's implicit grab differs from the capture this control promises: from
@@ -268,33 +268,33 @@ QImage TImage::ComposeWithOutline(const QRect& r) {
 // a press that Qt sends it from elsewhere, and holds the mouse for the left
 // capture with an explicit grab, which Qt then follows.
 
-void TImage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+void TImage::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
     // The window exists once the control is shown; installing the filter
     // again only moves it to the front.
     if (QWindow* w = window()->windowHandle())
         w->installEventFilter(this);
 }
 
-bool TImage::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
     case QEvent::WindowBlocked:
         // The presses of a modal dialog go to the dialog, not to a grab here.
         if (mouseGrabber() == this)
             releaseMouse();
         // Nor is the pointer over the control for the dialog's time: the
         // outline goes, and comes back with the next move.
-        if (pointer) {
-            pointer.reset();
+        if (PointerPosition) {
+            PointerPosition.reset();
             PlaceOutline();
-            update(outlineChanged);
-            outlineChanged = QRegion();
+            update(OutlineChanged);
+            OutlineChanged = QRegion();
         }
         break;
     case QEvent::MouseButtonPress: {
         // A first press goes to the widget under the pointer anyway; a later
         // one would go where the first one went.
-        auto& mouse = static_cast<QMouseEvent&>(*event);
+        auto& mouse = static_cast<QMouseEvent&>(*Event);
         if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
             Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint());
             return true;
@@ -304,66 +304,66 @@ bool TImage::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(Watched, Event);
 }
 
-bool TImage::UnderPointer(const QMouseEvent& event) const {
+bool TImage::UnderPointer(const QMouseEvent& Event) const {
     QWidget* top = window();
-    QPoint p = top->mapFromGlobal(event.globalPosition()).toPoint();
+    QPoint p = top->mapFromGlobal(Event.globalPosition()).toPoint();
     QWidget* under = top->childAt(p);
     if (!under && top->rect().contains(p))
         under = top;
     return under == this;
 }
 
-void TImage::Press(Qt::MouseButton button, QPoint p) {
-    if (button == Qt::LeftButton)
+void TImage::Press(Qt::MouseButton Button, QPoint P) {
+    if (Button == Qt::LeftButton)
         grabMouse();
-    const QPoint at = ToPicture(p);
-    emit MouseDown(button, at.x(), at.y());
+    const QPoint at = ToPicture(P);
+    emit MouseDown(Button, at.x(), at.y());
 }
 
-void TImage::mousePressEvent(QMouseEvent* event) {
-    if (mouseGrabber() == this || UnderPointer(*event))
-        Press(event->button(), event->position().toPoint());
+void TImage::mousePressEvent(QMouseEvent* Event) {
+    if (mouseGrabber() == this || UnderPointer(*Event))
+        Press(Event->button(), Event->position().toPoint());
 }
 
-void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
-    mousePressEvent(event);
+void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
+    mousePressEvent(Event);
 }
 
 // The outline is placed before the handler runs, so that a dab's repaint
 // shows it where it now is; what the handler did not repaint is shown after.
-void TImage::mouseMoveEvent(QMouseEvent* event) {
-    QPoint p = event->position().toPoint();
-    pointer = p;
+void TImage::mouseMoveEvent(QMouseEvent* Event) {
+    QPoint p = Event->position().toPoint();
+    PointerPosition = p;
     PlaceOutline();
     const QPoint at = ToPicture(p);
     emit MouseMove(at.x(), at.y());
     RepaintNow(QRegion());
 }
 
-void TImage::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    pointer.reset();
+void TImage::leaveEvent(QEvent* Event) {
+    QWidget::leaveEvent(Event);
+    PointerPosition.reset();
     PlaceOutline();
     RepaintNow(QRegion());
 }
 
-void TImage::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!pointer)
+void TImage::moveEvent(QMoveEvent* Event) {
+    QWidget::moveEvent(Event);
+    if (!PointerPosition)
         return;
-    *pointer -= event->pos() - event->oldPos();
+    *PointerPosition -= Event->pos() - Event->oldPos();
     PlaceOutline();
     // Queued: the scroll box shows the moved control in the same paint.
-    update(outlineChanged);
-    outlineChanged = QRegion();
+    update(OutlineChanged);
+    OutlineChanged = QRegion();
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && mouseGrabber() == this)
+void TImage::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    const QPoint at = ToPicture(event->position().toPoint());
-    emit MouseUp(event->button(), at.x(), at.y());
+    const QPoint at = ToPicture(Event->position().toPoint());
+    emit MouseUp(Event->button(), at.x(), at.y());
 }

@@ -35,14 +35,14 @@ class QPainter;
 class TImage : public QWidget {
     Q_OBJECT
   public:
-    explicit TImage(QWidget* parent = nullptr);
+    explicit TImage(QWidget* Parent = nullptr);
 
-    bool HasPicture() const { return picture != nullptr; }
+    bool HasPicture() const { return Picture != nullptr; }
     // The bitmap that the control's picture object shows, owned by the
     // caller, who tells the control of every change to it (PictureChanged,
     // PixelsChanged); null gives the control an empty bitmap of its own. The
     // control never writes a pixel of it.
-    void SetBitmap(TBitmap* shown);
+    void SetBitmap(TBitmap* Shown);
     // The bitmap shown; asking for it gives the control its picture object.
     const TBitmap& Bitmap();
     // Drops the picture object: the control holds none afterwards.
@@ -56,15 +56,15 @@ class TImage : public QWidget {
     // copies are brought up to date there, and it is repainted at once,
     // together with where the outline has moved from and to since the last
     // paint.
-    void PixelsChanged(const QRect& changed);
+    void PixelsChanged(const QRect& Changed);
 
-    void SetAutoSize(bool value) { autoSize = value; }
+    void SetAutoSize(bool Value) { AutoSize = Value; }
 
     // The zoom: an index into ZoomSteps, ActualSizeStep at first. Setting it
     // sizes the control to the picture as shown and repaints it.
-    int ZoomStep() const { return zoomStep; }
-    void SetZoomStep(int step);
-    ViewScale Scale() const { return ZoomSteps[static_cast<std::size_t>(zoomStep)]; }
+    int ZoomStep() const { return ZoomIndex; }
+    void SetZoomStep(int Step);
+    ViewScale Scale() const { return ZoomSteps[static_cast<std::size_t>(ZoomIndex)]; }
     // The picture's size as shown at the zoom.
     QSize ShownSize() const;
     // The control's client area in picture pixels: its size at 100 %; at
@@ -72,86 +72,86 @@ class TImage : public QWidget {
     // the last picture the control was sized to.
     QSize ClientSize() const;
     // The picture pixel under point p of the control.
-    QPoint ToPicture(QPoint p) const;
+    QPoint ToPicture(QPoint P) const;
 
     // For a picture pixel, the rectangle of the picture to outline there
     // (empty for none).
     using CellRule = std::function<QRect(QPoint)>;
     // Sets the rule; an empty one shows no outline. The outline is placed
     // again and shown at once.
-    void SetCellRule(CellRule rule);
-    bool ShowsCells() const { return static_cast<bool>(cellRule); }
+    void SetCellRule(CellRule Rule);
+    bool ShowsCells() const { return static_cast<bool>(OutlineRule); }
     // To be called when the rule's answers changed (a brush or cell size):
     // the outline is placed again and shown at once.
     void CellRuleChanged();
     // The colours of the outline's two lines, black and white at first; the
     // outline shown is drawn again at once.
-    void SetOutlineColours(const QColor& dark, const QColor& light);
+    void SetOutlineColours(const QColor& Dark, const QColor& Light);
     // Where the pointer is, in control coordinates, while it is over the
     // control.
-    std::optional<QPoint> Pointer() const { return pointer; }
+    std::optional<QPoint> Pointer() const { return PointerPosition; }
     // The outline drawn now, in control coordinates; empty when there is none.
-    QRect CellOutlineForTests() const { return outline; }
+    QRect CellOutlineForTests() const { return Outline; }
 
   signals:
-    void MouseDown(Qt::MouseButton button, int x, int y);
-    void MouseMove(int x, int y);
-    void MouseUp(Qt::MouseButton button, int x, int y);
+    void MouseDown(Qt::MouseButton Button, int X, int Y);
+    void MouseMove(int X, int Y);
+    void MouseUp(Qt::MouseButton Button, int X, int Y);
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
     // The scroll box scrolls by moving the control under a pointer that
     // stays where it is.
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     // Watches the control's window: its presses, and a modal dialog that
     // blocks it.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
     // Whether the widget under the pointer of this event is the control.
-    bool UnderPointer(const QMouseEvent& event) const;
+    bool UnderPointer(const QMouseEvent& Event) const;
     // A press that counts for the control, at (x, y) of the control.
-    void Press(Qt::MouseButton button, QPoint p);
+    void Press(Qt::MouseButton Button, QPoint P);
     // Places the outline for the pointer (none when it is not over the
     // control) and adds the rectangles it leaves and takes to the region
     // still to be repainted.
     void PlaceOutline();
-    void PaintUnscaled(QPainter& painter, const QRegion& region);
-    void DrawPicture(QPainter& painter, const QRect& r);
+    void PaintUnscaled(QPainter& Painter, const QRegion& Region);
+    void DrawPicture(QPainter& Painter, const QRect& R);
     // The picture's pixels of r with the outline's lines, put together in the
     // scratch image and seen through an image of r's size.
-    QImage ComposeWithOutline(const QRect& r);
+    QImage ComposeWithOutline(const QRect& R);
     // Sizes the control to the picture as shown, places the outline and
     // marks it all for repainting.
     void Resized();
     // Repaints at once where the outline has moved from and to since the
     // last paint, and region (control coordinates).
-    void RepaintNow(QRegion region);
+    void RepaintNow(QRegion Region);
 
-    TBitmap ownBitmap;
-    TBitmap* shownBitmap = &ownBitmap;
+    TBitmap OwnBitmap;
+    TBitmap* ShownBitmap = &OwnBitmap;
     // The picture object: the bitmap shown, or null while the control holds
     // none.
-    TBitmap* picture = nullptr;
-    bool autoSize = false;
-    int zoomStep = ActualSizeStep;
+    TBitmap* Picture = nullptr;
+    bool AutoSize = false;
+    int ZoomIndex = ActualSizeStep;
     // The size of the last picture that was not empty when the control sized
     // itself to one: an empty picture leaves the control at it, at any zoom.
-    QSize sizedFor;
-    ScaledView scaled;
-    CellRule cellRule;
+    QSize SizedFor;
+    ScaledView Scaled;
+    CellRule OutlineRule;
     // The pointer in control coordinates, while it is over the control.
-    std::optional<QPoint> pointer;
-    QRect outline;
-    QRegion outlineChanged;
-    QColor outlineDark = Qt::black;
-    QColor outlineLight = Qt::white;
+    std::optional<QPoint> PointerPosition;
+    QRect Outline;
+    QRegion OutlineChanged;
+    QColor OutlineDark = Qt::black;
+    QColor OutlineLight = Qt::white;
     // Reused by every paint that crosses the outline's lines.
-    QImage scratch;
+    QImage Scratch;
 };

@@ -3,31 +3,31 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent) {
-    noteTimer.setSingleShot(true);
-    connect(&noteTimer, &QTimer::timeout, this, [this] { note->hide(); });
+TScrollBox::TScrollBox(QWidget* Parent) : QScrollArea(Parent) {
+    NoteTimer.setSingleShot(true);
+    connect(&NoteTimer, &QTimer::timeout, this, [this] { NoteLabel->hide(); });
 }
 
-void TScrollBox::ShowNote(const QString& text) {
-    if (!note) {
-        note = new QLabel(viewport());
-        note->setAttribute(Qt::WA_TransparentForMouseEvents);
-        note->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 3px 6px; }");
+void TScrollBox::ShowNote(const QString& Text) {
+    if (!NoteLabel) {
+        NoteLabel = new QLabel(viewport());
+        NoteLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        NoteLabel->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 3px 6px; }");
     }
-    note->setText(text);
-    note->adjustSize();
-    note->move(4, 4);
-    note->show();
-    note->raise();
-    noteTimer.start(NoteMilliseconds);
+    NoteLabel->setText(Text);
+    NoteLabel->adjustSize();
+    NoteLabel->move(4, 4);
+    NoteLabel->show();
+    NoteLabel->raise();
+    NoteTimer.start(NoteMilliseconds);
 }
 
 QString TScrollBox::Note() const {
-    return note && note->isVisible() ? note->text() : QString();
+    return NoteLabel && NoteLabel->isVisible() ? NoteLabel->text() : QString();
 }
 
-void TScrollBox::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
+void TScrollBox::keyPressEvent(QKeyEvent* Event) {
+    switch (Event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -36,9 +36,9 @@ void TScrollBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        event->ignore();
+        Event->ignore();
         return;
     default:
-        QScrollArea::keyPressEvent(event);
+        QScrollArea::keyPressEvent(Event);
     }
 }

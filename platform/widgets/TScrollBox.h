@@ -10,19 +10,19 @@ class QLabel;
 class TScrollBox : public QScrollArea {
     Q_OBJECT
   public:
-    explicit TScrollBox(QWidget* parent = nullptr);
+    explicit TScrollBox(QWidget* Parent = nullptr);
 
     // Shows text over the top left corner of the view for NoteMilliseconds,
     // above the picture but not in it; the pointer's events pass through.
-    void ShowNote(const QString& text);
+    void ShowNote(const QString& Text);
     static constexpr int NoteMilliseconds = 900;
     // The note shown now, empty when none is.
     QString Note() const;
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
   private:
-    QLabel* note = nullptr;
-    QTimer noteTimer;
+    QLabel* NoteLabel = nullptr;
+    QTimer NoteTimer;
 };

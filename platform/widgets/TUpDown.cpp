@@ -6,9 +6,9 @@
 
 namespace {
 
-QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
-    auto* button = new QToolButton(parent);
-    button->setArrowType(arrow);
+QToolButton* MakeArrow(QWidget* Parent, Qt::ArrowType Arrow) {
+    auto* button = new QToolButton(Parent);
+    button->setArrowType(Arrow);
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(400);
     button->setAutoRepeatInterval(60);
@@ -19,39 +19,39 @@ QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType arrow) {
 
 } // namespace
 
-TUpDown::TUpDown(QWidget* parent)
-    : QWidget(parent), up(MakeArrow(this, Qt::UpArrow)), down(MakeArrow(this, Qt::DownArrow)) {
+TUpDown::TUpDown(QWidget* Parent)
+    : QWidget(Parent), Up(MakeArrow(this, Qt::UpArrow)), Down(MakeArrow(this, Qt::DownArrow)) {
     setFocusPolicy(Qt::NoFocus);
-    connect(up, &QToolButton::clicked, this, [this] { Step(true); });
-    connect(down, &QToolButton::clicked, this, [this] { Step(false); });
+    connect(Up, &QToolButton::clicked, this, [this] { Step(true); });
+    connect(Down, &QToolButton::clicked, this, [this] { Step(false); });
 }
 
-void TUpDown::SetMin(int value) {
-    min = static_cast<std::int16_t>(value);
-    SetPosition(position);
+void TUpDown::SetMin(int Value) {
+    MinValue = static_cast<std::int16_t>(Value);
+    SetPosition(PositionValue);
 }
 
-void TUpDown::SetMax(int value) {
-    max = static_cast<std::int16_t>(value);
-    SetPosition(position);
+void TUpDown::SetMax(int Value) {
+    MaxValue = static_cast<std::int16_t>(Value);
+    SetPosition(PositionValue);
 }
 
-void TUpDown::SetPosition(int value) {
-    position = std::clamp(static_cast<std::int16_t>(value), min, std::max(min, max));
+void TUpDown::SetPosition(int Value) {
+    PositionValue = std::clamp(static_cast<std::int16_t>(Value), MinValue, std::max(MinValue, MaxValue));
 }
 
-void TUpDown::Step(bool upward) {
-    std::int16_t old = position;
-    if (upward && position < max)
-        ++position;
-    else if (!upward && position > min)
-        --position;
-    if (position != old)
-        emit Click(upward);
+void TUpDown::Step(bool Upward) {
+    std::int16_t old = PositionValue;
+    if (Upward && PositionValue < MaxValue)
+        ++PositionValue;
+    else if (!Upward && PositionValue > MinValue)
+        --PositionValue;
+    if (PositionValue != old)
+        emit Click(Upward);
 }
 
 void TUpDown::resizeEvent(QResizeEvent*) {
     int half = height() / 2;
-    up->setGeometry(0, 0, width(), half);
-    down->setGeometry(0, half, width(), height() - half);
+    Up->setGeometry(0, 0, width(), half);
+    Down->setGeometry(0, half, width(), height() - half);
 }

@@ -12,31 +12,31 @@ class QToolButton;
 class TUpDown : public QWidget {
     Q_OBJECT
   public:
-    explicit TUpDown(QWidget* parent = nullptr);
+    explicit TUpDown(QWidget* Parent = nullptr);
 
-    std::int16_t Min() const { return min; }
-    std::int16_t Max() const { return max; }
-    std::int16_t Position() const { return position; }
-    void SetMin(int value);
-    void SetMax(int value);
+    std::int16_t Min() const { return MinValue; }
+    std::int16_t Max() const { return MaxValue; }
+    std::int16_t Position() const { return PositionValue; }
+    void SetMin(int Value);
+    void SetMax(int Value);
     // Stores the low 16 bits of value, brought into Min..Max (the nearer end).
-    void SetPosition(int value);
+    void SetPosition(int Value);
 
-    QToolButton* UpButton() const { return up; }
-    QToolButton* DownButton() const { return down; }
+    QToolButton* UpButton() const { return Up; }
+    QToolButton* DownButton() const { return Down; }
 
   signals:
-    void Click(bool upward);
+    void Click(bool Upward);
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
   private:
-    void Step(bool upward);
+    void Step(bool Upward);
 
-    QToolButton* up;
-    QToolButton* down;
-    std::int16_t min = 0;
-    std::int16_t max = 100;
-    std::int16_t position = 0;
+    QToolButton* Up;
+    QToolButton* Down;
+    std::int16_t MinValue = 0;
+    std::int16_t MaxValue = 100;
+    std::int16_t PositionValue = 0;
 };

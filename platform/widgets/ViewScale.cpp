@@ -1,8 +1,8 @@
 #include "widgets/ViewScale.h"
 
-int FittingStep(int width, int height, int viewWidth, int viewHeight) {
+int FittingStep(int Width, int Height, int ViewWidth, int ViewHeight) {
     for (int step = static_cast<int>(ZoomSteps.size()) - 1; step > 0; --step)
-        if (ZoomSteps[step].Extent(width) <= viewWidth && ZoomSteps[step].Extent(height) <= viewHeight)
+        if (ZoomSteps[step].Extent(Width) <= ViewWidth && ZoomSteps[step].Extent(Height) <= ViewHeight)
             return step;
     return 0;
 }

@@ -20,18 +20,18 @@ struct ViewScale {
     bool Enlarges() const { return Num > Den; }
 
     // The picture pixel under screen pixel v (v may be negative).
-    int ToPicture(int v) const { return static_cast<int>(FloorDiv(std::int64_t{v} * Den, Num)); }
+    int ToPicture(int V) const { return static_cast<int>(FloorDiv(std::int64_t{V} * Den, Num)); }
     // The screen pixels that show a picture of length pixels; also the end of
     // the screen pixels that show picture pixels up to length.
-    int Extent(int length) const { return static_cast<int>(CeilDiv(std::int64_t{length} * Num, Den)); }
+    int Extent(int Length) const { return static_cast<int>(CeilDiv(std::int64_t{Length} * Num, Den)); }
     // The first screen pixel that shows picture pixel p.
-    int FirstView(int p) const {
-        return Num >= Den ? static_cast<int>(CeilDiv(std::int64_t{p} * Num, Den))
-                          : static_cast<int>(CeilDiv((std::int64_t{p} + 1) * Num, Den)) - 1;
+    int FirstView(int P) const {
+        return Num >= Den ? static_cast<int>(CeilDiv(std::int64_t{P} * Num, Den))
+                          : static_cast<int>(CeilDiv((std::int64_t{P} + 1) * Num, Den)) - 1;
     }
 
-    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-    static std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+    static std::int64_t FloorDiv(std::int64_t A, std::int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
+    static std::int64_t CeilDiv(std::int64_t A, std::int64_t B) { return -FloorDiv(-A, B); }
 };
 
 // The zoom steps, smallest first.
@@ -55,4 +55,4 @@ inline constexpr int ActualSizeStep = 7;
 
 // The largest step at which a picture of width x height takes at most
 // viewWidth x viewHeight screen pixels; the smallest step when none does.
-int FittingStep(int width, int height, int viewWidth, int viewHeight);
+int FittingStep(int Width, int Height, int ViewWidth, int ViewHeight);

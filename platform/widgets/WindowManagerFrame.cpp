@@ -16,7 +16,7 @@
 namespace {
 
 struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
+    void operator()(void* Reply) const { std::free(Reply); }
 };
 template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 
@@ -29,29 +29,29 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
+xcb_atom_t Intern(xcb_connection_t* C, const char* Name) {
     Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(Name)), Name), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-bool Lists(const xcb_get_property_reply_t* atoms, xcb_atom_t wanted) {
-    if (!atoms || atoms->type != XCB_ATOM_ATOM || atoms->format != 32)
+bool Lists(const xcb_get_property_reply_t* Atoms, xcb_atom_t Wanted) {
+    if (!Atoms || Atoms->type != XCB_ATOM_ATOM || Atoms->format != 32)
         return false;
-    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(atoms));
-    const xcb_atom_t* last = first + xcb_get_property_value_length(atoms) / 4;
-    return std::find(first, last, wanted) != last;
+    const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(Atoms));
+    const xcb_atom_t* last = first + xcb_get_property_value_length(Atoms) / 4;
+    return std::find(first, last, Wanted) != last;
 }
 
 // The X server's pixels are the device pixels.
-int Unscaled(std::uint32_t pixels, qreal ratio) {
-    return qRound(static_cast<int>(pixels) / ratio);
+int Unscaled(std::uint32_t Pixels, qreal Ratio) {
+    return qRound(static_cast<int>(Pixels) / Ratio);
 }
 
 } // namespace
 
-WindowManagerFrame::WindowManagerFrame(const QWidget& window, std::function<void()> changed)
-    : Window(window), Changed(std::move(changed)) {
+WindowManagerFrame::WindowManagerFrame(const QWidget& TopLevel, std::function<void()> OnChange)
+    : Window(TopLevel), Changed(std::move(OnChange)) {
     Notice.setSingleShot(true);
     Notice.setInterval(0);
     connect(&Notice, &QTimer::timeout, this, &WindowManagerFrame::Notify);
@@ -108,10 +108,10 @@ WindowManagerFrame::Reading WindowManagerFrame::Read() {
 // the event loop: a handler run from inside Qt's event dispatch must not
 // move or resize the window. Notices that arrive before the loop runs are
 // told once: the frame is read when told, so it is the latest either way.
-bool WindowManagerFrame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t")
+bool WindowManagerFrame::nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) {
+    if (EventType != "xcb_generic_event_t")
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const auto* event = static_cast<const xcb_generic_event_t*>(Message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);

@@ -35,17 +35,17 @@ class WindowManagerFrame : public QObject, public QAbstractNativeEventFilter {
         QMargins Margins;
     };
 
-    // Watches the native window of `window` (a top-level widget; it may get
-    // its native window later). `changed` runs from the event loop after
+    // Watches the native window of `TopLevel` (a top-level widget; it may get
+    // its native window later). `OnChange` runs from the event loop after
     // the window manager has set or changed the property.
-    WindowManagerFrame(const QWidget& window, std::function<void()> changed);
+    WindowManagerFrame(const QWidget& TopLevel, std::function<void()> OnChange);
     ~WindowManagerFrame() override;
 
     // Asks the X server now: a few round trips, no waiting on the window
     // manager.
     Reading Read();
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr* Result) override;
 
   private:
     bool FindRoot();

@@ -54,9 +54,9 @@ const std::string StrayBytes =
 // The headers of a 1 x 1 24-bit bitmap whose pixels start at Offset.
 Bytes BitmapHeaders(std::uint32_t Offset) {
     Bytes b(54);
-    auto put = [&b](std::size_t at, std::uint32_t v) {
+    auto put = [&b](std::size_t At, std::uint32_t V) {
         for (std::size_t i = 0; i < 4; ++i)
-            b[at + i] = static_cast<std::uint8_t>(v >> 8 * i);
+            b[At + i] = static_cast<std::uint8_t>(V >> 8 * i);
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -88,9 +88,9 @@ TEST(BoundedReads, RefusingASparseFileOfSeveralGigabytesCostsWhatRefusingOneByte
         const std::string small = Sparse(dir / (std::string("one-byte-") + c.Name), {0}, 1);
         const CliRun refusedSmall = RunCli({"info", small});
         const CliRun refusedLarge = RunCli({"info", large});
-        EXPECT_EQ(refusedSmall.status, 1);
-        EXPECT_EQ(refusedLarge.status, 1);
-        EXPECT_EQ(refusedLarge.err, "quilto-cli: " + large + ": " + c.Message + "\n");
+        EXPECT_EQ(refusedSmall.Status, 1);
+        EXPECT_EQ(refusedLarge.Status, 1);
+        EXPECT_EQ(refusedLarge.Err, "quilto-cli: " + large + ": " + c.Message + "\n");
         EXPECT_LE(refusedLarge.PeakKb, refusedSmall.PeakKb + 20L * 1024)
             << refusedLarge.PeakKb << " KiB against " << refusedSmall.PeakKb << " KiB";
     }
@@ -100,8 +100,8 @@ TEST(StandardInput, WhatIsNoPictureIsRefusedFromItsFirstBytes) {
     // /dev/zero never ends: its first bytes name no picture type.
     Input zeros("/dev/zero");
     const CliRun endless = RunCliReading({"info", "-"}, zeros.Get());
-    EXPECT_EQ(endless.status, 1);
-    EXPECT_EQ(endless.err, "quilto-cli: standard input: unsupported file type.\n");
+    EXPECT_EQ(endless.Status, 1);
+    EXPECT_EQ(endless.Err, "quilto-cli: standard input: unsupported file type.\n");
 
     // A signature and then several GB of zeros: the header after it fails.
     ScratchDir dir;
@@ -121,9 +121,9 @@ TEST(StandardInput, WhatIsNoPictureIsRefusedFromItsFirstBytes) {
         Input input(Sparse(dir / c.What, c.Head, 6 * GiB));
         const CliRun run =
             RunCliReading({"mosaic", "-", "--cell", "4", "--dab", "1,1", "-o", "-", "--type", "bmp"}, input.Get());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "quilto-cli: standard input: " + c.Message + "\n");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "quilto-cli: standard input: " + c.Message + "\n");
         EXPECT_LE(input.Offset(), MiB);
     }
 }
@@ -133,8 +133,8 @@ TEST(StandardInput, IsReadUpToItsCapAndAPictureThatNeedsMoreIsRefused) {
     const Bytes headers = BitmapHeaders(5 * (1u << 28));
     std::uint64_t written = 0;
     const CliRun run = RunCli({"info", "-"}, std::string(headers.begin(), headers.end()), 2 * GiB, written);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quilto-cli: standard input: The picture on standard input is longer than 1 GiB + 1 MiB "
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "quilto-cli: standard input: The picture on standard input is longer than 1 GiB + 1 MiB "
                        "(1074790400 bytes), the most that is read from it.\n");
     // What went into the pipe: all that was read and what the pipe held besides.
     EXPECT_GT(written, Cap);

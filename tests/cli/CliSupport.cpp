@@ -20,18 +20,18 @@
 
 namespace {
 
-std::vector<char*> Argv(std::vector<std::string>& args) {
+std::vector<char*> Argv(std::vector<std::string>& Args) {
     std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& arg : args)
+    argv.reserve(Args.size() + 1);
+    for (std::string& arg : Args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     return argv;
 }
 
-std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+std::vector<std::string> WithProgram(const std::vector<std::string>& Args) {
     std::vector<std::string> all{QUILTO_CLI};
-    all.insert(all.end(), args.begin(), args.end());
+    all.insert(all.end(), Args.begin(), Args.end());
     return all;
 }
 
@@ -76,15 +76,15 @@ pid_t Start(const std::vector<std::string>& Args, int Input, const std::string& 
 
 } // namespace
 
-int WaitStatus(pid_t pid) {
+int WaitStatus(pid_t Pid) {
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    while (waitpid(Pid, &raw, 0) < 0 && errno == EINTR) {
     }
     return raw;
 }
 
-pid_t StartCli(const std::vector<std::string>& args) {
-    std::vector<std::string> all = WithProgram(args);
+pid_t StartCli(const std::vector<std::string>& Args) {
+    std::vector<std::string> all = WithProgram(Args);
     std::vector<char*> argv = Argv(all);
     pid_t pid = fork();
     if (pid == 0) {
@@ -112,9 +112,9 @@ CliRun RunCliReading(const std::vector<std::string>& Args, int Input) {
     const std::string outPath = logs / "out", errPath = logs / "err";
     const pid_t pid = Start(Args, dup(Input), outPath, errPath);
     CliRun run;
-    run.status = Wait(pid, run.PeakKb);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
+    run.Status = Wait(pid, run.PeakKb);
+    run.Out = Slurp(outPath);
+    run.Err = Slurp(errPath);
     return run;
 }
 
@@ -162,17 +162,17 @@ CliRun RunPiped(const std::vector<std::string>& Args, const std::string& Input, 
     }
     close(pipeEnds[1]);
     CliRun run;
-    run.status = Wait(pid, run.PeakKb);
-    run.out = Slurp(outPath);
-    run.err = Slurp(errPath);
+    run.Status = Wait(pid, run.PeakKb);
+    run.Out = Slurp(outPath);
+    run.Err = Slurp(errPath);
     return run;
 }
 
 } // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input, StandardOutput output) {
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, StandardOutput Output) {
     std::uint64_t written = 0;
-    return RunPiped(args, input, 0, written, output);
+    return RunPiped(Args, Input, 0, written, Output);
 }
 
 CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
@@ -180,8 +180,8 @@ CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, st
     return RunPiped(Args, Input, Zeros, Written, StandardOutput::Captured);
 }
 
-CliRun RunCliOnTerminal(const std::vector<std::string>& args) {
-    std::vector<std::string> all = WithProgram(args);
+CliRun RunCliOnTerminal(const std::vector<std::string>& Args) {
+    std::vector<std::string> all = WithProgram(Args);
     std::vector<char*> argv = Argv(all);
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -197,10 +197,10 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args) {
             continue;
         if (n <= 0)
             break; // EIO once the child has closed the terminal
-        run.out.append(buffer, static_cast<std::size_t>(n));
+        run.Out.append(buffer, static_cast<std::size_t>(n));
     }
     close(master);
-    run.status = Wait(pid);
+    run.Status = Wait(pid);
     return run;
 }
 
@@ -208,51 +208,51 @@ ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quilto-cli-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    path = pattern;
+    FolderPath = pattern;
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(FolderPath, ec);
 }
 
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+Bytes ReadBytes(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+void WriteBytes(const std::string& Path, const Bytes& Content) {
+    std::ofstream out(Path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(Content.data()), static_cast<std::streamsize>(Content.size()));
 }
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
+bool Exists(const std::string& Path) {
+    return std::filesystem::exists(Path);
 }
 
-std::string LoadError(const std::string& path) {
+std::string LoadError(const std::string& Path) {
     try {
         TBitmap picture;
-        LoadPictureFile(path, picture);
+        LoadPictureFile(Path, picture);
     } catch (const std::exception& error) {
         return error.what();
     }
     return "";
 }
 
-bool StartsWith(const Bytes& bytes, const Bytes& head) {
-    return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+bool StartsWith(const Bytes& Content, const Bytes& Head) {
+    return Content.size() >= Head.size() && std::equal(Head.begin(), Head.end(), Content.begin());
 }
 
-TBitmap TestPicture(int width, int height, std::uint32_t seed) {
-    TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
+TBitmap TestPicture(int Width, int Height, std::uint32_t Seed) {
+    TBitmap picture(Width, Height);
+    for (int y = 0; y < Height; ++y) {
         std::uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int base[4] = {x * 200 / width, (x + y) * 100 / (width + height), y * 200 / height, 0x40};
+        for (int x = 0; x < Width; ++x) {
+            const int base[4] = {x * 200 / Width, (x + y) * 100 / (Width + Height), y * 200 / Height, 0x40};
             for (int k = 0; k < 4; ++k) {
-                seed = seed * 1664525u + 1013904223u;
-                row[4 * x + k] = static_cast<std::uint8_t>(base[k] + (seed >> 26));
+                Seed = Seed * 1664525u + 1013904223u;
+                row[4 * x + k] = static_cast<std::uint8_t>(base[k] + (Seed >> 26));
             }
         }
     }

@@ -14,9 +14,9 @@ using Bytes = std::vector<std::uint8_t>;
 // normally), everything it wrote and, for RunCli and RunCliReading, its peak
 // resident memory (VmHWM) in KiB.
 struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
+    int Status = -1;
+    std::string Out;
+    std::string Err;
     long PeakKb = 0;
 };
 
@@ -27,8 +27,8 @@ struct CliRun {
 // /dev/full (every write fails with ENOSPC), or nowhere (closed).
 enum class StandardOutput { Captured, Full, Closed };
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = std::string(),
-              StandardOutput output = StandardOutput::Captured);
+CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input = std::string(),
+              StandardOutput Output = StandardOutput::Captured);
 // The same with Zeros bytes of 0 written after Input, as far as the run
 // reads them; Written becomes how many bytes went into the pipe in all.
 CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, std::uint64_t Zeros,
@@ -39,13 +39,13 @@ CliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, st
 CliRun RunCliReading(const std::vector<std::string>& Args, int Input);
 // Runs it on a pseudo-terminal; what it wrote to stdout and stderr, mixed,
 // comes back in out.
-CliRun RunCliOnTerminal(const std::vector<std::string>& args);
+CliRun RunCliOnTerminal(const std::vector<std::string>& Args);
 
 // Starts the built quilto-cli with args in the background, its standard
 // input, output and error on /dev/null; waiting for it is the caller's.
-pid_t StartCli(const std::vector<std::string>& args);
+pid_t StartCli(const std::vector<std::string>& Args);
 // Waits for the process pid to end; its status as waitpid gives it.
-int WaitStatus(pid_t pid);
+int WaitStatus(pid_t Pid);
 
 // A new empty folder, removed with everything in it when the object goes.
 class ScratchDir {
@@ -55,23 +55,23 @@ class ScratchDir {
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     // The path of name inside the folder.
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    const std::string& Path() const { return path; }
+    std::string operator/(const std::string& Name) const { return FolderPath + "/" + Name; }
+    const std::string& Path() const { return FolderPath; }
 
   private:
-    std::string path;
+    std::string FolderPath;
 };
 
-Bytes ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const Bytes& bytes);
-bool Exists(const std::string& path);
+Bytes ReadBytes(const std::string& Path);
+void WriteBytes(const std::string& Path, const Bytes& Content);
+bool Exists(const std::string& Path);
 // True when bytes begin with the bytes of head.
-bool StartsWith(const Bytes& bytes, const Bytes& head);
+bool StartsWith(const Bytes& Content, const Bytes& Head);
 
 // The message of the error that loading path as the window does raises;
 // empty when it loads.
-std::string LoadError(const std::string& path);
+std::string LoadError(const std::string& Path);
 
 // A gradient with noise on every byte, the fourth too, from a fixed seed:
 // cells of different colours whose averages have fractions to drop.
-TBitmap TestPicture(int width, int height, std::uint32_t seed);
+TBitmap TestPicture(int Width, int Height, std::uint32_t Seed);

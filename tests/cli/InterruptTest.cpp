@@ -15,21 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> Names(const std::string& folder) {
+std::set<std::string> Names(const std::string& Folder) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(Folder))
         names.insert(entry.path().filename().string());
     return names;
 }
 
 // Whether the process pid holds a file of folder open: the file a save is
 // writing, named or not.
-bool WritesInto(pid_t pid, const std::string& folder) {
+bool WritesInto(pid_t Pid, const std::string& Folder) {
     std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", ec)) {
         std::error_code linkError;
         const std::string to = fs::read_symlink(fd.path(), linkError).string();
-        if (!linkError && to.starts_with(folder + "/"))
+        if (!linkError && to.starts_with(Folder + "/"))
             return true;
     }
     return false;
@@ -37,12 +37,12 @@ bool WritesInto(pid_t pid, const std::string& folder) {
 
 // Waits until pid has started writing into folder; false when it ended first
 // or twenty seconds went by.
-bool SeenWriting(pid_t pid, const std::string& folder) {
+bool SeenWriting(pid_t Pid, const std::string& Folder) {
     for (int i = 0; i < 20000; ++i) {
-        if (WritesInto(pid, folder))
+        if (WritesInto(Pid, Folder))
             return true;
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG | WNOWAIT) == pid)
+        if (waitpid(Pid, &status, WNOHANG | WNOWAIT) == Pid)
             return false;
         usleep(1000);
     }

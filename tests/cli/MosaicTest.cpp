@@ -22,71 +22,71 @@ const std::vector<std::pair<int, int>> Dabs = {{30, 20},  {31, 21},   {0, 0},  {
                                                {-30, 10}, {500, 500}, {59, 5}, {3, 40}};
 
 struct BrushSettings {
-    std::optional<int> brush; // none: the default, 3
-    int cell;
-    std::optional<int> quality; // none: the default, 80
+    std::optional<int> Brush; // none: the default, 3
+    int Cell;
+    std::optional<int> Quality; // none: the default, 80
 };
 
 struct FillSettings {
-    FillKind fill = FillKind::Average;
-    std::optional<std::uint64_t> key; // of the secure fill
+    FillKind Fill = FillKind::Average;
+    std::optional<std::uint64_t> Key; // of the secure fill
 };
 
 // What the window writes after one stroke of these dabs over the picture in
 // file in: the source picture loaded as the window loads it, the working
 // picture a copy of it, each dab painted with Image1's client rectangle (the
 // picture's once loaded), the working picture saved.
-void SaveAsWindow(const std::string& in, const std::string& out, SaveType type, const BrushSettings& settings,
-                  const FillSettings& fill = {}) {
+void SaveAsWindow(const std::string& In, const std::string& Out, SaveType Type, const BrushSettings& Settings,
+                  const FillSettings& Fill = {}) {
     TBitmap source;
-    ASSERT_TRUE(LoadPictureFile(in, source));
+    ASSERT_TRUE(LoadPictureFile(In, source));
     TBitmap working;
     working.Assign(source);
     const TRect client{0, 0, working.Width(), working.Height()};
     for (auto [x, y] : Dabs)
-        PaintMosaicCells(working, client, x, y, settings.brush.value_or(3), settings.cell,
-                         MosaicFill{fill.fill, &source, fill.key.value_or(0)});
-    SavePictureFile(working, out, type, settings.quality.value_or(80));
+        PaintMosaicCells(working, client, x, y, Settings.Brush.value_or(3), Settings.Cell,
+                         MosaicFill{Fill.Fill, &source, Fill.Key.value_or(0)});
+    SavePictureFile(working, Out, Type, Settings.Quality.value_or(80));
 }
 
-std::vector<std::string> MosaicArgs(const std::vector<std::string>& inputs, const BrushSettings& settings,
-                                    const FillSettings& fill = {}) {
+std::vector<std::string> MosaicArgs(const std::vector<std::string>& Inputs, const BrushSettings& Settings,
+                                    const FillSettings& Fill = {}) {
     std::vector<std::string> args{"mosaic"};
-    args.insert(args.end(), inputs.begin(), inputs.end());
-    args.insert(args.end(), {"--cell", std::to_string(settings.cell)});
-    if (settings.brush)
-        args.insert(args.end(), {"--brush", std::to_string(*settings.brush)});
-    if (settings.quality)
-        args.insert(args.end(), {"--quality", std::to_string(*settings.quality)});
+    args.insert(args.end(), Inputs.begin(), Inputs.end());
+    args.insert(args.end(), {"--cell", std::to_string(Settings.Cell)});
+    if (Settings.Brush)
+        args.insert(args.end(), {"--brush", std::to_string(*Settings.Brush)});
+    if (Settings.Quality)
+        args.insert(args.end(), {"--quality", std::to_string(*Settings.Quality)});
     for (auto [x, y] : Dabs)
         args.insert(args.end(), {"--dab", std::to_string(x) + "," + std::to_string(y)});
     const char* const fillNames[] = {"average", "secure", "solid"};
-    if (fill.fill != FillKind::Average)
-        args.insert(args.end(), {"--fill", fillNames[static_cast<int>(fill.fill)]});
-    if (fill.key)
-        args.insert(args.end(), {"--fill-key", std::to_string(*fill.key)});
+    if (Fill.Fill != FillKind::Average)
+        args.insert(args.end(), {"--fill", fillNames[static_cast<int>(Fill.Fill)]});
+    if (Fill.Key)
+        args.insert(args.end(), {"--fill-key", std::to_string(*Fill.Key)});
     return args;
 }
 
 // A 61 x 43 test picture written as name, in the type of its extension.
-std::string MakeInput(const ScratchDir& dir, const std::string& name, std::uint32_t seed = 7) {
-    std::string path = dir / name;
-    const std::string upper = AsciiUpperCase(name);
+std::string MakeInput(const ScratchDir& Dir, const std::string& Name, std::uint32_t Seed = 7) {
+    std::string path = Dir / Name;
+    const std::string upper = AsciiUpperCase(Name);
     SaveType type = upper.ends_with(".JPG")   ? SaveType::Jpeg
                     : upper.ends_with(".PNG") ? SaveType::Png
                     : upper.ends_with(".GIF") ? SaveType::Gif
                                               : SaveType::Bmp;
-    SavePictureFile(TestPicture(61, 43, seed), path, type, 90);
+    SavePictureFile(TestPicture(61, 43, Seed), path, type, 90);
     return path;
 }
 
 struct OutputType {
-    const char* extension;
-    SaveType type;
+    const char* Extension;
+    SaveType Type;
 };
 
-std::ostream& operator<<(std::ostream& out, const OutputType& output) {
-    return out << output.extension;
+std::ostream& operator<<(std::ostream& Out, const OutputType& Output) {
+    return Out << Output.Extension;
 }
 
 const OutputType OutputTypes[] = {
@@ -100,21 +100,21 @@ TEST_P(SameAsWindow, OutputIsByteForByteTheWindowsSave) {
     std::string in = MakeInput(dir, std::string("in") + inputExtension);
     const BrushSettings settings[] = {{std::nullopt, 8, std::nullopt}, {5, 7, 300}, {1, 2, -1}, {12, 32, 0}};
     for (const BrushSettings& s : settings) {
-        SCOPED_TRACE("cell " + std::to_string(s.cell));
-        std::string expected = dir / (std::string("window") + output.extension);
-        SaveAsWindow(in, expected, output.type, s);
+        SCOPED_TRACE("cell " + std::to_string(s.Cell));
+        std::string expected = dir / (std::string("window") + output.Extension);
+        SaveAsWindow(in, expected, output.Type, s);
         std::vector<std::string> args = MosaicArgs({in}, s);
-        std::string actual = dir / (std::string("cli") + output.extension);
+        std::string actual = dir / (std::string("cli") + output.Extension);
         args.insert(args.end(), {"-o", actual});
         CliRun run = RunCli(args);
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out + run.err, "");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out + run.Err, "");
         EXPECT_TRUE(ReadBytes(actual) == ReadBytes(expected));
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<SameAsWindow::ParamType>& info) {
-    return std::get<0>(info.param).substr(1) + "To" + (std::get<1>(info.param).extension + 1);
+std::string CaseName(const testing::TestParamInfo<SameAsWindow::ParamType>& Info) {
+    return std::get<0>(Info.param).substr(1) + "To" + (std::get<1>(Info.param).Extension + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryInputAndOutputType, SameAsWindow,
@@ -133,18 +133,18 @@ TEST(MosaicFill, EveryFillIsTheWindowsAndTheKeyFixesTheNoise) {
                                                            {{5, 8, {}}, {FillKind::Secure, 18446744073709551615U}},
                                                            {{12, 32, {}}, {FillKind::Solid, {}}}};
     for (const auto& [brush, fill] : runs) {
-        SCOPED_TRACE("fill " + std::to_string(static_cast<int>(fill.fill)) + " cell " + std::to_string(brush.cell));
+        SCOPED_TRACE("fill " + std::to_string(static_cast<int>(fill.Fill)) + " cell " + std::to_string(brush.Cell));
         SaveAsWindow(in, dir / "window.png", SaveType::Png, brush, fill);
         std::vector<std::string> args = MosaicArgs({in}, brush, fill);
         args.insert(args.end(), {"-o", dir / "cli.png"});
-        ASSERT_EQ(RunCli(args).status, 0);
+        ASSERT_EQ(RunCli(args).Status, 0);
         EXPECT_TRUE(ReadBytes(dir / "cli.png") == ReadBytes(dir / "window.png"));
     }
     std::vector<std::string> args = MosaicArgs({in}, {3, 8, {}}, {FillKind::Secure, {}});
     args.insert(args.end(), {"-o", dir / "first.png"});
-    ASSERT_EQ(RunCli(args).status, 0);
+    ASSERT_EQ(RunCli(args).Status, 0);
     args.back() = dir / "second.png";
-    ASSERT_EQ(RunCli(args).status, 0);
+    ASSERT_EQ(RunCli(args).Status, 0);
     EXPECT_FALSE(ReadBytes(dir / "first.png") == ReadBytes(dir / "second.png"));
 }
 
@@ -163,9 +163,9 @@ TEST(MosaicBatch, DamagedPictureIsReportedAndTheOthersAreWritten) {
 
     CliRun run = RunCli(args);
 
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quilto-cli: " + inputs[1] + ": " + WithFullStop(decoderMessage) + "\n");
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "quilto-cli: " + inputs[1] + ": " + WithFullStop(decoderMessage) + "\n");
+    EXPECT_EQ(run.Out, "");
     const std::pair<std::string, SaveType> written[] = {
         {"m_first.bmp", SaveType::Bmp}, {"m_second.jpg", SaveType::Jpeg}, {"m_third.gif", SaveType::Gif}};
     const std::string sources[] = {inputs[0], inputs[2], inputs[3]};
@@ -180,7 +180,7 @@ TEST(MosaicBatch, TypeOptionChoosesTypeAndExtensionOfEveryOutput) {
     ScratchDir dir, outDir;
     std::vector<std::string> args = MosaicArgs({MakeInput(dir, "a.jpg"), MakeInput(dir, "b.name.bmp")}, {3, 8, {}});
     args.insert(args.end(), {"--out-dir", outDir.Path() + "/", "--type", "png"});
-    ASSERT_EQ(RunCli(args).status, 0);
+    ASSERT_EQ(RunCli(args).Status, 0);
     for (const char* name : {"m_a.png", "m_b.name.png"})
         EXPECT_TRUE(StartsWith(ReadBytes(outDir / name), Bytes{0x89, 'P', 'N', 'G'})) << name;
     EXPECT_FALSE(Exists(outDir / "m_a.jpg"));
@@ -195,7 +195,7 @@ TEST(MosaicBatch, NamesThatAreNotUtf8AreKeptByteForByte) {
                                              MakeInput(dir, names[1] + ".bmp", 2)};
     std::vector<std::string> args = MosaicArgs(inputs, {3, 8, {}});
     args.insert(args.end(), {"--out-dir", outDir.Path()});
-    ASSERT_EQ(RunCli(args).status, 0);
+    ASSERT_EQ(RunCli(args).Status, 0);
     for (int i = 0; i < 2; ++i) {
         SaveAsWindow(inputs[i], dir / "expected.bmp", SaveType::Bmp, {3, 8, {}});
         EXPECT_TRUE(ReadBytes(outDir / ("m_" + names[i] + ".bmp")) == ReadBytes(dir / "expected.bmp")) << i;
@@ -210,9 +210,9 @@ TEST(MosaicBatch, TheOutputFolderIsMadeWithItsParents) {
     const std::vector<std::string> inputs{MakeInput(dir, "a.bmp", 1), MakeInput(dir, "b.bmp", 2)};
     std::ofstream(dir / "file") << "a file";
     struct Case {
-        std::string outDir;
-        std::string made;  // the folder that holds m_a.bmp afterwards
-        std::string error; // err, when the run fails
+        std::string OutDir;
+        std::string Made;  // the folder that holds m_a.bmp afterwards
+        std::string Error; // err, when the run fails
     };
     const Case cases[] = {
         {dir / "new", dir / "new", ""},
@@ -222,28 +222,28 @@ TEST(MosaicBatch, TheOutputFolderIsMadeWithItsParents) {
         {dir / "file/sub", "", "Cannot create folder \"" + dir / "file/sub" + "\". Not a directory"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.outDir);
+        SCOPED_TRACE(c.OutDir);
         std::vector<std::string> args = MosaicArgs(inputs, {3, 8, {}});
-        args.insert(args.end(), {"--out-dir", c.outDir});
+        args.insert(args.end(), {"--out-dir", c.OutDir});
         const CliRun run = RunCli(args);
-        if (c.error.empty()) {
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.err, "");
-            EXPECT_TRUE(std::filesystem::is_directory(c.made));
+        if (c.Error.empty()) {
+            EXPECT_EQ(run.Status, 0);
+            EXPECT_EQ(run.Err, "");
+            EXPECT_TRUE(std::filesystem::is_directory(c.Made));
             for (const char* name : {"/m_a.bmp", "/m_b.bmp"})
-                EXPECT_TRUE(StartsWith(ReadBytes(c.made + name), Bytes{'B', 'M'})) << name;
+                EXPECT_TRUE(StartsWith(ReadBytes(c.Made + name), Bytes{'B', 'M'})) << name;
             continue;
         }
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "quilto-cli: " + c.outDir + "/m_a.bmp: " + c.error + ".\n" + "quilto-cli: " + c.outDir +
-                               "/m_b.bmp: " + c.error + ".\n");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, "quilto-cli: " + c.OutDir + "/m_a.bmp: " + c.Error + ".\n" + "quilto-cli: " + c.OutDir +
+                               "/m_b.bmp: " + c.Error + ".\n");
     }
     EXPECT_EQ(Slurp(dir / "file"), "a file");
 
     // Nothing is made for a batch of which no picture could be read.
     std::vector<std::string> args = MosaicArgs({dir / "missing.bmp"}, {3, 8, {}});
     args.insert(args.end(), {"--out-dir", dir / "unused"});
-    EXPECT_EQ(RunCli(args).status, 1);
+    EXPECT_EQ(RunCli(args).Status, 1);
     EXPECT_FALSE(Exists(dir / "unused"));
 }
 
@@ -253,8 +253,8 @@ TEST(MosaicBatch, NeverWritesOneOutputTwiceNorOverAnotherInput) {
     std::vector<std::string> args = MosaicArgs({first, twin}, {3, 8, {}});
     args.insert(args.end(), {"--out-dir", outDir.Path()});
     CliRun run = RunCli(args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quilto-cli: " + (outDir / "m_x.bmp") +
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "quilto-cli: " + (outDir / "m_x.bmp") +
                            ": not written: an earlier picture of this run was saved under this name.\n");
     SaveAsWindow(first, dir / "expected.bmp", SaveType::Bmp, {3, 8, {}});
     EXPECT_TRUE(ReadBytes(outDir / "m_x.bmp") == ReadBytes(dir / "expected.bmp"));
@@ -265,8 +265,8 @@ TEST(MosaicBatch, NeverWritesOneOutputTwiceNorOverAnotherInput) {
     args = MosaicArgs({a, ma}, {3, 8, {}});
     args.insert(args.end(), {"--out-dir", dir.Path()});
     run = RunCli(args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(ma + ": not written: it is another picture of this run."), std::string::npos) << run.err;
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find(ma + ": not written: it is another picture of this run."), std::string::npos) << run.Err;
     EXPECT_TRUE(ReadBytes(ma) == before);
     EXPECT_TRUE(Exists(dir / "m_m_a.bmp"));
 }
@@ -277,15 +277,15 @@ TEST(MosaicBatch, ShowsProgressOnATerminalOnly) {
     args.insert(args.end(), {"--out-dir", dir.Path()});
 
     CliRun terminal = RunCliOnTerminal(args);
-    EXPECT_EQ(terminal.status, 0);
-    EXPECT_NE(terminal.out.find("\r[1/2] " + (dir / "a.bmp")), std::string::npos) << terminal.out;
-    EXPECT_NE(terminal.out.find("\r[2/2] " + (dir / "b.bmp")), std::string::npos) << terminal.out;
+    EXPECT_EQ(terminal.Status, 0);
+    EXPECT_NE(terminal.Out.find("\r[1/2] " + (dir / "a.bmp")), std::string::npos) << terminal.Out;
+    EXPECT_NE(terminal.Out.find("\r[2/2] " + (dir / "b.bmp")), std::string::npos) << terminal.Out;
 
     args.push_back("--quiet");
-    EXPECT_EQ(RunCliOnTerminal(args).out, "");
+    EXPECT_EQ(RunCliOnTerminal(args).Out, "");
     args.pop_back();
     CliRun redirected = RunCli(args);
-    EXPECT_EQ(redirected.out + redirected.err, "");
+    EXPECT_EQ(redirected.Out + redirected.Err, "");
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 constexpr int Cell = 4;
 
 struct RectCase {
-    int x, y, w, h;
+    int X, Y, W, H;
 };
 
 // Worked out cell by cell: each cell of the grid, cut at the picture's
@@ -21,16 +21,16 @@ struct RectCase {
 // bytes.
 // The pixels x0..x1-1 of rows y0..y1-1 of result take the average of the
 // same pixels of original, fourth byte 0.
-void AverageCell(const TBitmap& original, TBitmap& result, int x0, int y0, int x1, int y1) {
+void AverageCell(const TBitmap& Original, TBitmap& Result, int X0, int Y0, int X1, int Y1) {
     int sums[3] = {0, 0, 0};
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x)
             for (int k = 0; k < 3; ++k)
-                sums[k] += original.PixelAddressForTests(x, y)[k];
-    const int count = (x1 - x0) * (y1 - y0);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            std::uint8_t* p = result.ScanLine(y) + 4 * static_cast<std::size_t>(x);
+                sums[k] += Original.PixelAddressForTests(x, y)[k];
+    const int count = (X1 - X0) * (Y1 - Y0);
+    for (int y = Y0; y < Y1; ++y) {
+        for (int x = X0; x < X1; ++x) {
+            std::uint8_t* p = Result.ScanLine(y) + 4 * static_cast<std::size_t>(x);
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<std::uint8_t>(sums[k] / count);
             p[3] = 0;
@@ -38,26 +38,26 @@ void AverageCell(const TBitmap& original, TBitmap& result, int x0, int y0, int x
     }
 }
 
-TBitmap Expected(const TBitmap& original, const RectCase& rect) {
+TBitmap Expected(const TBitmap& Original, const RectCase& Rect) {
     TBitmap result;
-    result.Assign(original);
-    const int width = original.Width(), height = original.Height();
+    result.Assign(Original);
+    const int width = Original.Width(), height = Original.Height();
     for (int y0 = 0; y0 < height; y0 += Cell) {
         for (int x0 = 0; x0 < width; x0 += Cell) {
             const int x1 = std::min(x0 + Cell, width), y1 = std::min(y0 + Cell, height);
-            if (x1 <= rect.x || rect.x + rect.w <= x0 || y1 <= rect.y || rect.y + rect.h <= y0)
+            if (x1 <= Rect.X || Rect.X + Rect.W <= x0 || y1 <= Rect.Y || Rect.Y + Rect.H <= y0)
                 continue;
-            AverageCell(original, result, x0, y0, x1, y1);
+            AverageCell(Original, result, x0, y0, x1, y1);
         }
     }
     return result;
 }
 
 // Every byte of the picture, read from a copy, which leaves picture as it is.
-Bytes Pixels(const TBitmap& picture) {
-    TBitmap copy = picture;
+Bytes Pixels(const TBitmap& Picture) {
+    TBitmap copy = Picture;
     const std::uint8_t* bits = copy.GatherBits();
-    return Bytes(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
+    return Bytes(bits, bits + Picture.RowBytes() * static_cast<std::size_t>(Picture.Height()));
 }
 
 TEST(MosaicRect, PaintsExactlyTheCellsItTouches) {
@@ -83,10 +83,10 @@ TEST(MosaicRect, PaintsExactlyTheCellsItTouches) {
     ASSERT_TRUE(LoadPictureFile(in, original));
     for (const RectCase& c : cases) {
         const std::string rect =
-            std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.w) + "," + std::to_string(c.h);
+            std::to_string(c.X) + "," + std::to_string(c.Y) + "," + std::to_string(c.W) + "," + std::to_string(c.H);
         SCOPED_TRACE("--rect " + rect);
         CliRun run = RunCli({"mosaic", in, "--rect", rect, "--cell", std::to_string(Cell), "-o", out});
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.Status, 0) << run.Err;
         TBitmap written;
         ASSERT_TRUE(LoadPictureFile(out, written));
         ASSERT_EQ(written.Width(), 13);

@@ -8,40 +8,40 @@
 #include <vector>
 
 // Found by argument-dependent lookup from the test macros, so beside TRect.
-inline std::ostream& operator<<(std::ostream& out, const TRect& r) {
-    return out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+inline std::ostream& operator<<(std::ostream& Out, const TRect& R) {
+    return Out << "{" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom << "}";
 }
 
-inline TBitmap RandomPicture(int width, int height, std::mt19937& random) {
-    TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y) {
+inline TBitmap RandomPicture(int Width, int Height, std::mt19937& Random) {
+    TBitmap picture(Width, Height);
+    for (int y = 0; y < Height; ++y) {
         std::uint8_t* row = picture.ScanLine(y);
         for (std::size_t k = 0; k < picture.RowBytes(); ++k)
-            row[k] = static_cast<std::uint8_t>(random());
+            row[k] = static_cast<std::uint8_t>(Random());
     }
     return picture;
 }
 
 // Every byte of the picture, read from a copy, which leaves picture as it is.
-inline std::vector<std::uint8_t> Bytes(const TBitmap& picture) {
-    TBitmap copy = picture;
+inline std::vector<std::uint8_t> Bytes(const TBitmap& Picture) {
+    TBitmap copy = Picture;
     const std::uint8_t* bits = copy.GatherBits();
-    return std::vector<std::uint8_t>(bits, bits + picture.RowBytes() * static_cast<std::size_t>(picture.Height()));
+    return std::vector<std::uint8_t>(bits, bits + Picture.RowBytes() * static_cast<std::size_t>(Picture.Height()));
 }
 
 // Whether two pictures have the same size and the same bytes.
-inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() && Bytes(a) == Bytes(b);
+inline bool SamePixels(const TBitmap& A, const TBitmap& B) {
+    return A.Width() == B.Width() && A.Height() == B.Height() && Bytes(A) == Bytes(B);
 }
 
 // Dabs at the picture's edges and with other settings: the first cell of
 // the dab, the cells painted and the pixels they cover.
 struct DabCase {
-    int width, height, x, y, brush, cell;
-    int firstColumn, firstRow;
-    int columns[2], rows[2]; // painted cells, inclusive; empty when [0] > [1]
-    TRect covered;
-    int pixels;
+    int Width, Height, X, Y, Brush, Cell;
+    int FirstColumn, FirstRow;
+    int Columns[2], Rows[2]; // painted cells, inclusive; empty when [0] > [1]
+    TRect Covered;
+    int Pixels;
 };
 
 inline const DabCase dabCases[] = {

@@ -14,39 +14,39 @@
 namespace {
 
 // Grows r to hold pixel (x, y).
-void Include(TRect& r, int x, int y) {
-    if (r.IsEmpty()) {
-        r = TRect{x, y, x + 1, y + 1};
+void Include(TRect& R, int X, int Y) {
+    if (R.IsEmpty()) {
+        R = TRect{X, Y, X + 1, Y + 1};
         return;
     }
-    r = TRect{std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+    R = TRect{std::min(R.Left, X), std::min(R.Top, Y), std::max(R.Right, X + 1), std::max(R.Bottom, Y + 1)};
 }
 
 struct Visit {
-    int column;
-    int row;
-    int count;
+    int Column;
+    int Row;
+    int Count;
     bool operator==(const Visit&) const = default;
 };
 
 struct CellSums {
-    std::int32_t red = 0, green = 0, blue = 0, count = 0;
-    void Add(std::uint32_t value) {
-        red += static_cast<std::int32_t>((value >> 16) & 0xFF);
-        green += static_cast<std::int32_t>((value >> 8) & 0xFF);
-        blue += static_cast<std::int32_t>(value & 0xFF);
-        ++count;
+    std::int32_t Red = 0, Green = 0, Blue = 0, Count = 0;
+    void Add(std::uint32_t Value) {
+        Red += static_cast<std::int32_t>((Value >> 16) & 0xFF);
+        Green += static_cast<std::int32_t>((Value >> 8) & 0xFF);
+        Blue += static_cast<std::int32_t>(Value & 0xFF);
+        ++Count;
     }
     std::uint32_t Colour() const {
-        return static_cast<std::uint32_t>(red / count + green / count * 256 + blue / count * 65536);
+        return static_cast<std::uint32_t>(Red / Count + Green / Count * 256 + Blue / Count * 65536);
     }
 };
 
 // The dab as its steps read, pixel by pixel through PtInRect, GetPixel32 and
 // SetPixel32. Records every cell visited, with the pixels it counted.
 // NOLINTNEXTLINE(readability-function-size): the reference keeps the steps of the dab in one reading
-TRect ReferenceDab(TBitmap& picture, const TRect& client, int X, int Y, int Brush, int Cell,
-                   std::vector<Visit>* visits = nullptr) {
+TRect ReferenceDab(TBitmap& Picture, const TRect& Client, int X, int Y, int Brush, int Cell,
+                   std::vector<Visit>* Visits = nullptr) {
     const int half = (Brush * Cell) / 2;
     const int firstColumn = (X - half + 4) / Cell;
     const int firstRow = (Y - half + 4) / Cell;
@@ -54,20 +54,20 @@ TRect ReferenceDab(TBitmap& picture, const TRect& client, int X, int Y, int Brus
     for (int i = 0; i < Brush; ++i) {
         for (int j = 0; j < Brush; ++j) {
             const int x0 = (firstColumn + j) * Cell, y0 = (firstRow + i) * Cell;
-            const int w = std::min(picture.Width() - x0, Cell), h = std::min(picture.Height() - y0, Cell);
+            const int w = std::min(Picture.Width() - x0, Cell), h = std::min(Picture.Height() - y0, Cell);
             CellSums sums;
             for (int py = 0; py < h; ++py)
                 for (int px = 0; px < w; ++px)
-                    if (PtInRect(client, x0 + px, y0 + py))
-                        sums.Add(GetPixel32(picture, x0 + px, y0 + py));
-            if (visits)
-                visits->push_back(Visit{firstColumn + j, firstRow + i, sums.count});
-            if (sums.count == 0)
+                    if (PtInRect(Client, x0 + px, y0 + py))
+                        sums.Add(GetPixel32(Picture, x0 + px, y0 + py));
+            if (Visits)
+                Visits->push_back(Visit{firstColumn + j, firstRow + i, sums.Count});
+            if (sums.Count == 0)
                 continue;
             for (int py = 0; py < h; ++py)
                 for (int px = 0; px < w; ++px)
-                    if (PtInRect(client, x0 + px, y0 + py)) {
-                        SetPixel32(picture, x0 + px, y0 + py, sums.Colour());
+                    if (PtInRect(Client, x0 + px, y0 + py)) {
+                        SetPixel32(Picture, x0 + px, y0 + py, sums.Colour());
                         Include(written, x0 + px, y0 + py);
                     }
         }
@@ -78,20 +78,20 @@ TRect ReferenceDab(TBitmap& picture, const TRect& client, int X, int Y, int Brus
 // Every cell of the grid that shares a pixel of the picture with [X, X+W) x
 // [Y, Y+H) takes the average of its pixels in the picture; cells found by
 // testing them all.
-TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
+TRect ReferenceRect(TBitmap& Picture, int X, int Y, int W, int H, int Cell) {
     TRect written;
-    for (int y0 = 0; y0 < picture.Height(); y0 += Cell) {
-        for (int x0 = 0; x0 < picture.Width(); x0 += Cell) {
-            const int w = std::min(picture.Width() - x0, Cell), h = std::min(picture.Height() - y0, Cell);
+    for (int y0 = 0; y0 < Picture.Height(); y0 += Cell) {
+        for (int x0 = 0; x0 < Picture.Width(); x0 += Cell) {
+            const int w = std::min(Picture.Width() - x0, Cell), h = std::min(Picture.Height() - y0, Cell);
             if (W <= 0 || H <= 0 || x0 + w <= X || X + W <= x0 || y0 + h <= Y || Y + H <= y0)
                 continue;
             CellSums sums;
             for (int y = y0; y < y0 + h; ++y)
                 for (int x = x0; x < x0 + w; ++x)
-                    sums.Add(GetPixel32(picture, x, y));
+                    sums.Add(GetPixel32(Picture, x, y));
             for (int y = y0; y < y0 + h; ++y)
                 for (int x = x0; x < x0 + w; ++x) {
-                    SetPixel32(picture, x, y, sums.Colour());
+                    SetPixel32(Picture, x, y, sums.Colour());
                     Include(written, x, y);
                 }
         }
@@ -99,30 +99,30 @@ TRect ReferenceRect(TBitmap& picture, int X, int Y, int W, int H, int Cell) {
     return written;
 }
 
-const std::uint8_t* PixelAt(const TBitmap& picture, int x, int y) {
-    return picture.PixelAddressForTests(x, y);
+const std::uint8_t* PixelAt(const TBitmap& Picture, int X, int Y) {
+    return Picture.PixelAddressForTests(X, Y);
 }
 
 // The blue, green, red average of cell (column, row)'s pixels in picture.
-std::vector<int> CellAverage(const TBitmap& picture, int column, int row, int cell) {
+std::vector<int> CellAverage(const TBitmap& Picture, int Column, int Row, int Cell) {
     int sums[3] = {0, 0, 0}, count = 0;
-    for (int y = row * cell; y < std::min(picture.Height(), (row + 1) * cell); ++y)
-        for (int x = column * cell; x < std::min(picture.Width(), (column + 1) * cell); ++x, ++count)
+    for (int y = Row * Cell; y < std::min(Picture.Height(), (Row + 1) * Cell); ++y)
+        for (int x = Column * Cell; x < std::min(Picture.Width(), (Column + 1) * Cell); ++x, ++count)
             for (int k = 0; k < 3; ++k)
-                sums[k] += PixelAt(picture, x, y)[k];
+                sums[k] += PixelAt(Picture, x, y)[k];
     return {sums[0] / count, sums[1] / count, sums[2] / count};
 }
 
 // Checks that exactly the cells in columns x rows (inclusive ranges) were
 // painted over before, each with its own average and fourth bytes 0.
-void ExpectCellsPainted(const TBitmap& before, const TBitmap& after, int cell, const int (&columns)[2],
-                        const int (&rows)[2]) {
-    TBitmap want = before;
-    for (int row = rows[0]; row <= rows[1]; ++row) {
-        for (int column = columns[0]; column <= columns[1]; ++column) {
-            const std::vector<int> average = CellAverage(before, column, row, cell);
-            for (int y = row * cell; y < std::min(before.Height(), (row + 1) * cell); ++y)
-                for (int x = column * cell; x < std::min(before.Width(), (column + 1) * cell); ++x) {
+void ExpectCellsPainted(const TBitmap& Before, const TBitmap& After, int Cell, const int (&Columns)[2],
+                        const int (&Rows)[2]) {
+    TBitmap want = Before;
+    for (int row = Rows[0]; row <= Rows[1]; ++row) {
+        for (int column = Columns[0]; column <= Columns[1]; ++column) {
+            const std::vector<int> average = CellAverage(Before, column, row, Cell);
+            for (int y = row * Cell; y < std::min(Before.Height(), (row + 1) * Cell); ++y)
+                for (int x = column * Cell; x < std::min(Before.Width(), (column + 1) * Cell); ++x) {
                     std::uint8_t* p = want.ScanLine(y) + 4 * static_cast<std::size_t>(x);
                     p[0] = static_cast<std::uint8_t>(average[0]);
                     p[1] = static_cast<std::uint8_t>(average[1]);
@@ -131,38 +131,38 @@ void ExpectCellsPainted(const TBitmap& before, const TBitmap& after, int cell, c
                 }
         }
     }
-    EXPECT_TRUE(Bytes(after) == Bytes(want));
+    EXPECT_TRUE(Bytes(After) == Bytes(want));
 }
 
 TEST(PaintMosaicCells, TableOfDabsVisitsAndPaintsTheCellsGiven) {
     std::mt19937 random(1);
     for (const DabCase& c : dabCases) {
-        SCOPED_TRACE(testing::Message() << "dab at " << c.x << ", " << c.y << " brush " << c.brush << " cell "
-                                        << c.cell);
-        const TBitmap before = RandomPicture(c.width, c.height, random);
-        const TRect client{0, 0, c.width, c.height};
+        SCOPED_TRACE(testing::Message() << "dab at " << c.X << ", " << c.Y << " brush " << c.Brush << " cell "
+                                        << c.Cell);
+        const TBitmap before = RandomPicture(c.Width, c.Height, random);
+        const TRect client{0, 0, c.Width, c.Height};
 
         TBitmap reference = before;
         std::vector<Visit> visits;
-        ReferenceDab(reference, client, c.x, c.y, c.brush, c.cell, &visits);
+        ReferenceDab(reference, client, c.X, c.Y, c.Brush, c.Cell, &visits);
         std::vector<Visit> wantPainted, painted;
-        for (int row = c.rows[0]; row <= c.rows[1]; ++row)
-            for (int column = c.columns[0]; column <= c.columns[1]; ++column)
+        for (int row = c.Rows[0]; row <= c.Rows[1]; ++row)
+            for (int column = c.Columns[0]; column <= c.Columns[1]; ++column)
                 wantPainted.push_back(Visit{column, row, 0});
         int pixels = 0;
         for (const Visit& v : visits)
-            if (v.count > 0) {
-                painted.push_back(Visit{v.column, v.row, 0});
-                pixels += v.count;
+            if (v.Count > 0) {
+                painted.push_back(Visit{v.Column, v.Row, 0});
+                pixels += v.Count;
             }
-        EXPECT_EQ(visits.front(), (Visit{c.firstColumn, c.firstRow, visits.front().count}));
+        EXPECT_EQ(visits.front(), (Visit{c.FirstColumn, c.FirstRow, visits.front().Count}));
         EXPECT_EQ(painted, wantPainted);
-        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(pixels, c.Pixels);
 
-        EXPECT_EQ(DabArea(c.width, c.height, client, c.x, c.y, c.brush, c.cell), c.covered);
+        EXPECT_EQ(DabArea(c.Width, c.Height, client, c.X, c.Y, c.Brush, c.Cell), c.Covered);
         TBitmap picture = before;
-        EXPECT_EQ(PaintMosaicCells(picture, client, c.x, c.y, c.brush, c.cell), c.covered);
-        ExpectCellsPainted(before, picture, c.cell, c.columns, c.rows);
+        EXPECT_EQ(PaintMosaicCells(picture, client, c.X, c.Y, c.Brush, c.Cell), c.Covered);
+        ExpectCellsPainted(before, picture, c.Cell, c.Columns, c.Rows);
         EXPECT_EQ(Bytes(picture), Bytes(reference));
     }
 }
@@ -238,8 +238,8 @@ TEST(PaintMosaicCells, SourcePictureIsUnchangedByDabsOnACopy) {
     EXPECT_EQ(Bytes(source), sourceBytes);
 }
 
-int Between(std::mt19937& random, int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
+int Between(std::mt19937& Random, int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
 }
 
 // Successive dabs on small pictures, with client rectangles that cut the
@@ -271,8 +271,8 @@ TEST(PaintMosaicCells, MatchesThePixelByPixelDabOnRandomCases) {
 }
 
 struct RectCase {
-    int x, y, w, h;
-    TRect covered;
+    int X, Y, W, H;
+    TRect Covered;
 };
 
 TEST(PaintMosaicRect, PaintsEveryCellTheRectangleTouches) {
@@ -295,11 +295,11 @@ TEST(PaintMosaicRect, PaintsEveryCellTheRectangleTouches) {
     std::mt19937 random(7);
     const TBitmap before = RandomPicture(37, 21, random);
     for (const RectCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rectangle " << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+        SCOPED_TRACE(testing::Message() << "rectangle " << c.X << ", " << c.Y << ", " << c.W << " x " << c.H);
         TBitmap picture = before, reference = before;
-        EXPECT_EQ(PaintMosaicRect(picture, c.x, c.y, c.w, c.h, 8), c.covered);
-        if (c.w > 0 && c.h > 0 && c.x >= -1000 && c.x < 1000)
-            ReferenceRect(reference, c.x, c.y, c.w, c.h, 8);
+        EXPECT_EQ(PaintMosaicRect(picture, c.X, c.Y, c.W, c.H, 8), c.Covered);
+        if (c.W > 0 && c.H > 0 && c.X >= -1000 && c.X < 1000)
+            ReferenceRect(reference, c.X, c.Y, c.W, c.H, 8);
         EXPECT_EQ(Bytes(picture), Bytes(reference));
     }
 }

@@ -16,27 +16,27 @@ namespace {
 
 constexpr std::uint64_t Key = 0x5eed;
 
-std::uint8_t* PixelOf(TBitmap& picture, int x, int y) {
-    return picture.ScanLine(y) + 4 * static_cast<std::size_t>(x);
+std::uint8_t* PixelOf(TBitmap& Picture, int X, int Y) {
+    return Picture.ScanLine(Y) + 4 * static_cast<std::size_t>(X);
 }
 
 // The mean of block (column / 4, row / 4) of source, pixel by pixel.
-std::array<int, 3> BlockMeanOf(const TBitmap& source, int column, int row, int cell) {
-    const int side = 4 * cell, left = column / 4 * side, top = row / 4 * side;
+std::array<int, 3> BlockMeanOf(const TBitmap& Source, int Column, int Row, int Cell) {
+    const int side = 4 * Cell, left = Column / 4 * side, top = Row / 4 * side;
     long sums[3] = {0, 0, 0}, count = 0;
-    for (int y = top; y < std::min(source.Height(), top + side); ++y)
-        for (int x = left; x < std::min(source.Width(), left + side); ++x, ++count)
+    for (int y = top; y < std::min(Source.Height(), top + side); ++y)
+        for (int x = left; x < std::min(Source.Width(), left + side); ++x, ++count)
             for (int k = 0; k < 3; ++k)
-                sums[k] += source.PixelAddressForTests(x, y)[k];
+                sums[k] += Source.PixelAddressForTests(x, y)[k];
     return {static_cast<int>(sums[0] / count), static_cast<int>(sums[1] / count), static_cast<int>(sums[2] / count)};
 }
 
 // The bytes the secure or solid fill gives every pixel of cell (column, row).
-std::array<std::uint8_t, 4> WantColour(const MosaicFill& fill, int column, int row, int cell) {
-    if (fill.Kind == FillKind::Solid)
+std::array<std::uint8_t, 4> WantColour(const MosaicFill& Fill, int Column, int Row, int Cell) {
+    if (Fill.Kind == FillKind::Solid)
         return {0, 0, 0, 0};
-    const std::array<int, 3> mean = BlockMeanOf(*fill.Source, column, row, cell);
-    const std::array<int, 3> noise = SecureNoise(fill.Key, column, row);
+    const std::array<int, 3> mean = BlockMeanOf(*Fill.Source, Column, Row, Cell);
+    const std::array<int, 3> noise = SecureNoise(Fill.Key, Column, Row);
     std::array<std::uint8_t, 4> bytes{};
     for (int k = 0; k < 3; ++k)
         bytes[k] = static_cast<std::uint8_t>(std::clamp(mean[k] + noise[k], 0, 255));
@@ -44,24 +44,24 @@ std::array<std::uint8_t, 4> WantColour(const MosaicFill& fill, int column, int r
 }
 
 // before with the cells in columns x rows (inclusive) painted by fill.
-TBitmap WantPainted(const TBitmap& before, const MosaicFill& fill, int cell, const int (&columns)[2],
-                    const int (&rows)[2]) {
-    TBitmap want = before;
-    for (int row = rows[0]; row <= rows[1]; ++row)
-        for (int column = columns[0]; column <= columns[1]; ++column) {
-            const std::array<std::uint8_t, 4> bytes = WantColour(fill, column, row, cell);
-            for (int y = row * cell; y < std::min(before.Height(), (row + 1) * cell); ++y)
-                for (int x = column * cell; x < std::min(before.Width(), (column + 1) * cell); ++x)
+TBitmap WantPainted(const TBitmap& Before, const MosaicFill& Fill, int Cell, const int (&Columns)[2],
+                    const int (&Rows)[2]) {
+    TBitmap want = Before;
+    for (int row = Rows[0]; row <= Rows[1]; ++row)
+        for (int column = Columns[0]; column <= Columns[1]; ++column) {
+            const std::array<std::uint8_t, 4> bytes = WantColour(Fill, column, row, Cell);
+            for (int y = row * Cell; y < std::min(Before.Height(), (row + 1) * Cell); ++y)
+                for (int x = column * Cell; x < std::min(Before.Width(), (column + 1) * Cell); ++x)
                     std::memcpy(PixelOf(want, x, y), bytes.data(), 4);
         }
     return want;
 }
 
 // Where two pictures of one size first differ, "" when they do not.
-std::string FirstDifference(const TBitmap& a, const TBitmap& b) {
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (std::memcmp(a.PixelAddressForTests(x, y), b.PixelAddressForTests(x, y), 4) != 0)
+std::string FirstDifference(const TBitmap& A, const TBitmap& B) {
+    for (int y = 0; y < A.Height(); ++y)
+        for (int x = 0; x < A.Width(); ++x)
+            if (std::memcmp(A.PixelAddressForTests(x, y), B.PixelAddressForTests(x, y), 4) != 0)
                 return "pixel " + std::to_string(x) + ", " + std::to_string(y);
     return "";
 }
@@ -69,20 +69,20 @@ std::string FirstDifference(const TBitmap& a, const TBitmap& b) {
 TEST(MosaicFills, EdgeTableCellsTakeTheColoursOfEachFill) {
     std::mt19937 random(11);
     for (const DabCase& c : dabCases) {
-        const TBitmap before = RandomPicture(c.width, c.height, random);
-        const TRect client{0, 0, c.width, c.height};
+        const TBitmap before = RandomPicture(c.Width, c.Height, random);
+        const TRect client{0, 0, c.Width, c.Height};
         for (const FillKind kind : {FillKind::Average, FillKind::Secure, FillKind::Solid}) {
-            SCOPED_TRACE(testing::Message() << "dab at " << c.x << ", " << c.y << " brush " << c.brush << " cell "
-                                            << c.cell << " fill " << static_cast<int>(kind));
+            SCOPED_TRACE(testing::Message() << "dab at " << c.X << ", " << c.Y << " brush " << c.Brush << " cell "
+                                            << c.Cell << " fill " << static_cast<int>(kind));
             const MosaicFill fill{kind, &before, Key};
             TBitmap picture = before;
-            EXPECT_EQ(PaintMosaicCells(picture, client, c.x, c.y, c.brush, c.cell, fill), c.covered);
+            EXPECT_EQ(PaintMosaicCells(picture, client, c.X, c.Y, c.Brush, c.Cell, fill), c.Covered);
             if (kind == FillKind::Average) {
                 TBitmap unchosen = before;
-                PaintMosaicCells(unchosen, client, c.x, c.y, c.brush, c.cell);
+                PaintMosaicCells(unchosen, client, c.X, c.Y, c.Brush, c.Cell);
                 EXPECT_EQ(Bytes(picture), Bytes(unchosen));
             } else {
-                EXPECT_EQ(FirstDifference(picture, WantPainted(before, fill, c.cell, c.columns, c.rows)), "");
+                EXPECT_EQ(FirstDifference(picture, WantPainted(before, fill, c.Cell, c.Columns, c.Rows)), "");
             }
         }
     }
@@ -100,18 +100,18 @@ TEST(MosaicFills, EdgeTableCellsTakeTheColoursOfEachFill) {
 }
 
 struct BlockCase {
-    FillKind kind;
-    int brush, cell;
-    bool cellChanges;
+    FillKind Kind;
+    int Brush, Cell;
+    bool CellChanges;
 };
 
 // base with a white and a black pixel at the origins of cells (5, 6) and
 // (4, 4), both in block (1, 1); swapped trades them, which keeps every
 // block's mean.
-TBitmap WithPair(const TBitmap& base, int cell, bool swapped) {
-    TBitmap picture = base;
-    std::memcpy(PixelOf(picture, 5 * cell, 6 * cell), swapped ? "\0\0\0\0" : "\xff\xff\xff\0", 4);
-    std::memcpy(PixelOf(picture, 4 * cell, 4 * cell), swapped ? "\xff\xff\xff\0" : "\0\0\0\0", 4);
+TBitmap WithPair(const TBitmap& Base, int Cell, bool Swapped) {
+    TBitmap picture = Base;
+    std::memcpy(PixelOf(picture, 5 * Cell, 6 * Cell), Swapped ? "\0\0\0\0" : "\xff\xff\xff\0", 4);
+    std::memcpy(PixelOf(picture, 4 * Cell, 4 * Cell), Swapped ? "\xff\xff\xff\0" : "\0\0\0\0", 4);
     return picture;
 }
 
@@ -128,23 +128,23 @@ TEST(MosaicFills, APaintedCellSeesItsBlockOnlyThroughTheMean) {
     const TBitmap base = RandomPicture(400, 400, random);
     const TRect client{0, 0, 400, 400};
     for (const BlockCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "fill " << static_cast<int>(c.kind) << " brush " << c.brush << " cell "
-                                        << c.cell);
+        SCOPED_TRACE(testing::Message() << "fill " << static_cast<int>(c.Kind) << " brush " << c.Brush << " cell "
+                                        << c.Cell);
         // The dab's first column and row are 5 - brush / 2 and 6 - brush / 2.
-        const int x = (5 - c.brush / 2) * c.cell + c.brush * c.cell / 2 - 4;
-        const int y = (6 - c.brush / 2) * c.cell + c.brush * c.cell / 2 - 4;
-        const TBitmap sourceA = WithPair(base, c.cell, false), sourceB = WithPair(base, c.cell, true);
+        const int x = (5 - c.Brush / 2) * c.Cell + c.Brush * c.Cell / 2 - 4;
+        const int y = (6 - c.Brush / 2) * c.Cell + c.Brush * c.Cell / 2 - 4;
+        const TBitmap sourceA = WithPair(base, c.Cell, false), sourceB = WithPair(base, c.Cell, true);
         TBitmap a = sourceA, b = sourceB;
-        const TRect area = PaintMosaicCells(a, client, x, y, c.brush, c.cell, MosaicFill{c.kind, &sourceA, Key});
-        PaintMosaicCells(b, client, x, y, c.brush, c.cell, MosaicFill{c.kind, &sourceB, Key});
-        ASSERT_TRUE(area.Left <= 5 * c.cell && 6 * c.cell < area.Bottom);
-        EXPECT_EQ(std::memcmp(PixelOf(a, 5 * c.cell, 6 * c.cell), PixelOf(b, 5 * c.cell, 6 * c.cell), 4) != 0,
-                  c.cellChanges);
+        const TRect area = PaintMosaicCells(a, client, x, y, c.Brush, c.Cell, MosaicFill{c.Kind, &sourceA, Key});
+        PaintMosaicCells(b, client, x, y, c.Brush, c.Cell, MosaicFill{c.Kind, &sourceB, Key});
+        ASSERT_TRUE(area.Left <= 5 * c.Cell && 6 * c.Cell < area.Bottom);
+        EXPECT_EQ(std::memcmp(PixelOf(a, 5 * c.Cell, 6 * c.Cell), PixelOf(b, 5 * c.Cell, 6 * c.Cell), 4) != 0,
+                  c.CellChanges);
         bool areaDiffers = false;
         for (int py = area.Top; py < area.Bottom; ++py)
             areaDiffers |= std::memcmp(PixelOf(a, area.Left, py), PixelOf(b, area.Left, py),
                                        4 * static_cast<std::size_t>(area.Right - area.Left)) != 0;
-        EXPECT_EQ(areaDiffers, c.cellChanges);
+        EXPECT_EQ(areaDiffers, c.CellChanges);
     }
 }
 

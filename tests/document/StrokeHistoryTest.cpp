@@ -9,19 +9,19 @@
 namespace {
 
 // A picture whose every pixel differs from its neighbours.
-TBitmap Varied(int width, int height) {
-    TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+TBitmap Varied(int Width, int Height) {
+    TBitmap picture(Width, Height);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
             SetPixel32(picture, x, y, static_cast<std::uint32_t>(x * 7 + y * 131 + (x * y) % 13) * 2654435761u);
     return picture;
 }
 
 // A dab as the window makes it: the history saves, then the brush paints.
-void Dab(StrokeHistory& history, TBitmap& picture, int x, int y, int brush = 3, int cell = 8) {
-    const TRect client{0, 0, picture.Width(), picture.Height()};
-    history.BeforeDab(picture, DabArea(picture.Width(), picture.Height(), client, x, y, brush, cell), cell);
-    PaintMosaicCells(picture, client, x, y, brush, cell);
+void Dab(StrokeHistory& History, TBitmap& Picture, int X, int Y, int Brush = 3, int Cell = 8) {
+    const TRect client{0, 0, Picture.Width(), Picture.Height()};
+    History.BeforeDab(Picture, DabArea(Picture.Width(), Picture.Height(), client, X, Y, Brush, Cell), Cell);
+    PaintMosaicCells(Picture, client, X, Y, Brush, Cell);
 }
 
 } // namespace

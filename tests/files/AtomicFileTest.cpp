@@ -25,22 +25,22 @@ namespace {
 class AtomicFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quilto-atomic-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        Dir = fs::temp_directory_path() / ("quilto-atomic-" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
     }
     void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Dir);
     }
-    std::size_t EntryCount() const { return SearchFolder(dir.string() + "/").size() - 2; }
-    fs::path dir;
+    std::size_t EntryCount() const { return SearchFolder(Dir.string() + "/").size() - 2; }
+    fs::path Dir;
 };
 
 } // namespace
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
-    fs::path target = dir / "a.bin";
+    fs::path target = Dir / "a.bin";
     std::ofstream(target) << "old";
     {
         AtomicFile file(target.string());
@@ -57,25 +57,25 @@ TEST_F(AtomicFileTest, CommitReplacesTheTargetWhole) {
 // leaves nothing behind, and a new file gets 0666 less the umask.
 TEST_F(AtomicFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedElsewhere) {
     struct Case {
-        const char* kind;
-        bool unnamed;
-        std::size_t entriesWhileWriting;
+        const char* Kind;
+        bool Unnamed;
+        std::size_t EntriesWhileWriting;
     };
     const Case cases[] = {{"unnamed", true, 0}, {"named", false, 1}};
-    const FileDescriptor probe(::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600));
+    const FileDescriptor probe(::open(Dir.c_str(), O_TMPFILE | O_WRONLY, 0600));
     const mode_t oldMask = ::umask(027);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        if (c.unnamed && !probe.Valid()) {
-            std::cout << "the file system of " << dir << " has no unnamed files\n";
+        SCOPED_TRACE(c.Kind);
+        if (c.Unnamed && !probe.Valid()) {
+            std::cout << "the file system of " << Dir << " has no unnamed files\n";
             continue;
         }
-        TemporaryFile::UnnamedAllowed = c.unnamed;
-        const fs::path target = dir / "new.bin";
+        TemporaryFile::UnnamedAllowed = c.Unnamed;
+        const fs::path target = Dir / "new.bin";
         {
             AtomicFile file(target.string());
             file.Write("new", 3);
-            EXPECT_EQ(EntryCount(), c.entriesWhileWriting);
+            EXPECT_EQ(EntryCount(), c.EntriesWhileWriting);
             file.Commit();
         }
         EXPECT_EQ(Slurp(target), "new");
@@ -84,7 +84,7 @@ TEST_F(AtomicFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedElsewhere) {
         {
             AtomicFile file(target.string());
             file.Write("not this", 8);
-            EXPECT_EQ(EntryCount(), c.entriesWhileWriting + 1);
+            EXPECT_EQ(EntryCount(), c.EntriesWhileWriting + 1);
         }
         EXPECT_EQ(Slurp(target), "new");
         EXPECT_EQ(EntryCount(), 1u);
@@ -95,7 +95,7 @@ TEST_F(AtomicFileTest, TheTemporaryFileIsUnnamedWhereItCanBeAndNamedElsewhere) {
 }
 
 TEST_F(AtomicFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary) {
-    fs::path target = dir / "a.bin";
+    fs::path target = Dir / "a.bin";
     std::ofstream(target) << "old";
     {
         AtomicFile file(target.string());
@@ -108,12 +108,12 @@ TEST_F(AtomicFileTest, AnUncommittedFileLeavesTheTargetAndNoTemporary) {
 TEST_F(AtomicFileTest, AFolderWithoutWriteAccessCannotBeCreated) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write anywhere";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
     try {
-        AtomicFile file((dir / "a.bin").string());
+        AtomicFile file((Dir / "a.bin").string());
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + (dir / "a.bin").string() + "\". ", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + (Dir / "a.bin").string() + "\". ", 0), 0u)
             << e.what();
     }
 }
@@ -125,12 +125,12 @@ TEST_F(AtomicFileTest, AFolderWithoutWriteAccessCannotBeCreated) {
 TEST_F(AtomicFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write anywhere";
-    const fs::path target = dir / "m_photo.png";
+    const fs::path target = Dir / "m_photo.png";
     awkward::MakeFile(target, "the old picture",
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     struct stat before {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
     {
         AtomicFile file(target.string());
         file.Write("a failed", 8);
@@ -157,9 +157,9 @@ TEST_F(AtomicFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
 TEST_F(AtomicFileTest, AFullDiskInAReadOnlyFolderIsReported) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write anywhere";
-    const fs::path target = dir / "a.bin";
+    const fs::path target = Dir / "a.bin";
     awkward::MakeFile(target, "old");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -181,20 +181,20 @@ TEST_F(AtomicFileTest, AFullDiskInAReadOnlyFolderIsReported) {
 }
 
 TEST_F(AtomicFileTest, AMissingFolderCannotBeCreated) {
-    fs::path target = dir / "none" / "a.bin";
+    fs::path target = Dir / "none" / "a.bin";
     EXPECT_THROW(AtomicFile file(target.string()), FileError);
 }
 
 TEST_F(AtomicFileTest, WritesGoThroughLinksAndRefuseWhatCannotBeWritten) {
-    awkward::CheckAwkwardTargets(dir, "old", "new", [](const std::string& path) {
-        AtomicFile file(path);
+    awkward::CheckAwkwardTargets(Dir, "old", "new", [](const std::string& Path) {
+        AtomicFile file(Path);
         file.Write("new", 3);
         file.Commit();
     });
 }
 
 TEST_F(AtomicFileTest, TheReplacementKeepsTheTargetsModeAndOwner) {
-    fs::path target = dir / "a.bin";
+    fs::path target = Dir / "a.bin";
     awkward::MakeFile(target, "old", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     // Root may give the file away; anyone else keeps their own owner and may
     // still pick another of their groups.

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 struct NameCase {
-    const char* name;
-    const char* path;
-    const char* file;
-    const char* ext;
+    const char* Name;
+    const char* Path;
+    const char* File;
+    const char* Ext;
 };
 
 TEST(FileNameParts, SplitsAtTheLastSeparatorAndDot) {
@@ -17,10 +17,10 @@ TEST(FileNameParts, SplitsAtTheLastSeparatorAndDot) {
         {"/图片/照片.png", "/图片/", "照片.png", ".png"},   {"", "", "", ""},
     };
     for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExtractFilePath(c.name), c.path);
-        EXPECT_EQ(ExtractFileName(c.name), c.file);
-        EXPECT_EQ(ExtractFileExt(c.name), c.ext);
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ExtractFilePath(c.Name), c.Path);
+        EXPECT_EQ(ExtractFileName(c.Name), c.File);
+        EXPECT_EQ(ExtractFileExt(c.Name), c.Ext);
     }
 }
 

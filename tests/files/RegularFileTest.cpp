@@ -17,10 +17,10 @@ class RegularFileTest : public ::testing::Test {
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quilto-regular-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        Dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
 };
 
 } // namespace
@@ -28,40 +28,40 @@ class RegularFileTest : public ::testing::Test {
 TEST_F(RegularFileTest, ReadsRegularFilesWholeOrInPartAndNothingElse) {
     const std::string text = "0123456789";
     struct Case {
-        std::string path;
-        std::size_t maxBytes;
-        int reason;
-        std::string bytes;
+        std::string Path;
+        std::size_t MaxBytes;
+        int Reason;
+        std::string Bytes;
     };
-    const std::string plain = awkward::MakeFile(dir / "plain", text);
+    const std::string plain = awkward::MakeFile(Dir / "plain", text);
     const std::vector<Case> cases = {
         {plain, static_cast<std::size_t>(-1), 0, text},
         {plain, 4, 0, "0123"},
-        {awkward::MakeLink(dir / "link", "plain"), 100, 0, text},
-        {awkward::MakeFile(dir / "empty", ""), 100, 0, ""},
-        {awkward::MakeFifo(dir / "fifo"), 100, NotRegularFile, ""},
-        {awkward::MakeLink(dir / "zero", "/dev/zero"), static_cast<std::size_t>(-1), NotRegularFile, ""},
-        {awkward::MakeFolder(dir / "folder"), 100, EISDIR, ""},
-        {(dir / "missing").string(), 100, ENOENT, ""},
-        {(dir / "plain" / "below").string(), 100, ENOTDIR, ""},
+        {awkward::MakeLink(Dir / "link", "plain"), 100, 0, text},
+        {awkward::MakeFile(Dir / "empty", ""), 100, 0, ""},
+        {awkward::MakeFifo(Dir / "fifo"), 100, NotRegularFile, ""},
+        {awkward::MakeLink(Dir / "zero", "/dev/zero"), static_cast<std::size_t>(-1), NotRegularFile, ""},
+        {awkward::MakeFolder(Dir / "folder"), 100, EISDIR, ""},
+        {(Dir / "missing").string(), 100, ENOENT, ""},
+        {(Dir / "plain" / "below").string(), 100, ENOTDIR, ""},
     };
     HangGuard guard;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.Path);
         std::vector<std::uint8_t> bytes{'x'};
-        EXPECT_EQ(ReadRegularFile(c.path, bytes, c.maxBytes), c.reason);
-        if (c.reason == 0) {
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+        EXPECT_EQ(ReadRegularFile(c.Path, bytes, c.MaxBytes), c.Reason);
+        if (c.Reason == 0) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Bytes);
         }
     }
-    EXPECT_EQ(CannotOpenMessage(dir / "fifo", NotRegularFile),
-              "Cannot open file \"" + (dir / "fifo").string() + "\". Not a regular file");
+    EXPECT_EQ(CannotOpenMessage(Dir / "fifo", NotRegularFile),
+              "Cannot open file \"" + (Dir / "fifo").string() + "\". Not a regular file");
 }
 
 TEST_F(RegularFileTest, AFileWithoutReadAccessCannotBeRead) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
-    const std::string locked = awkward::MakeFile(dir / "locked", "secret", fs::perms::owner_write);
+    const std::string locked = awkward::MakeFile(Dir / "locked", "secret", fs::perms::owner_write);
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(ReadRegularFile(locked, bytes), EACCES);
     EXPECT_EQ(CannotOpenMessage(locked, EACCES), "Cannot open file \"" + locked + "\". Permission denied");

@@ -14,29 +14,29 @@ class SettingsLocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / ("quilto-location-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "bin");
-        config = (dir / "config").string();
+        Dir = fs::temp_directory_path() / ("quilto-location-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(Dir);
+        fs::create_directories(Dir / "bin");
+        Config = (Dir / "config").string();
     }
     void TearDown() override {
-        fs::permissions(dir / "bin", fs::perms::owner_all);
-        fs::remove_all(dir);
+        fs::permissions(Dir / "bin", fs::perms::owner_all);
+        fs::remove_all(Dir);
     }
-    std::string Bin(const std::string& name) const { return (dir / "bin" / name).string(); }
-    std::string InConfig() const { return config + "/org.example.Tool/quilto.ini"; }
+    std::string Bin(const std::string& Name) const { return (Dir / "bin" / Name).string(); }
+    std::string InConfig() const { return Config + "/org.example.Tool/quilto.ini"; }
 
-    fs::path dir;
-    std::string config;
+    fs::path Dir;
+    std::string Config;
 };
 
 } // namespace
 
 TEST(ConfigHome, IsAnAbsoluteXdgConfigHomeOrTheHomesConfigFolder) {
     struct Case {
-        const char* xdg;
-        const char* home;
-        const char* expected;
+        const char* Xdg;
+        const char* Home;
+        const char* Expected;
     };
     const Case cases[] = {
         {"/cfg", "/home/u", "/cfg"},
@@ -47,8 +47,8 @@ TEST(ConfigHome, IsAnAbsoluteXdgConfigHomeOrTheHomesConfigFolder) {
         {"", "not/absolute", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " | " + (c.home ? c.home : "(unset)"));
-        EXPECT_EQ(ConfigHome(c.xdg, c.home), c.expected);
+        SCOPED_TRACE(std::string(c.Xdg ? c.Xdg : "(unset)") + " | " + (c.Home ? c.Home : "(unset)"));
+        EXPECT_EQ(ConfigHome(c.Xdg, c.Home), c.Expected);
     }
 }
 
@@ -56,29 +56,29 @@ TEST(ConfigHome, IsAnAbsoluteXdgConfigHomeOrTheHomesConfigFolder) {
 // to, and the mark is found from the executable's folder.
 TEST_F(SettingsLocationTest, InstalledWhenARegularFileStandsAtTheMark) {
     struct Case {
-        const char* standing; // at dir/share/tool/installed
-        bool installed;
+        const char* Standing; // at dir/share/tool/installed
+        bool Installed;
     };
     const Case cases[] = {
         {"", false}, {"file", true}, {"folder", false}, {"link to a file", true}, {"dangling link", false},
     };
-    const fs::path mark = dir / "share" / "tool" / "installed";
+    const fs::path mark = Dir / "share" / "tool" / "installed";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.standing);
-        fs::remove_all(dir / "share");
+        SCOPED_TRACE(c.Standing);
+        fs::remove_all(Dir / "share");
         fs::create_directories(mark.parent_path());
-        const std::string standing = c.standing;
+        const std::string standing = c.Standing;
         if (standing == "file")
             std::ofstream(mark) << "installed\n";
         if (standing == "folder")
             fs::create_directory(mark);
         if (standing == "link to a file") {
-            std::ofstream(dir / "elsewhere") << "installed\n";
-            fs::create_symlink(dir / "elsewhere", mark);
+            std::ofstream(Dir / "elsewhere") << "installed\n";
+            fs::create_symlink(Dir / "elsewhere", mark);
         }
         if (standing == "dangling link")
-            fs::create_symlink(dir / "nowhere", mark);
-        EXPECT_EQ(IsInstalled(Bin("quilto"), "../share/tool/installed"), c.installed);
+            fs::create_symlink(Dir / "nowhere", mark);
+        EXPECT_EQ(IsInstalled(Bin("quilto"), "../share/tool/installed"), c.Installed);
         EXPECT_FALSE(IsInstalled(Bin("quilto"), "../share/tool/other"));
     }
 }
@@ -90,11 +90,11 @@ TEST_F(SettingsLocationTest, InstalledWhenARegularFileStandsAtTheMark) {
 TEST_F(SettingsLocationTest, BesideUnlessInstalledAndThenOnlyTheUsersFileIsWritten) {
     enum Where { Beside, Own, Nowhere };
     struct Case {
-        const char* what;
-        bool installed;
-        bool configHome;
-        bool besideStands, ownStands;
-        Where read, write;
+        const char* What;
+        bool Installed;
+        bool ConfigHome;
+        bool BesideStands, OwnStands;
+        Where Read, Write;
     };
     const Case cases[] = {
         {"not installed, first run", false, true, false, false, Beside, Beside},
@@ -108,20 +108,20 @@ TEST_F(SettingsLocationTest, BesideUnlessInstalledAndThenOnlyTheUsersFileIsWritt
         {"installed, no home", true, false, true, false, Beside, Nowhere},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(config);
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Config);
         fs::remove(Bin("quilto.ini"));
-        if (c.besideStands)
+        if (c.BesideStands)
             std::ofstream(Bin("quilto.ini")) << "[Option]\n";
-        if (c.ownStands) {
+        if (c.OwnStands) {
             fs::create_directories(fs::path(InConfig()).parent_path());
             std::ofstream(InConfig()) << "[Option]\n";
         }
-        auto path = [&](Where where) { return where == Beside ? Bin("quilto.ini") : where == Own ? InConfig() : ""; };
+        auto path = [&](Where Where) { return Where == Beside ? Bin("quilto.ini") : Where == Own ? InConfig() : ""; };
         const SettingsFiles files =
-            LocateSettings(Bin("quilto"), c.installed, c.configHome ? config : "", "org.example.Tool");
-        EXPECT_EQ(files.Read, path(c.read));
-        EXPECT_EQ(files.Write, path(c.write));
+            LocateSettings(Bin("quilto"), c.Installed, c.ConfigHome ? Config : "", "org.example.Tool");
+        EXPECT_EQ(files.Read, path(c.Read));
+        EXPECT_EQ(files.Write, path(c.Write));
     }
 }
 
@@ -129,8 +129,8 @@ TEST_F(SettingsLocationTest, BesideUnlessInstalledAndThenOnlyTheUsersFileIsWritt
 TEST_F(SettingsLocationTest, ALinkInTheUsersPlaceIsTheUsersFile) {
     std::ofstream(Bin("quilto.ini")) << "[Option]\n";
     fs::create_directories(fs::path(InConfig()).parent_path());
-    fs::create_symlink(dir / "nowhere.ini", InConfig());
-    const SettingsFiles files = LocateSettings(Bin("quilto"), true, config, "org.example.Tool");
+    fs::create_symlink(Dir / "nowhere.ini", InConfig());
+    const SettingsFiles files = LocateSettings(Bin("quilto"), true, Config, "org.example.Tool");
     EXPECT_EQ(files.Read, InConfig());
     EXPECT_EQ(files.Write, InConfig());
 }
@@ -139,42 +139,42 @@ TEST_F(SettingsLocationTest, ALinkInTheUsersPlaceIsTheUsersFile) {
 // a read-only folder keeps its settings beside itself (the close then
 // fails silently), an installed program its own in the configuration home.
 TEST_F(SettingsLocationTest, ReadOnlyOrMissingFolderChangesNothing) {
-    const std::string missing = (dir / "missing" / "quilto").string();
-    EXPECT_EQ(LocateSettings(missing, false, config, "org.example.Tool").Write,
-              (dir / "missing" / "quilto.ini").string());
-    EXPECT_EQ(LocateSettings(missing, true, config, "org.example.Tool").Write, InConfig());
+    const std::string missing = (Dir / "missing" / "quilto").string();
+    EXPECT_EQ(LocateSettings(missing, false, Config, "org.example.Tool").Write,
+              (Dir / "missing" / "quilto.ini").string());
+    EXPECT_EQ(LocateSettings(missing, true, Config, "org.example.Tool").Write, InConfig());
 
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     struct Case {
-        const char* standing; // what stands beside the executable
-        bool installed;
+        const char* Standing; // what stands beside the executable
+        bool Installed;
     };
     const Case cases[] = {{"", false}, {"file", false}, {"link", false}, {"", true}, {"file", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.standing) + (c.installed ? " installed" : " not installed"));
-        fs::permissions(dir / "bin", fs::perms::owner_all);
+        SCOPED_TRACE(std::string(c.Standing) + (c.Installed ? " installed" : " not installed"));
+        fs::permissions(Dir / "bin", fs::perms::owner_all);
         fs::remove(Bin("quilto.ini"));
-        if (std::string(c.standing) == "file")
+        if (std::string(c.Standing) == "file")
             std::ofstream(Bin("quilto.ini")) << "[Option]\n";
-        if (std::string(c.standing) == "link")
-            fs::create_symlink(dir / "elsewhere.ini", Bin("quilto.ini"));
-        fs::permissions(dir / "bin", fs::perms::owner_read | fs::perms::owner_exec);
-        const SettingsFiles files = LocateSettings(Bin("quilto"), c.installed, config, "org.example.Tool");
+        if (std::string(c.Standing) == "link")
+            fs::create_symlink(Dir / "elsewhere.ini", Bin("quilto.ini"));
+        fs::permissions(Dir / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+        const SettingsFiles files = LocateSettings(Bin("quilto"), c.Installed, Config, "org.example.Tool");
         EXPECT_EQ(files.Read, Bin("quilto.ini"));
-        EXPECT_EQ(files.Write, c.installed ? InConfig() : Bin("quilto.ini"));
+        EXPECT_EQ(files.Write, c.Installed ? InConfig() : Bin("quilto.ini"));
     }
 }
 
 TEST_F(SettingsLocationTest, CreateParentFoldersMakesEachMissingFolderPrivate) {
-    const std::string file = config + "/a/b/quilto.ini";
+    const std::string file = Config + "/a/b/quilto.ini";
     CreateParentFolders(file);
-    for (const fs::path& folder : {fs::path(config), fs::path(config) / "a", fs::path(config) / "a" / "b"}) {
+    for (const fs::path& folder : {fs::path(Config), fs::path(Config) / "a", fs::path(Config) / "a" / "b"}) {
         SCOPED_TRACE(folder.string());
         ASSERT_TRUE(fs::is_directory(folder));
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     }
     EXPECT_FALSE(fs::exists(file));
     CreateParentFolders(file); // folders that exist are left as they are
-    EXPECT_TRUE(fs::is_directory(fs::path(config) / "a" / "b"));
+    EXPECT_TRUE(fs::is_directory(fs::path(Config) / "a" / "b"));
 }

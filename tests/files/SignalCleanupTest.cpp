@@ -22,22 +22,22 @@ namespace {
 class SignalCleanupTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quilto-signals-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        Dir = fs::temp_directory_path() / ("quilto-signals-" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(Dir); }
 
     // Runs body in a child process that handles SIGINT, SIGTERM and SIGHUP
     // as quilto-cli does; its wait status.
-    static int InChild(const std::function<void()>& body) {
+    static int InChild(const std::function<void()>& Body) {
         const pid_t child = fork();
         if (child == 0) {
             for (int s : {SIGINT, SIGTERM, SIGHUP})
                 std::signal(s, SIG_DFL);
             SignalCleanup::Install({SIGINT, SIGTERM, SIGHUP});
             try {
-                body();
+                Body();
             } catch (...) {
                 _exit(3);
             }
@@ -47,9 +47,9 @@ class SignalCleanupTest : public ::testing::Test {
         waitpid(child, &status, 0);
         return status;
     }
-    static bool EndedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+    static bool EndedBy(int Status, int Signal) { return WIFSIGNALED(Status) && WTERMSIG(Status) == Signal; }
 
-    fs::path dir;
+    fs::path Dir;
 };
 
 struct NamedFiles {
@@ -65,37 +65,37 @@ struct NamedFiles {
 // removed before the signal ends the program; the old file stays whole.
 TEST_F(SignalCleanupTest, ASignalDuringASaveRemovesTheNamedTemporaryFile) {
     const NamedFiles named;
-    const fs::path target = dir / "m_photo.png";
+    const fs::path target = Dir / "m_photo.png";
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         awkward::MakeFile(target, "old");
         const int status = InChild([&] {
             AtomicFile file(target.string());
             file.Write("half a picture", 14);
-            if (awkward::Entries(dir).size() != 2)
+            if (awkward::Entries(Dir).size() != 2)
                 _exit(4); // the named file is not there to be removed
             ::raise(signal);
         });
         EXPECT_TRUE(EndedBy(status, signal)) << "wait status " << status;
         EXPECT_EQ(Slurp(target), "old");
-        EXPECT_EQ(awkward::Entries(dir), std::set<std::string>{"m_photo.png"});
+        EXPECT_EQ(awkward::Entries(Dir), std::set<std::string>{"m_photo.png"});
     }
 }
 
 // A write in place must not be cut short: the signal waits for its end, and
 // then ends the program as it would have.
 TEST_F(SignalCleanupTest, ASignalDuringADeferralEndsTheProgramAfterIt) {
-    const fs::path marker = dir / "after";
+    const fs::path marker = Dir / "after";
     const int status = InChild([&] {
         {
             const SignalCleanup::Deferral deferral;
             ::raise(SIGTERM);
             awkward::MakeFile(marker, "the write went on");
         }
-        awkward::MakeFile(dir / "too late", "");
+        awkward::MakeFile(Dir / "too late", "");
     });
     EXPECT_TRUE(EndedBy(status, SIGTERM)) << "wait status " << status;
-    EXPECT_EQ(awkward::Entries(dir), std::set<std::string>{"after"});
+    EXPECT_EQ(awkward::Entries(Dir), std::set<std::string>{"after"});
 }
 
 // nohup's SIGHUP stays ignored: the program goes on.

@@ -15,36 +15,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Spit(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
+void Spit(const fs::path& P, const std::string& Bytes) {
+    std::ofstream(P, std::ios::binary) << Bytes;
 }
 
 class TIniFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::temp_directory_path() / ("quilto-ini-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = dir / "quilto.ini";
+        Dir = fs::temp_directory_path() / ("quilto-ini-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Path = Dir / "quilto.ini";
     }
     void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Dir);
     }
     // Writes the file, sets one key and returns the file's new bytes.
-    std::string AfterWrite(const std::string& before, const char* section, const char* key, const char* value) {
-        Spit(path, before);
-        TIniFile(path.string()).WriteString(section, key, value);
-        return Slurp(path);
+    std::string AfterWrite(const std::string& Before, const char* Section, const char* Key, const char* Value) {
+        Spit(Path, Before);
+        TIniFile(Path.string()).WriteString(Section, Key, Value);
+        return Slurp(Path);
     }
-    fs::path dir;
-    fs::path path;
+    fs::path Dir;
+    fs::path Path;
 };
 
 struct IntegerCase {
-    const char* text;
-    int expected;
+    const char* Text;
+    int Expected;
 };
 
 } // namespace
@@ -90,15 +90,15 @@ TEST_F(TIniFileTest, ReadsIntegersInDecimalAndHexOrGivesTheDefault) {
         {"99999999999999999999", def},
     };
     for (const IntegerCase& c : cases) {
-        SCOPED_TRACE(std::string("value \"") + c.text + "\"");
-        Spit(path, std::string("[S]\nk=") + c.text + "\n");
-        EXPECT_EQ(TIniFile(path.string()).ReadInteger("S", "k", def), c.expected);
+        SCOPED_TRACE(std::string("value \"") + c.Text + "\"");
+        Spit(Path, std::string("[S]\nk=") + c.Text + "\n");
+        EXPECT_EQ(TIniFile(Path.string()).ReadInteger("S", "k", def), c.Expected);
     }
 }
 
 TEST_F(TIniFileTest, ReadsBooleansAsIntegers) {
-    Spit(path, "[Option]\nfive=5\nzero=0\nminus=-1\nhex=0x0\nword=true\nyes=yes\nempty=\n");
-    TIniFile ini(path.string());
+    Spit(Path, "[Option]\nfive=5\nzero=0\nminus=-1\nhex=0x0\nword=true\nyes=yes\nempty=\n");
+    TIniFile ini(Path.string());
     EXPECT_TRUE(ini.ReadBool("Option", "five", false));
     EXPECT_FALSE(ini.ReadBool("Option", "zero", true));
     EXPECT_TRUE(ini.ReadBool("Option", "minus", false));
@@ -111,7 +111,7 @@ TEST_F(TIniFileTest, ReadsBooleansAsIntegers) {
 }
 
 TEST_F(TIniFileTest, MatchesNamesWithoutCaseAndTakesTheFirstOfDuplicates) {
-    Spit(path, "Brush=1\n"
+    Spit(Path, "Brush=1\n"
                "[Other]\nBrush=2\n"
                "  [ oPTION ]  \n"
                "; Brush=3\n"
@@ -121,7 +121,7 @@ TEST_F(TIniFileTest, MatchesNamesWithoutCaseAndTakesTheFirstOfDuplicates) {
                "brush=5\n"
                "Auto View=1\n"
                "[Option]\nBrush=6\nCell=7\n");
-    TIniFile ini(path.string());
+    TIniFile ini(Path.string());
     EXPECT_EQ(ini.ReadString("Option", "Brush", "-"), "4");
     EXPECT_EQ(ini.ReadInteger("OPTION", "brush", 0), 4);
     EXPECT_TRUE(ini.ReadBool("option", "AUTO VIEW", false));
@@ -132,20 +132,20 @@ TEST_F(TIniFileTest, MatchesNamesWithoutCaseAndTakesTheFirstOfDuplicates) {
 }
 
 TEST_F(TIniFileTest, AMissingOrUnreadableFileReadsAsEmpty) {
-    EXPECT_EQ(TIniFile(path.string()).ReadInteger("Option", "Brush", 3), 3);
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(TIniFile(dir.string()).ReadInteger("Option", "Brush", 3), 3);
-    EXPECT_EQ(TIniFile((dir / "none" / "q.ini").string()).ReadString("Option", "Brush", "d"), "d");
+    EXPECT_EQ(TIniFile(Path.string()).ReadInteger("Option", "Brush", 3), 3);
+    EXPECT_FALSE(fs::exists(Path));
+    EXPECT_EQ(TIniFile(Dir.string()).ReadInteger("Option", "Brush", 3), 3);
+    EXPECT_EQ(TIniFile((Dir / "none" / "q.ini").string()).ReadString("Option", "Brush", "d"), "d");
 }
 
 TEST_F(TIniFileTest, ReadsAndWritesGoToTheFileEachTime) {
-    Spit(path, "[Option]\nBrush=4\n");
-    TIniFile ini(path.string());
+    Spit(Path, "[Option]\nBrush=4\n");
+    TIniFile ini(Path.string());
     EXPECT_EQ(ini.ReadInteger("Option", "Brush", 0), 4);
-    Spit(path, "[Option]\nBrush=5\nCell=9\n");
+    Spit(Path, "[Option]\nBrush=5\nCell=9\n");
     EXPECT_EQ(ini.ReadInteger("Option", "Brush", 0), 5);
     ini.WriteInteger("Option", "Brush", 6);
-    EXPECT_EQ(Slurp(path), "[Option]\nBrush=6\nCell=9\n");
+    EXPECT_EQ(Slurp(Path), "[Option]\nBrush=6\nCell=9\n");
 }
 
 TEST_F(TIniFileTest, ReplacingAValueKeepsEveryOtherByte) {
@@ -184,42 +184,42 @@ TEST_F(TIniFileTest, AddsAMissingSectionAtTheEndOfTheFile) {
 }
 
 TEST_F(TIniFileTest, WritesIntegersAndBooleansAsText) {
-    TIniFile ini(path.string());
+    TIniFile ini(Path.string());
     ini.WriteInteger("S", "min", -2147483647 - 1);
     ini.WriteInteger("S", "neg", -5);
     ini.WriteBool("S", "on", true);
     ini.WriteBool("S", "off", false);
-    EXPECT_EQ(Slurp(path), "[S]\nmin=-2147483648\nneg=-5\non=1\noff=0\n");
+    EXPECT_EQ(Slurp(Path), "[S]\nmin=-2147483648\nneg=-5\non=1\noff=0\n");
     EXPECT_EQ(ini.ReadInteger("S", "min", 0), -2147483647 - 1);
 }
 
 TEST_F(TIniFileTest, AFailedWriteRaisesAndChangesNothing) {
-    fs::path missing = dir / "no such folder" / "quilto.ini";
+    fs::path missing = Dir / "no such folder" / "quilto.ini";
     EXPECT_THROW(TIniFile(missing.string()).WriteInteger("Option", "Brush", 3), FileError);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
-    fs::path folder = dir / "folder.ini";
+    fs::path folder = Dir / "folder.ini";
     fs::create_directory(folder);
     Spit(folder / "inside", "x");
     EXPECT_THROW(TIniFile(folder.string()).WriteInteger("Option", "Brush", 3), FileError);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(Slurp(folder / "inside"), "x");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(TIniFileTest, AReadOnlyFileIsLeftAsItWas) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     const std::string before = "[Option]\r\nBrush=4\r\n";
-    Spit(path, before);
-    fs::permissions(path, fs::perms::owner_read);
-    EXPECT_THROW(TIniFile(path.string()).WriteInteger("Option", "Brush", 5), FileError);
-    EXPECT_EQ(Slurp(path), before);
+    Spit(Path, before);
+    fs::permissions(Path, fs::perms::owner_read);
+    EXPECT_THROW(TIniFile(Path.string()).WriteInteger("Option", "Brush", 5), FileError);
+    EXPECT_EQ(Slurp(Path), before);
 
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(TIniFile(path.string()).WriteInteger("Option", "Brush", 5), FileError);
-    EXPECT_EQ(Slurp(path), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(TIniFile(Path.string()).WriteInteger("Option", "Brush", 5), FileError);
+    EXPECT_EQ(Slurp(Path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
 }
 
 // A portable copy's settings file that its user may write, in a folder they
@@ -227,26 +227,26 @@ TEST_F(TIniFileTest, AReadOnlyFileIsLeftAsItWas) {
 TEST_F(TIniFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
-    Spit(path, "[Option]\r\nBrush=4\r\n; mine\r\n");
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    TIniFile(path.string()).WriteInteger("Option", "Brush", 5);
-    EXPECT_EQ(Slurp(path), "[Option]\r\nBrush=5\r\n; mine\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    Spit(Path, "[Option]\r\nBrush=4\r\n; mine\r\n");
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile(Path.string()).WriteInteger("Option", "Brush", 5);
+    EXPECT_EQ(Slurp(Path), "[Option]\r\nBrush=5\r\n; mine\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(TIniFileTest, WritesGoThroughLinksAndRefuseWhatCannotBeWritten) {
-    awkward::CheckAwkwardTargets(dir, "[S]\nK=0\n", "[S]\nK=1\n",
-                                 [](const std::string& file) { TIniFile(file).WriteString("S", "K", "1"); });
+    awkward::CheckAwkwardTargets(Dir, "[S]\nK=0\n", "[S]\nK=1\n",
+                                 [](const std::string& File) { TIniFile(File).WriteString("S", "K", "1"); });
 }
 
 TEST_F(TIniFileTest, AFifoOrADeviceIsNeverReadAndReadsAsEmpty) {
     HangGuard guard;
     for (const std::string& file :
-         {awkward::MakeFifo(dir / "fifo.ini"), awkward::MakeLink(dir / "zero.ini", "/dev/zero")}) {
+         {awkward::MakeFifo(Dir / "fifo.ini"), awkward::MakeLink(Dir / "zero.ini", "/dev/zero")}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(TIniFile(file).ReadInteger("Option", "Brush", 3), 3);
     }
-    EXPECT_TRUE(fs::is_fifo(dir / "fifo.ini"));
+    EXPECT_TRUE(fs::is_fifo(Dir / "fifo.ini"));
 }
 
 TEST(IniFileName, ReplacesOrAppendsTheExtensionOfTheFileName) {

@@ -23,103 +23,103 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+void Put16(Bytes& B, std::size_t At, std::uint32_t V) {
+    B[At] = static_cast<std::uint8_t>(V);
+    B[At + 1] = static_cast<std::uint8_t>(V >> 8);
 }
 
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    Put16(b, at, v);
-    Put16(b, at + 2, v >> 16);
+void Put32(Bytes& B, std::size_t At, std::uint32_t V) {
+    Put16(B, At, V);
+    Put16(B, At + 2, V >> 16);
 }
 
-std::uint32_t Get32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+std::uint32_t Get32(const std::uint8_t* P) {
+    return P[0] | P[1] << 8 | P[2] << 16 | static_cast<std::uint32_t>(P[3]) << 24;
 }
 
 // What a test bitmap file holds; MakeBmp lays it out.
 struct BmpLayout {
-    std::uint32_t headerSize = 40; // 12, 40, 56, 108, 124
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint32_t bits = 24;
-    std::uint32_t compression = 0;
-    std::vector<std::uint32_t> masks{};   // red, green, blue (and alpha in a V5 header)
-    std::vector<std::uint32_t> colours{}; // 0x00RRGGBB each
-    std::uint32_t coloursUsed = 0;
-    Bytes pixels{}; // exactly as stored, padding included
+    std::uint32_t HeaderSize = 40; // 12, 40, 56, 108, 124
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint32_t Bits = 24;
+    std::uint32_t Compression = 0;
+    std::vector<std::uint32_t> Masks{};   // red, green, blue (and alpha in a V5 header)
+    std::vector<std::uint32_t> Colours{}; // 0x00RRGGBB each
+    std::uint32_t ColoursUsed = 0;
+    Bytes Pixels{}; // exactly as stored, padding included
 };
 
-Bytes MakeBmp(const BmpLayout& s) {
-    const bool core = s.headerSize == 12;
-    const bool masksAfter = !s.masks.empty() && s.headerSize < 52;
+Bytes MakeBmp(const BmpLayout& S) {
+    const bool core = S.HeaderSize == 12;
+    const bool masksAfter = !S.Masks.empty() && S.HeaderSize < 52;
     const std::size_t entry = core ? 3 : 4;
-    const std::size_t offset = 14 + s.headerSize + (masksAfter ? 12 : 0) + entry * s.colours.size();
+    const std::size_t offset = 14 + S.HeaderSize + (masksAfter ? 12 : 0) + entry * S.Colours.size();
     Bytes b(offset);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, static_cast<std::uint32_t>(offset + s.pixels.size()));
+    Put32(b, 2, static_cast<std::uint32_t>(offset + S.Pixels.size()));
     Put32(b, 10, static_cast<std::uint32_t>(offset));
-    Put32(b, 14, s.headerSize);
+    Put32(b, 14, S.HeaderSize);
     if (core) {
-        Put16(b, 18, static_cast<std::uint32_t>(s.width));
-        Put16(b, 20, static_cast<std::uint32_t>(s.height));
+        Put16(b, 18, static_cast<std::uint32_t>(S.Width));
+        Put16(b, 20, static_cast<std::uint32_t>(S.Height));
         Put16(b, 22, 1);
-        Put16(b, 24, s.bits);
+        Put16(b, 24, S.Bits);
     } else {
-        Put32(b, 18, static_cast<std::uint32_t>(s.width));
-        Put32(b, 22, static_cast<std::uint32_t>(s.height));
+        Put32(b, 18, static_cast<std::uint32_t>(S.Width));
+        Put32(b, 22, static_cast<std::uint32_t>(S.Height));
         Put16(b, 26, 1);
-        Put16(b, 28, s.bits);
-        Put32(b, 30, s.compression);
-        Put32(b, 34, static_cast<std::uint32_t>(s.pixels.size()));
-        Put32(b, 46, s.coloursUsed);
+        Put16(b, 28, S.Bits);
+        Put32(b, 30, S.Compression);
+        Put32(b, 34, static_cast<std::uint32_t>(S.Pixels.size()));
+        Put32(b, 46, S.ColoursUsed);
     }
-    const std::size_t masksAt = masksAfter ? 14 + s.headerSize : 54;
-    for (std::size_t i = 0; i < s.masks.size(); ++i)
-        Put32(b, masksAt + 4 * i, s.masks[i]);
-    for (std::size_t i = 0; i < s.colours.size(); ++i)
+    const std::size_t masksAt = masksAfter ? 14 + S.HeaderSize : 54;
+    for (std::size_t i = 0; i < S.Masks.size(); ++i)
+        Put32(b, masksAt + 4 * i, S.Masks[i]);
+    for (std::size_t i = 0; i < S.Colours.size(); ++i)
         for (std::size_t k = 0; k < 3; ++k) // blue, green, red; a fourth byte stays 0
-            b[offset - entry * (s.colours.size() - i) + k] = static_cast<std::uint8_t>(s.colours[i] >> 8 * k);
-    b.insert(b.end(), s.pixels.begin(), s.pixels.end());
+            b[offset - entry * (S.Colours.size() - i) + k] = static_cast<std::uint8_t>(S.Colours[i] >> 8 * k);
+    b.insert(b.end(), S.Pixels.begin(), S.Pixels.end());
     return b;
 }
 
 // The picture's pixels from the top row down, each read as 0xXXRRGGBB with
 // the fourth byte XX in the top bits.
-std::vector<std::uint32_t> Pixels(const TBitmap& picture) {
+std::vector<std::uint32_t> Pixels(const TBitmap& Picture) {
     std::vector<std::uint32_t> out;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            out.push_back(Get32(picture.PixelAddressForTests(x, y)));
+    for (int y = 0; y < Picture.Height(); ++y)
+        for (int x = 0; x < Picture.Width(); ++x)
+            out.push_back(Get32(Picture.PixelAddressForTests(x, y)));
     return out;
 }
 
 struct Variant {
-    std::string name;
-    BmpLayout layout;
-    std::vector<std::uint32_t> pixels; // of a picture of the file's width and height
+    std::string Name;
+    BmpLayout Layout;
+    std::vector<std::uint32_t> Pixels; // of a picture of the file's width and height
     // ImageMagick reads the file alike: false for a colour table shorter than
     // it claims (ImageMagick reads the claimed entries), for channels that
     // ImageMagick scales by another rule, and for RLE deltas past the right
     // edge (ImageMagick does not keep them in their row).
-    bool crossCheck = true;
+    bool CrossCheck = true;
     // RLE: the bytes at the end that follow the top row's last pixel (codes
     // that drop pixels or move within the padding, end of line, end of
     // bitmap). A copy of the file that lacks any of them reads alike.
-    std::size_t afterTopRow = 0;
+    std::size_t AfterTopRow = 0;
 };
 
-std::ostream& operator<<(std::ostream& os, const Variant& v) {
-    return os << v.name;
+std::ostream& operator<<(std::ostream& Os, const Variant& V) {
+    return Os << V.Name;
 }
 
 const std::vector<std::uint32_t> Table6 = {0x0A0B0C, 0x112233, 0x445566, 0x778899, 0xAABBCC, 0xDDEEFF};
 
 // Table6 followed by black up to the depth's full table.
-std::vector<std::uint32_t> FullTable(std::uint32_t bits) {
+std::vector<std::uint32_t> FullTable(std::uint32_t Bits) {
     std::vector<std::uint32_t> table = Table6;
-    table.resize(std::size_t{1} << bits);
+    table.resize(std::size_t{1} << Bits);
     return table;
 }
 
@@ -131,27 +131,27 @@ std::vector<Variant> PalettedVariants() {
     const auto& t = Table6;
     return {
         {"OneBitAcrossTwoBytes",
-         {.width = 10, .height = 2, .bits = 1, .colours = {a, b}, .pixels = {0x81, 0x80, 0, 0, 0x7E, 0x40, 0, 0}},
+         {.Width = 10, .Height = 2, .Bits = 1, .Colours = {a, b}, .Pixels = {0x81, 0x80, 0, 0, 0x7E, 0x40, 0, 0}},
          {a, b, b, b, b, b, b, a, a, b, b, a, a, a, a, a, a, b, b, a}},
         {"FourBitWithThreeColoursUsed",
-         {.width = 3,
-          .height = 2,
-          .bits = 4,
-          .colours = {t[0], t[1], t[2]},
-          .coloursUsed = 3,
-          .pixels = {0x21, 0x00, 0, 0, 0x00, 0x20, 0, 0}},
+         {.Width = 3,
+          .Height = 2,
+          .Bits = 4,
+          .Colours = {t[0], t[1], t[2]},
+          .ColoursUsed = 3,
+          .Pixels = {0x21, 0x00, 0, 0, 0x00, 0x20, 0, 0}},
          {t[0], t[0], t[2], t[2], t[1], t[0]}},
         {"EightBitTableShorterThanClaimed",
-         {.width = 2, .height = 2, .bits = 8, .colours = {t[0], t[1], t[2], t[3]}, .pixels = {3, 0, 0, 0, 1, 2, 0, 0}},
+         {.Width = 2, .Height = 2, .Bits = 8, .Colours = {t[0], t[1], t[2], t[3]}, .Pixels = {3, 0, 0, 0, 1, 2, 0, 0}},
          {t[1], t[2], t[3], t[0]},
          false},
         {"CoreHeaderThreeByteEntries",
-         {.headerSize = 12,
-          .width = 3,
-          .height = 2,
-          .bits = 4,
-          .colours = core16,
-          .pixels = {0xF1, 0x80, 0, 0, 0x23, 0x40, 0, 0}},
+         {.HeaderSize = 12,
+          .Width = 3,
+          .Height = 2,
+          .Bits = 4,
+          .Colours = core16,
+          .Pixels = {0xF1, 0x80, 0, 0, 0x23, 0x40, 0, 0}},
          {core16[2], core16[3], core16[4], core16[15], core16[1], core16[8]}},
     };
 }
@@ -166,37 +166,37 @@ std::vector<Variant> DirectColourVariants() {
     return {
         // 5-bit channels: 3 -> 25, 16 -> 132, 31 -> 255; the top bit is not part of the pixel.
         {"Rgb555WithoutMasks",
-         {.width = 2, .height = 1, .bits = 16, .pixels = {0xFF, 0xFF, 0x1F, 0x0E}},
+         {.Width = 2, .Height = 1, .Bits = 16, .Pixels = {0xFF, 0xFF, 0x1F, 0x0E}},
          {0xFFFFFF, 0x1984FF},
          false},
         {"Rgb565MasksAfterInfoHeader",
-         {.width = 2, .height = 1, .bits = 16, .compression = 3, .masks = m565, .pixels = px565},
+         {.Width = 2, .Height = 1, .Bits = 16, .Compression = 3, .Masks = m565, .Pixels = px565},
          out565},
         {"Rgb565MasksInV4Header",
-         {.headerSize = 108, .width = 2, .height = 1, .bits = 16, .compression = 3, .masks = m565, .pixels = px565},
+         {.HeaderSize = 108, .Width = 2, .Height = 1, .Bits = 16, .Compression = 3, .Masks = m565, .Pixels = px565},
          out565},
-        {"TwentyFourBitBottomUp", {.width = 3, .height = 2, .pixels = rgb}, bottomUp},
-        {"TwentyFourBitTopDown", {.width = 3, .height = -2, .pixels = rgb}, topDown},
+        {"TwentyFourBitBottomUp", {.Width = 3, .Height = 2, .Pixels = rgb}, bottomUp},
+        {"TwentyFourBitTopDown", {.Width = 3, .Height = -2, .Pixels = rgb}, topDown},
         {"ThirtyTwoBitKeepsFourthBytes",
-         {.width = 2, .height = 1, .bits = 32, .pixels = {1, 2, 3, 0x80, 4, 5, 6, 0xFF}},
+         {.Width = 2, .Height = 1, .Bits = 32, .Pixels = {1, 2, 3, 0x80, 4, 5, 6, 0xFF}},
          {0x80030201, 0xFF060504}},
         {"ThirtyTwoBitMasksInV5Header",
-         {.headerSize = 124,
-          .width = 1,
-          .height = 1,
-          .bits = 32,
-          .compression = 3,
-          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
-          .pixels = {0x11, 0x22, 0x33, 0x44}},
+         {.HeaderSize = 124,
+          .Width = 1,
+          .Height = 1,
+          .Bits = 32,
+          .Compression = 3,
+          .Masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+          .Pixels = {0x11, 0x22, 0x33, 0x44}},
          {0x112233}},
         // 10-bit channels: 1023 -> 255, 512 -> 128, 1 -> 0.
         {"ThirtyTwoBitTenBitMasks",
-         {.width = 1,
-          .height = 1,
-          .bits = 32,
-          .compression = 3,
-          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
-          .pixels = {0x01, 0x00, 0xF8, 0x3F}},
+         {.Width = 1,
+          .Height = 1,
+          .Bits = 32,
+          .Compression = 3,
+          .Masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .Pixels = {0x01, 0x00, 0xF8, 0x3F}},
          {0xFF8000},
          false},
     };
@@ -209,24 +209,24 @@ std::vector<Variant> RleVariants() {
         // Rows from the bottom: a run and an early end of line; an odd absolute
         // run with its pad byte, end of line; a delta up a row, a pixel, end.
         {"Rle8RunsDeltaAndGaps",
-         {.width = 4,
-          .height = 3,
-          .bits = 8,
-          .compression = 1,
-          .colours = FullTable(8),
-          .pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 1, 4, 0, 1}},
+         {.Width = 4,
+          .Height = 3,
+          .Bits = 8,
+          .Compression = 1,
+          .Colours = FullTable(8),
+          .Pixels = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 0, 1, 1, 4, 0, 1}},
          {t[0], t[0], t[0], t[4], t[1], t[2], t[3], t[0], t[5], t[5], t[5], t[0]},
          true,
          2},
         // Alternating nibbles, a delta across a gap, end of line at the right
         // edge, then an absolute run of five nibbles padded to four bytes.
         {"Rle4NibblesDeltaAndAbsoluteRun",
-         {.width = 5,
-          .height = 2,
-          .bits = 4,
-          .compression = 2,
-          .colours = FullTable(4),
-          .pixels = {2, 0x12, 0, 2, 2, 0, 1, 0x30, 0, 0, 0, 5, 0x34, 0x51, 0x20, 0, 0, 1}},
+         {.Width = 5,
+          .Height = 2,
+          .Bits = 4,
+          .Compression = 2,
+          .Colours = FullTable(4),
+          .Pixels = {2, 0x12, 0, 2, 2, 0, 1, 0x30, 0, 0, 0, 5, 0x34, 0x51, 0x20, 0, 0, 1}},
          {t[3], t[4], t[5], t[1], t[2], t[1], t[2], t[0], t[0], t[3]},
          true,
          2},
@@ -234,7 +234,7 @@ std::vector<Variant> RleVariants() {
         // a run across the right edge, then an absolute run across it and a
         // run wholly in the padding; the pixels past the edge are dropped.
         {"Rle8RowsEncodedToPaddedWidth",
-         {.width = 6, .height = 2, .bits = 8, .compression = 1, .colours = FullTable(8), .pixels = paddedTo8},
+         {.Width = 6, .Height = 2, .Bits = 8, .Compression = 1, .Colours = FullTable(8), .Pixels = paddedTo8},
          {t[3], t[4], t[5], t[1], t[2], t[3], t[1], t[1], t[1], t[1], t[2], t[2]},
          true,
          6},
@@ -242,12 +242,12 @@ std::vector<Variant> RleVariants() {
         // the padding, end of line; an absolute run across the edge, a delta
         // from the padding to its end, end of line, end of bitmap.
         {"Rle4DeltasIntoThePadding",
-         {.width = 3,
-          .height = 2,
-          .bits = 4,
-          .compression = 2,
-          .colours = FullTable(4),
-          .pixels = {4, 0x12, 0, 2, 2, 0, 0, 0, 0, 5, 0x45, 0x12, 0x30, 0, 0, 2, 3, 0, 0, 0, 0, 1}},
+         {.Width = 3,
+          .Height = 2,
+          .Bits = 4,
+          .Compression = 2,
+          .Colours = FullTable(4),
+          .Pixels = {4, 0x12, 0, 2, 2, 0, 0, 0, 0, 5, 0x45, 0x12, 0x30, 0, 0, 2, 3, 0, 0, 0, 0, 1}},
          {t[4], t[5], t[1], t[1], t[2], t[1]},
          false,
          8},
@@ -256,12 +256,12 @@ std::vector<Variant> RleVariants() {
         // without an end of bitmap. Dropped pixels are never looked up, so
         // their indices may lie beyond the table.
         {"Rle8DeltaUpIntoPaddingWithoutEndOfBitmap",
-         {.width = 2,
-          .height = 3,
-          .bits = 8,
-          .compression = 1,
-          .colours = Table6,
-          .pixels = {2, 1, 0, 2, 1, 1, 1, 200, 0, 0, 0, 3, 4, 5, 250, 0}},
+         {.Width = 2,
+          .Height = 3,
+          .Bits = 8,
+          .Compression = 1,
+          .Colours = Table6,
+          .Pixels = {2, 1, 0, 2, 1, 1, 1, 200, 0, 0, 0, 3, 4, 5, 250, 0}},
          {t[4], t[5], t[0], t[0], t[1], t[1]},
          false},
     };
@@ -290,17 +290,17 @@ TEST_P(BmpVariant, DecodesToKnownPixels) {
     const Variant& v = GetParam();
     for (bool stream : {false, true}) {
         SCOPED_TRACE(stream ? "stream" : "memory");
-        const TBitmap picture = Decoded(MakeBmp(v.layout), stream);
-        ASSERT_EQ(picture.Width(), v.layout.width);
-        ASSERT_EQ(picture.Height(), std::abs(v.layout.height));
-        EXPECT_EQ(Pixels(picture), v.pixels);
+        const TBitmap picture = Decoded(MakeBmp(v.Layout), stream);
+        ASSERT_EQ(picture.Width(), v.Layout.Width);
+        ASSERT_EQ(picture.Height(), std::abs(v.Layout.Height));
+        EXPECT_EQ(Pixels(picture), v.Pixels);
     }
 }
 
 TEST_P(BmpVariant, ShorterPrefixesAreRefusedUntilTheTopRowIsComplete) {
     const Variant& v = GetParam();
-    const Bytes file = MakeBmp(v.layout);
-    const std::size_t complete = file.size() - v.afterTopRow;
+    const Bytes file = MakeBmp(v.Layout);
+    const std::size_t complete = file.size() - v.AfterTopRow;
     for (std::size_t n = 1; n < file.size(); ++n)
         for (bool stream : {false, true}) {
             const Bytes prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
@@ -308,13 +308,13 @@ TEST_P(BmpVariant, ShorterPrefixesAreRefusedUntilTheTopRowIsComplete) {
                 EXPECT_THROW(Decoded(prefix, stream), PictureError)
                     << "first " << n << " bytes" << (stream ? " of a stream" : "");
             else
-                EXPECT_EQ(Pixels(Decoded(prefix, stream)), v.pixels)
+                EXPECT_EQ(Pixels(Decoded(prefix, stream)), v.Pixels)
                     << "first " << n << " bytes" << (stream ? " of a stream" : "");
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpVariant, testing::ValuesIn(AllVariants()),
-                         [](const auto& param) { return param.param.name; });
+                         [](const auto& param) { return param.param.Name; });
 
 TEST(BmpDecode, NoBytesGiveAnEmptyPicture) {
     const TBitmap picture = DecodeBmp(nullptr, 0);
@@ -325,33 +325,33 @@ TEST(BmpDecode, NoBytesGiveAnEmptyPicture) {
 
 // A valid file changed in one place, and a part of the message it must give.
 struct Damage {
-    const char* name;
-    Bytes file;
-    const char* message;
+    const char* Name;
+    Bytes File;
+    const char* Message;
 };
 
-Bytes Patched(Bytes file, std::size_t at, std::uint32_t value, int width = 4) {
-    (width == 2 ? Put16 : Put32)(file, at, value);
-    return file;
+Bytes Patched(Bytes File, std::size_t At, std::uint32_t Value, int Width = 4) {
+    (Width == 2 ? Put16 : Put32)(File, At, Value);
+    return File;
 }
 
-Bytes Rle8(const Bytes& data, std::int32_t width = 4) {
-    return MakeBmp({.width = width, .height = 3, .bits = 8, .compression = 1, .colours = Table6, .pixels = data});
+Bytes Rle8(const Bytes& Data, std::int32_t Width = 4) {
+    return MakeBmp({.Width = Width, .Height = 3, .Bits = 8, .Compression = 1, .Colours = Table6, .Pixels = Data});
 }
 
-Bytes Rle4(const Bytes& data, std::int32_t width) {
-    return MakeBmp({.width = width, .height = 3, .bits = 4, .compression = 2, .colours = Table6, .pixels = data});
+Bytes Rle4(const Bytes& Data, std::int32_t Width) {
+    return MakeBmp({.Width = Width, .Height = 3, .Bits = 4, .Compression = 2, .Colours = Table6, .Pixels = Data});
 }
 
 std::vector<Damage> DamagedFiles() {
-    const Bytes rgb = MakeBmp({.width = 1, .height = 1, .pixels = {1, 2, 3, 0}});
-    const Bytes pal = MakeBmp({.width = 1, .height = 1, .bits = 8, .colours = {1, 2, 3, 4}, .pixels = {3, 0, 0, 0}});
-    const Bytes masked = MakeBmp({.width = 1,
-                                  .height = 1,
-                                  .bits = 16,
-                                  .compression = 3,
-                                  .masks = {0xF800, 0x07E0, 0x001F},
-                                  .pixels = {0, 0, 0, 0}});
+    const Bytes rgb = MakeBmp({.Width = 1, .Height = 1, .Pixels = {1, 2, 3, 0}});
+    const Bytes pal = MakeBmp({.Width = 1, .Height = 1, .Bits = 8, .Colours = {1, 2, 3, 4}, .Pixels = {3, 0, 0, 0}});
+    const Bytes masked = MakeBmp({.Width = 1,
+                                  .Height = 1,
+                                  .Bits = 16,
+                                  .Compression = 3,
+                                  .Masks = {0xF800, 0x07E0, 0x001F},
+                                  .Pixels = {0, 0, 0, 0}});
     return {
         {"NotBM", Patched(rgb, 0, 'B' | 'A' << 8, 2), "not valid"},
         {"OneByte", {'B'}, "not valid"},
@@ -402,25 +402,25 @@ TEST(BmpDecode, DamagedFilesRaisePictureError) {
     // when it ends, with the same message.
     for (const Damage& d : DamagedFiles())
         for (bool stream : {false, true}) {
-            SCOPED_TRACE(std::string(d.name) + (stream ? " as a stream" : ""));
+            SCOPED_TRACE(std::string(d.Name) + (stream ? " as a stream" : ""));
             try {
-                Decoded(d.file, stream);
+                Decoded(d.File, stream);
                 ADD_FAILURE() << "no error";
             } catch (const PictureError& e) {
                 std::string message = e.what();
                 for (char& c : message)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                EXPECT_NE(message.find(d.message), std::string::npos) << e.what();
+                EXPECT_NE(message.find(d.Message), std::string::npos) << e.what();
             }
         }
 }
 
 // The RGB samples of a binary PPM as written by ImageMagick (maxval 255).
-Bytes ReadPpmSamples(const std::filesystem::path& path, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
+Bytes ReadPpmSamples(const std::filesystem::path& Path, int& Width, int& Height) {
+    std::ifstream in(Path, std::ios::binary);
     std::string magic;
     int maxval = 0;
-    in >> magic >> width >> height >> maxval;
+    in >> magic >> Width >> Height >> maxval;
     in.get();
     Bytes samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (magic != "P6" || maxval != 255)
@@ -430,21 +430,21 @@ Bytes ReadPpmSamples(const std::filesystem::path& path, int& width, int& height)
 
 // A folder of this test's own, removed with everything in it at the end.
 struct TempDir {
-    TempDir() { std::filesystem::create_directories(path); }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    const std::filesystem::path path =
+    TempDir() { std::filesystem::create_directories(Path); }
+    ~TempDir() { std::filesystem::remove_all(Path); }
+    const std::filesystem::path Path =
         std::filesystem::temp_directory_path() / ("bmp_tests_" + std::to_string(::getpid()));
 };
 
 // The pixels ImageMagick reads from the file, as 0x00RRGGBB from the top row.
-std::vector<std::uint32_t> ConvertedPixels(const Bytes& file, const TempDir& dir, int& width, int& height) {
-    const auto bmp = dir.path / "in.bmp", ppm = dir.path / "out.ppm";
+std::vector<std::uint32_t> ConvertedPixels(const Bytes& File, const TempDir& Dir, int& Width, int& Height) {
+    const auto bmp = Dir.Path / "in.bmp", ppm = Dir.Path / "out.ppm";
     std::ofstream(bmp, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(File.data()), static_cast<std::streamsize>(File.size()));
     const std::string command = "convert '" + bmp.string() + "' -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return {};
-    const Bytes samples = ReadPpmSamples(ppm, width, height);
+    const Bytes samples = ReadPpmSamples(ppm, Width, Height);
     std::vector<std::uint32_t> pixels;
     for (std::size_t i = 0; i + 2 < samples.size(); i += 3)
         pixels.push_back(static_cast<std::uint32_t>(samples[i] << 16 | samples[i + 1] << 8 | samples[i + 2]));
@@ -456,17 +456,17 @@ TEST(BmpDecode, AgreesWithImageMagick) {
         GTEST_SKIP() << "ImageMagick convert is not installed";
     const TempDir dir;
     for (const Variant& v : AllVariants()) {
-        if (!v.crossCheck)
+        if (!v.CrossCheck)
             continue;
-        SCOPED_TRACE(v.name);
+        SCOPED_TRACE(v.Name);
         int width = 0, height = 0;
-        const Bytes file = MakeBmp(v.layout);
+        const Bytes file = MakeBmp(v.Layout);
         const std::vector<std::uint32_t> theirs = ConvertedPixels(file, dir, width, height);
         std::vector<std::uint32_t> ours = Pixels(DecodeBmp(file));
         for (std::uint32_t& pixel : ours)
             pixel &= 0xFFFFFF;
-        EXPECT_EQ(width, v.layout.width);
-        EXPECT_EQ(height, std::abs(v.layout.height));
+        EXPECT_EQ(width, v.Layout.Width);
+        EXPECT_EQ(height, std::abs(v.Layout.Height));
         EXPECT_EQ(theirs, ours);
     }
 }

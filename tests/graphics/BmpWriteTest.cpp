@@ -10,14 +10,14 @@
 
 namespace {
 
-std::uint32_t Get32(const std::uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+std::uint32_t Get32(const std::uint8_t* P) {
+    return P[0] | P[1] << 8 | P[2] << 16 | static_cast<std::uint32_t>(P[3]) << 24;
 }
 
-TBitmap Patterned(int width, int height) {
-    TBitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int i = 0; i < 4 * width; ++i)
+TBitmap Patterned(int Width, int Height) {
+    TBitmap picture(Width, Height);
+    for (int y = 0; y < Height; ++y)
+        for (int i = 0; i < 4 * Width; ++i)
             picture.ScanLine(y)[i] = static_cast<std::uint8_t>(y * 31 + i * 7 + 1);
     return picture;
 }
@@ -26,7 +26,7 @@ TEST(BmpEncode, WritesTheHeadersAndRowsFromTheBottomUp) {
     const TBitmap picture = Patterned(3, 2);
     MemorySink sink;
     EncodeBmp(picture, sink);
-    const Bytes& b = sink.bytes;
+    const Bytes& b = sink.Written;
     ASSERT_EQ(b.size(), 54u + 24u);
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
@@ -47,8 +47,8 @@ TEST(BmpEncode, RoundTripKeepsEveryByteAndWritesInBlocks) {
         TBitmap picture = Patterned(w, h);
         MemorySink sink;
         EncodeBmp(picture, sink);
-        EXPECT_LE(sink.writes, 4);
-        TBitmap back = DecodeBmp(sink.bytes);
+        EXPECT_LE(sink.Writes, 4);
+        TBitmap back = DecodeBmp(sink.Written);
         ASSERT_EQ(back.Width(), w);
         ASSERT_EQ(back.Height(), h);
         EXPECT_TRUE(std::equal(back.GatherBits(), back.GatherBits() + std::size_t{4} * w * h, picture.GatherBits()));
@@ -59,11 +59,11 @@ TEST(BmpEncode, EmptyPictureGivesHeadersOnly) {
     for (const auto& [w, h] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 4}}) {
         MemorySink sink;
         EncodeBmp(TBitmap(w, h), sink);
-        ASSERT_EQ(sink.bytes.size(), 54u);
-        EXPECT_EQ(Get32(&sink.bytes[2]), 54u);
-        EXPECT_EQ(Get32(&sink.bytes[18]), static_cast<std::uint32_t>(w));
-        EXPECT_EQ(Get32(&sink.bytes[22]), static_cast<std::uint32_t>(h));
-        EXPECT_EQ(Get32(&sink.bytes[34]), 0u);
+        ASSERT_EQ(sink.Written.size(), 54u);
+        EXPECT_EQ(Get32(&sink.Written[2]), 54u);
+        EXPECT_EQ(Get32(&sink.Written[18]), static_cast<std::uint32_t>(w));
+        EXPECT_EQ(Get32(&sink.Written[22]), static_cast<std::uint32_t>(h));
+        EXPECT_EQ(Get32(&sink.Written[34]), 0u);
     }
 }
 

@@ -30,32 +30,32 @@ struct JpegScan {
 // Adobe stores it, inverted) samples per pixel, rows from the top.
 // Progressive with libjpeg's standard script, or with the script given.
 struct JpegLayout {
-    int width = 0;
-    int height = 0;
-    int components = 3;
-    Bytes samples;
-    bool progressive = false;
-    int quality = 95;
+    int Width = 0;
+    int Height = 0;
+    int Components = 3;
+    Bytes Samples;
+    bool Progressive = false;
+    int Quality = 95;
     std::vector<JpegScan> Script{};
 };
 // app1, when not empty, is written as an APP1 segment's payload after the
 // JFIF header.
-Bytes MakeJpeg(const JpegLayout& layout, const Bytes& app1 = {});
+Bytes MakeJpeg(const JpegLayout& Layout, const Bytes& App1 = {});
 
 // A PNG file; rows hold the samples packed as the PNG format stores them
 // (bit depths below 8 packed from the high bits, 16-bit samples big-endian).
 struct PngLayout {
-    int width = 0;
-    int height = 0;
-    int colorType = 0; // PNG_COLOR_TYPE_*
-    int bitDepth = 8;
-    bool interlaced = false;
-    std::vector<Bytes> rows;
-    Bytes palette;      // r, g, b triples, for palette files
-    Bytes transparency; // a tRNS chunk's bytes as stored, when not empty
-    double gamma = 0;   // written as a gAMA chunk when not 0
+    int Width = 0;
+    int Height = 0;
+    int ColorType = 0; // PNG_COLOR_TYPE_*
+    int BitDepth = 8;
+    bool Interlaced = false;
+    std::vector<Bytes> Rows;
+    Bytes Palette;      // r, g, b triples, for palette files
+    Bytes Transparency; // a tRNS chunk's bytes as stored, when not empty
+    double Gamma = 0;   // written as a gAMA chunk when not 0
 };
-Bytes MakePng(const PngLayout& layout);
+Bytes MakePng(const PngLayout& Layout);
 
 // Every colour type and bit depth the PNG format allows, as (colour type,
 // depth) pairs.
@@ -65,27 +65,27 @@ const std::vector<std::pair<int, int>>& PngColourKinds();
 // table is left out of the file. Frames hold one colour index per pixel, rows
 // from the top; interlaced frames are written in the interlaced row order.
 struct GifFrame {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool interlaced = false;
-    Bytes table;
-    Bytes indices;
-    int transparentIndex = -1; // written in a graphic control extension
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Interlaced = false;
+    Bytes Table;
+    Bytes Indices;
+    int TransparentIndex = -1; // written in a graphic control extension
 };
 struct GifLayout {
-    int width = 0;
-    int height = 0;
-    Bytes globalTable;
-    std::vector<GifFrame> frames;
+    int Width = 0;
+    int Height = 0;
+    Bytes GlobalTable;
+    std::vector<GifFrame> Frames;
 };
-Bytes MakeGif(const GifLayout& layout);
+Bytes MakeGif(const GifLayout& Layout);
 
 // Writes the PNG chunk CRC of the chunk whose length field starts at offset.
-void FixPngCrc(Bytes& png, std::size_t offset);
+void FixPngCrc(Bytes& Png, std::size_t Offset);
 // Offset of the first occurrence of marker in bytes, or npos.
-std::size_t Find(const Bytes& bytes, const Bytes& marker, std::size_t from = 0);
+std::size_t Find(const Bytes& Content, const Bytes& Marker, std::size_t From = 0);
 
 // Where a decoder reads the bytes from: memory, whose size is known and
 // which can be looked ahead in as a file, or a stream without a size, as
@@ -95,9 +95,9 @@ enum class From { Memory, Stream };
 std::unique_ptr<PictureSource> StreamOf(Bytes Contents);
 
 // Decodes bytes as the window does for that kind of file.
-TBitmap Decode(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
+TBitmap Decode(PictureKind Kind, const Bytes& Content, From Origin = From::Memory);
 // The message of the PictureError that decoding throws, or "" when none.
-std::string DecodeError(PictureKind kind, const Bytes& bytes, From Origin = From::Memory);
+std::string DecodeError(PictureKind Kind, const Bytes& Content, From Origin = From::Memory);
 
 // The pixel at (x, y) as 0xXXRRGGBB (XX the fourth byte).
-std::uint32_t Pixel(const TBitmap& picture, int x, int y);
+std::uint32_t Pixel(const TBitmap& Picture, int X, int Y);

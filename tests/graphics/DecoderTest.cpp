@@ -27,24 +27,24 @@ class TempFolder {
         std::string pattern = (fs::temp_directory_path() / "quilto-decoders-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("no temporary folder");
-        path = pattern;
+        Path = pattern;
     }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const Bytes& bytes) const {
-        std::string file = (path / name).string();
+    ~TempFolder() { fs::remove_all(Path); }
+    std::string Write(const std::string& Name, const Bytes& Bytes) const {
+        std::string file = (Path / Name).string();
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
         return file;
     }
-    fs::path path;
+    fs::path Path;
 };
 
 // A picture with smooth areas, edges and colours, samples per pixel as asked.
-Bytes TestSamples(int width, int height, int components) {
+Bytes TestSamples(int Width, int Height, int Components) {
     Bytes samples;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < components; ++c)
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            for (int c = 0; c < Components; ++c)
                 samples.push_back(
                     static_cast<std::uint8_t>((x * 7 + y * 3 + c * 80 + ((x / 5 + y / 4) % 2) * 90) & 255));
     return samples;
@@ -52,15 +52,15 @@ Bytes TestSamples(int width, int height, int components) {
 
 // The P5 or P6 file that djpeg writes, as 0x00RRGGBB pixels, or nothing
 // when djpeg is not installed.
-std::vector<std::uint32_t> DecodeWithDjpeg(const std::string& jpegPath, const TempFolder& folder, int& w, int& h) {
-    std::string ppm = (folder.path / "reference.pnm").string();
-    std::string command = "djpeg -ppm -outfile '" + ppm + "' '" + jpegPath + "' 2>/dev/null";
+std::vector<std::uint32_t> DecodeWithDjpeg(const std::string& JpegPath, const TempFolder& Folder, int& W, int& H) {
+    std::string ppm = (Folder.Path / "reference.pnm").string();
+    std::string command = "djpeg -ppm -outfile '" + ppm + "' '" + JpegPath + "' 2>/dev/null";
     if (std::system("command -v djpeg >/dev/null 2>&1") != 0 || std::system(command.c_str()) != 0)
         return {};
     std::ifstream in(ppm, std::ios::binary);
     std::string magic;
     int maxValue = 0;
-    in >> magic >> w >> h >> maxValue;
+    in >> magic >> W >> H >> maxValue;
     in.get();
     Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const int channels = magic == "P6" ? 3 : 1;
@@ -72,13 +72,13 @@ std::vector<std::uint32_t> DecodeWithDjpeg(const std::string& jpegPath, const Te
     return pixels;
 }
 
-void PatchSize(Bytes& jpeg, std::uint8_t sofMarker, int width, int height) {
-    std::size_t at = Find(jpeg, {0xFF, sofMarker});
+void PatchSize(Bytes& Jpeg, std::uint8_t SofMarker, int Width, int Height) {
+    std::size_t at = Find(Jpeg, {0xFF, SofMarker});
     ASSERT_NE(at, std::string::npos);
-    jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
-    jpeg[at + 6] = static_cast<std::uint8_t>(height);
-    jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
-    jpeg[at + 8] = static_cast<std::uint8_t>(width);
+    Jpeg[at + 5] = static_cast<std::uint8_t>(Height >> 8);
+    Jpeg[at + 6] = static_cast<std::uint8_t>(Height);
+    Jpeg[at + 7] = static_cast<std::uint8_t>(Width >> 8);
+    Jpeg[at + 8] = static_cast<std::uint8_t>(Width);
 }
 
 Bytes SmallPng() {
@@ -155,10 +155,10 @@ bool SamePixels(const TBitmap& One, const TBitmap& Other) {
 
 TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
     struct Case {
-        const char* name;
-        int components;
-        bool progressive;
-        int quality;
+        const char* Name;
+        int Components;
+        bool Progressive;
+        int Quality;
         std::vector<JpegScan> Script;
     };
     const Case cases[] = {{"baseline colour", 3, false, 75, {}},
@@ -167,9 +167,9 @@ TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
                           {"progressive, the most scans a file may have", 3, true, 90, DeepScript()}};
     TempFolder folder;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         Bytes jpeg =
-            MakeJpeg({37, 23, c.components, TestSamples(37, 23, c.components), c.progressive, c.quality, c.Script});
+            MakeJpeg({37, 23, c.Components, TestSamples(37, 23, c.Components), c.Progressive, c.Quality, c.Script});
         int w = 0, h = 0;
         std::vector<std::uint32_t> reference = DecodeWithDjpeg(folder.Write("test.jpg", jpeg), folder, w, h);
         if (reference.empty())
@@ -203,16 +203,16 @@ TEST(JpegDecoder, FileCutShortDecodesAtFullSizeWithTheRowsItHas) {
     TBitmap whole = Decode(PictureKind::Jpeg, jpeg);
     const std::size_t scanStart = Find(jpeg, {0xFF, 0xDA}) + 14;
     struct Case {
-        std::size_t keep;
-        bool hasFirstRow;
+        std::size_t Keep;
+        bool HasFirstRow;
     };
     for (Case c : {Case{jpeg.size() * 6 / 10, true}, Case{jpeg.size() - 2, true}, Case{scanStart, false}}) {
-        SCOPED_TRACE(c.keep);
-        Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        SCOPED_TRACE(c.Keep);
+        Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(c.Keep));
         TBitmap picture = Decode(PictureKind::Jpeg, cut);
         ASSERT_EQ(picture.Width(), 64);
         ASSERT_EQ(picture.Height(), 64);
-        for (int x = 0; c.hasFirstRow && x < 64; ++x)
+        for (int x = 0; c.HasFirstRow && x < 64; ++x)
             EXPECT_EQ(Pixel(picture, x, 0), Pixel(whole, x, 0));
     }
 }
@@ -235,9 +235,9 @@ TEST(JpegDecoder, RejectsWithLibjpegsMessageCode) {
     Bytes huge = MakeJpeg({8, 8, 3, TestSamples(8, 8, 3)});
     PatchSize(huge, 0xC0, 65000, 65000);
     struct Case {
-        const char* name;
-        Bytes file;
-        std::string message;
+        const char* Name;
+        Bytes File;
+        std::string Message;
     };
     const Case cases[] = {
         {"no bytes", {}, "JPEG error #42"},
@@ -246,7 +246,7 @@ TEST(JpegDecoder, RejectsWithLibjpegsMessageCode) {
         {"more than 2^28 pixels", huge, "The picture is too large: 65000 x 65000 pixels (at most 268435456)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.file), c.message) << c.name;
+        EXPECT_EQ(DecodeError(PictureKind::Jpeg, c.File), c.Message) << c.Name;
 }
 
 TEST(JpegDecoder, AFileOfMoreThan100ScansIsRefusedAtLoadWithItsCount) {
@@ -352,7 +352,7 @@ TEST(JpegDecoder, StrayBytesBetweenSegmentsAreSkippedUpToASegmentsWorth) {
 
 TEST(Decoders, FileThatCannotBeOpenedNamesItsFullPathAndTheReason) {
     TempFolder folder;
-    const std::string missing = (folder.path / "missing.png").string();
+    const std::string missing = (folder.Path / "missing.png").string();
     for (PictureKind kind : {PictureKind::Jpeg, PictureKind::Png, PictureKind::Gif}) {
         auto decoder = CreateDecoder(kind);
         try {
@@ -370,9 +370,9 @@ TEST(Decoders, DamagedFileLeavesTheWindowsPictureAsItWas) {
     Bytes gif = MakeGif({4, 4, Bytes(6, 0), {{0, 0, 4, 4, false, {}, Bytes(16, 1)}}});
     gif.resize(gif.size() - 6);
     struct Case {
-        const char* name;
-        Bytes file;
-        const char* message;
+        const char* Name;
+        Bytes File;
+        const char* Message;
     };
     const Case cases[] = {{"photo.jpg", SmallPng(), "JPEG error #53"},
                           {"cut.gif", gif, "GIF error: the file ends too early"},
@@ -380,15 +380,15 @@ TEST(Decoders, DamagedFileLeavesTheWindowsPictureAsItWas) {
                           {"empty.jpeg", {}, "JPEG error #42"}};
     TempFolder folder;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TBitmap picture(2, 2);
         picture.ScanLine(1)[0] = 42;
         TBitmap before = picture;
         try {
-            LoadPictureFile(folder.Write(c.name, c.file), picture);
+            LoadPictureFile(folder.Write(c.Name, c.File), picture);
             ADD_FAILURE() << "no error";
         } catch (const PictureError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), c.Message);
         }
         EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
         EXPECT_EQ(picture.Width(), 2);

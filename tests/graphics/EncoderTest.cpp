@@ -24,29 +24,29 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Encoder {
-    const char* name;
-    SaveType type;
-    std::function<void(const TBitmap&, ByteSink&)> encode;
+    const char* Name;
+    SaveType Type;
+    std::function<void(const TBitmap&, ByteSink&)> Encode;
 };
 
 const Encoder Encoders[] = {
-    {"JPEG", SaveType::Jpeg, [](const TBitmap& p, ByteSink& out) { EncodeJpeg(p, 80, out); }},
-    {"PNG", SaveType::Png, [](const TBitmap& p, ByteSink& out) { EncodePng(p, out); }},
-    {"GIF", SaveType::Gif, [](const TBitmap& p, ByteSink& out) { EncodeGif(p, out); }},
+    {"JPEG", SaveType::Jpeg, [](const TBitmap& P, ByteSink& Out) { EncodeJpeg(P, 80, Out); }},
+    {"PNG", SaveType::Png, [](const TBitmap& P, ByteSink& Out) { EncodePng(P, Out); }},
+    {"GIF", SaveType::Gif, [](const TBitmap& P, ByteSink& Out) { EncodeGif(P, Out); }},
 };
 
-Bytes ReadWhole(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
+Bytes ReadWhole(const fs::path& Path) {
+    std::ifstream file(Path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-void WriteWhole(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+void WriteWhole(const fs::path& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary) << Text;
 }
 
-std::vector<std::string> FolderEntries(const fs::path& folder) {
+std::vector<std::string> FolderEntries(const fs::path& Folder) {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
         names.push_back(entry.path().filename().string());
     return names;
 }
@@ -56,10 +56,10 @@ class SavePicture : public ::testing::Test {
     void SetUp() override {
         std::string pattern = (fs::path(::testing::TempDir()) / "quilto-save-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        Folder = pattern;
     }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    void TearDown() override { fs::remove_all(Folder); }
+    fs::path Folder;
 };
 
 TEST(Encoders, LeaveThePictureAsItWasAndShared) {
@@ -68,9 +68,9 @@ TEST(Encoders, LeaveThePictureAsItWasAndShared) {
     for (const Encoder& encoder : Encoders) {
         TBitmap working = original; // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
         MemorySink sink;
-        encoder.encode(working, sink);
-        EXPECT_TRUE(working.SharesPixelsWithForTests(original)) << encoder.name;
-        EXPECT_EQ(Bytes(working.GatherBits(), working.GatherBits() + working.RowBytes() * 30), before) << encoder.name;
+        encoder.Encode(working, sink);
+        EXPECT_TRUE(working.SharesPixelsWithForTests(original)) << encoder.Name;
+        EXPECT_EQ(Bytes(working.GatherBits(), working.GatherBits() + working.RowBytes() * 30), before) << encoder.Name;
     }
 }
 
@@ -79,45 +79,45 @@ TEST(Encoders, RefuseAPictureWithoutPixels) {
         for (const TBitmap& empty : {TBitmap(), TBitmap(0, 5), TBitmap(5, 0)}) {
             MemorySink sink;
             try {
-                encoder.encode(empty, sink);
-                ADD_FAILURE() << encoder.name << " wrote an empty picture";
+                encoder.Encode(empty, sink);
+                ADD_FAILURE() << encoder.Name << " wrote an empty picture";
             } catch (const PictureError& e) {
-                EXPECT_STREQ(e.what(), EmptyPictureMessage) << encoder.name;
+                EXPECT_STREQ(e.what(), EmptyPictureMessage) << encoder.Name;
             }
-            EXPECT_TRUE(sink.bytes.empty()) << encoder.name;
+            EXPECT_TRUE(sink.Written.empty()) << encoder.Name;
         }
 }
 
 TEST_F(SavePicture, ReplacesTheTargetWithTheEncodedBytes) {
     const TBitmap picture = SmoothPicture(50, 20);
     for (const Encoder& encoder : Encoders) {
-        const fs::path target = folder / (std::string("picture") + SaveExtension(encoder.type));
+        const fs::path target = Folder / (std::string("picture") + SaveExtension(encoder.Type));
         WriteWhole(target, "an older file that is longer than nothing");
-        SavePictureFile(picture, target.string(), encoder.type, 80);
+        SavePictureFile(picture, target.string(), encoder.Type, 80);
         MemorySink expected;
-        encoder.encode(picture, expected);
-        EXPECT_EQ(ReadWhole(target), expected.bytes) << encoder.name;
+        encoder.Encode(picture, expected);
+        EXPECT_EQ(ReadWhole(target), expected.Written) << encoder.Name;
         fs::remove(target);
-        EXPECT_TRUE(FolderEntries(folder).empty()) << encoder.name << ": a file besides the target";
+        EXPECT_TRUE(FolderEntries(Folder).empty()) << encoder.Name << ": a file besides the target";
     }
 }
 
 // A failed save leaves the target as it was, and no temporary file.
-void ExpectTargetUntouched(const fs::path& folder, const fs::path& target, const std::string& old) {
-    EXPECT_EQ(ReadWhole(target), Bytes(old.begin(), old.end()));
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{target.filename().string()});
+void ExpectTargetUntouched(const fs::path& Folder, const fs::path& Target, const std::string& Old) {
+    EXPECT_EQ(ReadWhole(Target), Bytes(Old.begin(), Old.end()));
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{Target.filename().string()});
 }
 
 // The child process saves with a file-size limit and reports by exit code:
 // 0 for the message "Stream write error", 1 for a save that succeeded.
-int SaveWithFileSizeLimit(const TBitmap& picture, const fs::path& target, SaveType type, rlim_t limit) {
+int SaveWithFileSizeLimit(const TBitmap& Picture, const fs::path& Target, SaveType Type, rlim_t Limit) {
     pid_t child = fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{limit, limit};
+        rlimit rl{Limit, Limit};
         setrlimit(RLIMIT_FSIZE, &rl);
         try {
-            SavePictureFile(picture, target.string(), type, 80);
+            SavePictureFile(Picture, Target.string(), Type, 80);
         } catch (const FileError& e) {
             _exit(std::string(e.what()) == "Stream write error" ? 0 : 2);
         } catch (...) {
@@ -135,14 +135,14 @@ TEST_F(SavePicture, AFullDiskIsReportedAndKeepsTheOldFile) {
     const std::string old = "the file as it was before the save";
     for (const Encoder& encoder : Encoders) {
         MemorySink whole;
-        encoder.encode(picture, whole);
-        const rlim_t size = whole.bytes.size();
+        encoder.Encode(picture, whole);
+        const rlim_t size = whole.Written.size();
         for (rlim_t limit : {rlim_t{0}, rlim_t{3000}, size / 2, size - 1}) {
-            const fs::path target = folder / (std::string("full") + SaveExtension(encoder.type));
+            const fs::path target = Folder / (std::string("full") + SaveExtension(encoder.Type));
             WriteWhole(target, old);
-            EXPECT_EQ(SaveWithFileSizeLimit(picture, target, encoder.type, limit), 0)
-                << encoder.name << " limit " << limit;
-            ExpectTargetUntouched(folder, target, old);
+            EXPECT_EQ(SaveWithFileSizeLimit(picture, target, encoder.Type, limit), 0)
+                << encoder.Name << " limit " << limit;
+            ExpectTargetUntouched(Folder, target, old);
             fs::remove(target);
         }
     }
@@ -151,30 +151,30 @@ TEST_F(SavePicture, AFullDiskIsReportedAndKeepsTheOldFile) {
 TEST_F(SavePicture, AnEmptyPictureKeepsTheOldFile) {
     const std::string old = "kept";
     for (const Encoder& encoder : Encoders) {
-        const fs::path target = folder / (std::string("empty") + SaveExtension(encoder.type));
+        const fs::path target = Folder / (std::string("empty") + SaveExtension(encoder.Type));
         WriteWhole(target, old);
-        EXPECT_THROW(SavePictureFile(TBitmap(), target.string(), encoder.type, 80), PictureError) << encoder.name;
-        ExpectTargetUntouched(folder, target, old);
+        EXPECT_THROW(SavePictureFile(TBitmap(), target.string(), encoder.Type, 80), PictureError) << encoder.Name;
+        ExpectTargetUntouched(Folder, target, old);
         fs::remove(target);
     }
 }
 
 TEST_F(SavePicture, AMissingFolderCannotBeCreated) {
-    const fs::path target = folder / "missing" / "picture.png";
+    const fs::path target = Folder / "missing" / "picture.png";
     try {
         SavePictureFile(SmoothPicture(4, 4), target.string(), SaveType::Png, 80);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + target.string() + "\". No such file or directory");
     }
-    EXPECT_TRUE(FolderEntries(folder).empty());
+    EXPECT_TRUE(FolderEntries(Folder).empty());
 }
 
 TEST_F(SavePicture, AnUnknownTypeWritesNothing) {
-    const fs::path target = folder / "picture.xyz";
+    const fs::path target = Folder / "picture.xyz";
     EXPECT_THROW(SavePictureFile(SmoothPicture(4, 4), target.string(), static_cast<SaveType>(5), 80),
                  std::invalid_argument);
-    EXPECT_TRUE(FolderEntries(folder).empty());
+    EXPECT_TRUE(FolderEntries(Folder).empty());
 }
 
 } // namespace

@@ -16,47 +16,47 @@
 namespace {
 
 struct Entry {
-    unsigned tag, type, count, value;
+    unsigned Tag, Type, Count, Value;
 };
 
-void Put(Bytes& out, unsigned value, int bytes, bool bigEndian) {
-    for (int i = 0; i < bytes; ++i) {
-        const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
+void Put(Bytes& Out, unsigned Value, int Bytes, bool BigEndian) {
+    for (int i = 0; i < Bytes; ++i) {
+        const int shift = 8 * (BigEndian ? Bytes - 1 - i : i);
+        Out.push_back(static_cast<std::uint8_t>(Value >> shift));
     }
 }
 
 // An Exif APP1 payload whose first directory, at directoryOffset in the TIFF
 // block, holds entries (declaredEntries of them by its count field when set).
-Bytes Exif(bool bigEndian, const std::vector<Entry>& entries, unsigned directoryOffset = 8, int declaredEntries = -1) {
+Bytes Exif(bool BigEndian, const std::vector<Entry>& Entries, unsigned DirectoryOffset = 8, int DeclaredEntries = -1) {
     Bytes out = {'E', 'x', 'i', 'f', 0, 0};
-    out.push_back(bigEndian ? 'M' : 'I');
-    out.push_back(bigEndian ? 'M' : 'I');
-    Put(out, 42, 2, bigEndian);
-    Put(out, directoryOffset, 4, bigEndian);
-    Put(out, declaredEntries < 0 ? static_cast<unsigned>(entries.size()) : static_cast<unsigned>(declaredEntries), 2,
-        bigEndian);
-    for (const Entry& e : entries) {
-        Put(out, e.tag, 2, bigEndian);
-        Put(out, e.type, 2, bigEndian);
-        Put(out, e.count, 4, bigEndian);
-        Put(out, e.value, 2, bigEndian);
-        Put(out, 0, 2, bigEndian);
+    out.push_back(BigEndian ? 'M' : 'I');
+    out.push_back(BigEndian ? 'M' : 'I');
+    Put(out, 42, 2, BigEndian);
+    Put(out, DirectoryOffset, 4, BigEndian);
+    Put(out, DeclaredEntries < 0 ? static_cast<unsigned>(Entries.size()) : static_cast<unsigned>(DeclaredEntries), 2,
+        BigEndian);
+    for (const Entry& e : Entries) {
+        Put(out, e.Tag, 2, BigEndian);
+        Put(out, e.Type, 2, BigEndian);
+        Put(out, e.Count, 4, BigEndian);
+        Put(out, e.Value, 2, BigEndian);
+        Put(out, 0, 2, BigEndian);
     }
-    Put(out, 0, 4, bigEndian); // no next directory
+    Put(out, 0, 4, BigEndian); // no next directory
     return out;
 }
 
-Bytes Tag(unsigned orientation, bool bigEndian = false) {
-    return Exif(bigEndian, {{0x010F, 2, 1, 0}, {0x0112, 3, 1, orientation}, {0x0131, 2, 1, 0}});
+Bytes Tag(unsigned Orientation, bool BigEndian = false) {
+    return Exif(BigEndian, {{0x010F, 2, 1, 0}, {0x0112, 3, 1, Orientation}, {0x0131, 2, 1, 0}});
 }
 
-int OrientationOf(const Bytes& payload) {
+int OrientationOf(const Bytes& Payload) {
     // A buffer of exactly the payload's size, so that the sanitizers see any
     // read past it.
-    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[payload.size() + (payload.empty() ? 1 : 0)]);
-    std::copy(payload.begin(), payload.end(), copy.get());
-    return ExifOrientation(copy.get(), payload.size());
+    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[Payload.size() + (Payload.empty() ? 1 : 0)]);
+    std::copy(Payload.begin(), Payload.end(), copy.get());
+    return ExifOrientation(copy.get(), Payload.size());
 }
 
 // The stored picture: 3 x 2 flat blocks of 16 pixels, A B C over D E F.
@@ -74,17 +74,17 @@ Bytes StoredSamples() {
 }
 
 // The blocks of the upright picture, row by row, as letters of the stored ones.
-std::string Blocks(const TBitmap& picture) {
+std::string Blocks(const TBitmap& Picture) {
     std::string layout;
-    for (int by = 0; by < picture.Height() / Block; ++by) {
+    for (int by = 0; by < Picture.Height() / Block; ++by) {
         if (by > 0)
             layout += '/';
-        for (int bx = 0; bx < picture.Width() / Block; ++bx) {
-            const std::uint32_t p = Pixel(picture, bx * Block + Block / 2, by * Block + Block / 2) & 0xFFFFFF;
+        for (int bx = 0; bx < Picture.Width() / Block; ++bx) {
+            const std::uint32_t p = Pixel(Picture, bx * Block + Block / 2, by * Block + Block / 2) & 0xFFFFFF;
             char letter = '?';
             for (int i = 0; i < 6; ++i) {
-                auto near = [&](int shift) {
-                    return std::abs(int(p >> shift & 255) - int(Colours[i] >> shift & 255)) < 24;
+                auto near = [&](int Shift) {
+                    return std::abs(int(p >> Shift & 255) - int(Colours[i] >> Shift & 255)) < 24;
                 };
                 if (near(0) && near(8) && near(16))
                     letter = static_cast<char>('A' + i);
@@ -97,9 +97,9 @@ std::string Blocks(const TBitmap& picture) {
 
 TEST(ExifOrientation, JpegComesOutUprightForEachTagAndUnchangedWithoutAUsableOne) {
     struct Case {
-        std::string name;
-        Bytes app1;
-        std::string upright;
+        std::string Name;
+        Bytes App1;
+        std::string Upright;
     };
     const Case cases[] = {
         {"no APP1", {}, "ABC/DEF"},
@@ -115,13 +115,13 @@ TEST(ExifOrientation, JpegComesOutUprightForEachTagAndUnchangedWithoutAUsableOne
         {"XMP, not Exif", {'h', 't', 't', 'p', ':', '/', '/', 0, 6, 6, 6}, "ABC/DEF"},
     };
     for (const Case& c : cases) {
-        const Bytes jpeg = MakeJpeg({3 * Block, 2 * Block, 3, StoredSamples(), false, 100}, c.app1);
+        const Bytes jpeg = MakeJpeg({3 * Block, 2 * Block, 3, StoredSamples(), false, 100}, c.App1);
         TJPEGImage header;
         header.LoadFromMemory(jpeg);
         const TBitmap picture = Decode(PictureKind::Jpeg, jpeg);
-        EXPECT_EQ(Blocks(picture), c.upright) << c.name;
-        EXPECT_EQ(header.Width(), picture.Width()) << c.name;
-        EXPECT_EQ(header.Height(), picture.Height()) << c.name;
+        EXPECT_EQ(Blocks(picture), c.Upright) << c.Name;
+        EXPECT_EQ(header.Width(), picture.Width()) << c.Name;
+        EXPECT_EQ(header.Height(), picture.Height()) << c.Name;
     }
 }
 
@@ -131,9 +131,9 @@ TEST(ExifOrientation, DamagedOrOddSegmentsReadAsNoTag) {
     Bytes wrongOrder = Tag(6);
     wrongOrder[7] = 'M';
     struct Case {
-        std::string name;
-        Bytes payload;
-        int orientation;
+        std::string Name;
+        Bytes Payload;
+        int Orientation;
     };
     const Case cases[] = {
         {"little-endian", Tag(6), 6},
@@ -152,7 +152,7 @@ TEST(ExifOrientation, DamagedOrOddSegmentsReadAsNoTag) {
         {"no orientation tag", Exif(false, {{0x010F, 2, 1, 6}}), 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OrientationOf(c.payload), c.orientation) << c.name;
+        EXPECT_EQ(OrientationOf(c.Payload), c.Orientation) << c.Name;
 
     // Cut anywhere: the tag is found only once its whole entry is there.
     const Bytes whole = Tag(6);
@@ -165,10 +165,10 @@ TEST(ExifOrientation, DamagedOrOddSegmentsReadAsNoTag) {
 
 TEST(ExifOrientation, PngWithAnExifChunkIsNotTurned) {
     PngLayout layout;
-    layout.width = 3;
-    layout.height = 2;
-    layout.colorType = 2;
-    layout.rows = {{255, 0, 0, 0, 255, 0, 0, 0, 255}, {9, 9, 9, 8, 8, 8, 7, 7, 7}};
+    layout.Width = 3;
+    layout.Height = 2;
+    layout.ColorType = 2;
+    layout.Rows = {{255, 0, 0, 0, 255, 0, 0, 0, 255}, {9, 9, 9, 8, 8, 8, 7, 7, 7}};
     Bytes png = MakePng(layout);
     const Bytes payload = Tag(6, true);
     Bytes chunk;

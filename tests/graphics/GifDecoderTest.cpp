@@ -10,36 +10,36 @@ namespace {
 const Bytes kTable = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30}; // red, green, blue, dark
 const std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kDark = 0x0A141E, kWhite = 0xFFFFFF;
 
-Bytes Indices(int width, int height, int (*index)(int x, int y)) {
+Bytes Indices(int Width, int Height, int (*Index)(int X, int Y)) {
     Bytes indices;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            indices.push_back(static_cast<std::uint8_t>(index(x, y)));
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            indices.push_back(static_cast<std::uint8_t>(Index(x, y)));
     return indices;
 }
 
-int Diagonal(int x, int y) {
-    return (x + y) % 4;
+int Diagonal(int X, int Y) {
+    return (X + Y) % 4;
 }
 
 // The frame's width and height fields, in the descriptor after a screen with
 // a global table of entries colours and no extension.
-void PatchFrameSize(Bytes& gif, int entries, int width, int height) {
-    const std::size_t at = 13 + 3 * static_cast<std::size_t>(entries);
-    ASSERT_EQ(gif[at], 0x2C);
-    gif[at + 5] = static_cast<std::uint8_t>(width);
-    gif[at + 6] = static_cast<std::uint8_t>(width >> 8);
-    gif[at + 7] = static_cast<std::uint8_t>(height);
-    gif[at + 8] = static_cast<std::uint8_t>(height >> 8);
+void PatchFrameSize(Bytes& Gif, int Entries, int Width, int Height) {
+    const std::size_t at = 13 + 3 * static_cast<std::size_t>(Entries);
+    ASSERT_EQ(Gif[at], 0x2C);
+    Gif[at + 5] = static_cast<std::uint8_t>(Width);
+    Gif[at + 6] = static_cast<std::uint8_t>(Width >> 8);
+    Gif[at + 7] = static_cast<std::uint8_t>(Height);
+    Gif[at + 8] = static_cast<std::uint8_t>(Height >> 8);
 }
 
 } // namespace
 
 TEST(GifDecoder, AnimatedFileGivesItsFirstFrame) {
     GifLayout layout{6, 4, kTable, {}};
-    layout.frames.push_back({0, 0, 6, 4, false, {}, Indices(6, 4, Diagonal)});
-    layout.frames.push_back({0, 0, 6, 4, false, {}, Bytes(24, 1)});
-    layout.frames.push_back({2, 1, 2, 2, false, {}, Bytes(4, 2)});
+    layout.Frames.push_back({0, 0, 6, 4, false, {}, Indices(6, 4, Diagonal)});
+    layout.Frames.push_back({0, 0, 6, 4, false, {}, Bytes(24, 1)});
+    layout.Frames.push_back({2, 1, 2, 2, false, {}, Bytes(4, 2)});
     TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     ASSERT_EQ(picture.Width(), 6);
     ASSERT_EQ(picture.Height(), 4);
@@ -51,19 +51,19 @@ TEST(GifDecoder, AnimatedFileGivesItsFirstFrame) {
 
 TEST(GifDecoder, SmallerFrameIsDrawnOnAWhiteScreenCutAtItsEdges) {
     struct Case {
-        int left, top;
+        int Left, Top;
     };
     for (Case c : {Case{5, 5}, Case{35, 25}, Case{40, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
-        GifLayout layout{40, 30, kTable, {{c.left, c.top, 10, 10, false, {}, Indices(10, 10, Diagonal)}}};
+        SCOPED_TRACE(testing::Message() << c.Left << "," << c.Top);
+        GifLayout layout{40, 30, kTable, {{c.Left, c.Top, 10, 10, false, {}, Indices(10, 10, Diagonal)}}};
         TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
         ASSERT_EQ(picture.Width(), 40);
         ASSERT_EQ(picture.Height(), 30);
         const std::uint32_t colours[] = {kRed, kGreen, kBlue, kDark};
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
-                const bool inFrame = x >= c.left && x < c.left + 10 && y >= c.top && y < c.top + 10;
-                ASSERT_EQ(Pixel(picture, x, y), inFrame ? colours[Diagonal(x - c.left, y - c.top)] : kWhite)
+                const bool inFrame = x >= c.Left && x < c.Left + 10 && y >= c.Top && y < c.Top + 10;
+                ASSERT_EQ(Pixel(picture, x, y), inFrame ? colours[Diagonal(x - c.Left, y - c.Top)] : kWhite)
                     << x << "," << y;
             }
     }
@@ -77,7 +77,7 @@ TEST(GifDecoder, TransparentIndexShowsItsTableColour) {
 }
 
 TEST(GifDecoder, InterlacedFrameComesOutInRowOrder) {
-    GifLayout layout{3, 11, kTable, {{0, 0, 3, 11, true, {}, Indices(3, 11, [](int, int y) { return y % 4; })}}};
+    GifLayout layout{3, 11, kTable, {{0, 0, 3, 11, true, {}, Indices(3, 11, [](int, int Y) { return Y % 4; })}}};
     TBitmap picture = Decode(PictureKind::Gif, MakeGif(layout));
     const std::uint32_t colours[] = {kRed, kGreen, kBlue, kDark};
     ASSERT_EQ(picture.Height(), 11);
@@ -97,8 +97,8 @@ TEST(GifDecoder, LocalTableWinsAndIndicesPastATableTakeItsFirstColour) {
 
 TEST(GifDecoder, FileWithoutFramesOrWithoutScreenGivesAnEmptyPicture) {
     struct Case {
-        const char* name;
-        GifLayout layout;
+        const char* Name;
+        GifLayout Layout;
     };
     const Case cases[] = {
         {"no frame", {16, 16, kTable, {}}},
@@ -106,9 +106,9 @@ TEST(GifDecoder, FileWithoutFramesOrWithoutScreenGivesAnEmptyPicture) {
         {"screen 0 high", {5, 0, kTable, {{1, 1, 2, 2, false, {}, Bytes(4, 1)}}}},
     };
     for (const Case& c : cases) {
-        TBitmap picture = Decode(PictureKind::Gif, MakeGif(c.layout));
-        EXPECT_EQ(picture.Width(), 0) << c.name;
-        EXPECT_EQ(picture.Height(), 0) << c.name;
+        TBitmap picture = Decode(PictureKind::Gif, MakeGif(c.Layout));
+        EXPECT_EQ(picture.Width(), 0) << c.Name;
+        EXPECT_EQ(picture.Height(), 0) << c.Name;
     }
 }
 
@@ -122,9 +122,9 @@ TEST(GifDecoder, RefusesDamagedAndHostileFiles) {
     Bytes hungryFrame = good;
     PatchFrameSize(hungryFrame, 4, 16000, 16000);
     struct Case {
-        const char* name;
-        Bytes file;
-        std::string message;
+        const char* Name;
+        Bytes File;
+        std::string Message;
     };
     const Case cases[] = {
         {"not a GIF", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "GIF error: Data is not in GIF format"},
@@ -138,5 +138,5 @@ TEST(GifDecoder, RefusesDamagedAndHostileFiles) {
         {"frame the file cannot hold", hungryFrame, "The GIF file is too short for its frame of 256000000 pixels"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecodeError(PictureKind::Gif, c.file), c.message) << c.name;
+        EXPECT_EQ(DecodeError(PictureKind::Gif, c.File), c.Message) << c.Name;
 }

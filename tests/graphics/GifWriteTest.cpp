@@ -14,22 +14,22 @@
 
 namespace {
 
-Bytes EncodeGifBytes(const TBitmap& picture) {
+Bytes EncodeGifBytes(const TBitmap& Picture) {
     MemorySink sink;
-    EncodeGif(picture, sink);
-    return sink.bytes;
+    EncodeGif(Picture, sink);
+    return sink.Written;
 }
 
-Rgb CubeColour(int index) {
-    if (index >= 216)
+Rgb CubeColour(int Index) {
+    if (Index >= 216)
         return {0, 0, 0};
-    return {static_cast<std::uint8_t>(index / 36 * 51), static_cast<std::uint8_t>(index / 6 % 6 * 51),
-            static_cast<std::uint8_t>(index % 6 * 51)};
+    return {static_cast<std::uint8_t>(Index / 36 * 51), static_cast<std::uint8_t>(Index / 6 % 6 * 51),
+            static_cast<std::uint8_t>(Index % 6 * 51)};
 }
 
-int ExpectedIndex(Rgb c) {
-    auto level = [](int v) { return (v + 3) / 51; };
-    return 36 * level(c.r) + 6 * level(c.g) + level(c.b);
+int ExpectedIndex(Rgb C) {
+    auto level = [](int V) { return (V + 3) / 51; };
+    return 36 * level(C.R) + 6 * level(C.G) + level(C.B);
 }
 
 TEST(GifWriter, WritesTheDescribedFile) {
@@ -60,47 +60,47 @@ TEST(GifWriter, WritesTheDescribedFile) {
 }
 
 struct DecodedGif {
-    int width = 0, height = 0, images = 0, extensions = 0, screenExtensions = 0;
-    bool globalTable = true, interlaced = true;
-    std::vector<Rgb> table;
-    Bytes indices;
+    int Width = 0, Height = 0, Images = 0, Extensions = 0, ScreenExtensions = 0;
+    bool GlobalTable = true, Interlaced = true;
+    std::vector<Rgb> Table;
+    Bytes Indices;
 };
 
-int ReadFromBytes(GifFileType* gif, GifByteType* out, int size) {
-    auto* source = static_cast<std::pair<const Bytes*, std::size_t>*>(gif->UserData);
-    int n = std::min<int>(size, static_cast<int>(source->first->size() - source->second));
-    std::copy_n(source->first->data() + source->second, n, out);
+int ReadFromBytes(GifFileType* Gif, GifByteType* Out, int Size) {
+    auto* source = static_cast<std::pair<const Bytes*, std::size_t>*>(Gif->UserData);
+    int n = std::min<int>(Size, static_cast<int>(source->first->size() - source->second));
+    std::copy_n(source->first->data() + source->second, n, Out);
     source->second += static_cast<std::size_t>(n);
     return n;
 }
 
 // The first image's extensions, interlacing, local table and indices.
-void ReadFirstImage(const SavedImage& image, DecodedGif& out) {
-    out.extensions = image.ExtensionBlockCount;
-    out.interlaced = image.ImageDesc.Interlace;
-    if (image.ImageDesc.ColorMap)
-        for (int i = 0; i < image.ImageDesc.ColorMap->ColorCount; ++i) {
-            const GifColorType& c = image.ImageDesc.ColorMap->Colors[i];
-            out.table.push_back({c.Red, c.Green, c.Blue});
+void ReadFirstImage(const SavedImage& Image, DecodedGif& Out) {
+    Out.Extensions = Image.ExtensionBlockCount;
+    Out.Interlaced = Image.ImageDesc.Interlace;
+    if (Image.ImageDesc.ColorMap)
+        for (int i = 0; i < Image.ImageDesc.ColorMap->ColorCount; ++i) {
+            const GifColorType& c = Image.ImageDesc.ColorMap->Colors[i];
+            Out.Table.push_back({c.Red, c.Green, c.Blue});
         }
-    out.indices.assign(image.RasterBits,
-                       image.RasterBits + static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height);
+    Out.Indices.assign(Image.RasterBits,
+                       Image.RasterBits + static_cast<std::size_t>(Image.ImageDesc.Width) * Image.ImageDesc.Height);
 }
 
-DecodedGif DecodeWithGiflib(const Bytes& bytes) {
+DecodedGif DecodeWithGiflib(const Bytes& Content) {
     DecodedGif out;
-    std::pair<const Bytes*, std::size_t> source{&bytes, 0};
+    std::pair<const Bytes*, std::size_t> source{&Content, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, ReadFromBytes, &error);
     EXPECT_NE(gif, nullptr) << GifErrorString(error);
     if (gif == nullptr)
         return out;
     EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-    out.width = gif->SWidth;
-    out.height = gif->SHeight;
-    out.globalTable = gif->SColorMap != nullptr;
-    out.images = gif->ImageCount;
-    out.screenExtensions = gif->ExtensionBlockCount;
+    out.Width = gif->SWidth;
+    out.Height = gif->SHeight;
+    out.GlobalTable = gif->SColorMap != nullptr;
+    out.Images = gif->ImageCount;
+    out.ScreenExtensions = gif->ExtensionBlockCount;
     if (gif->ImageCount > 0)
         ReadFirstImage(gif->SavedImages[0], out);
     DGifCloseFile(gif, &error);
@@ -114,17 +114,17 @@ TEST(GifWriter, GiflibReadsTheIndicesBack) {
          {NoisyPicture(1, 1, 2), NoisyPicture(13, 9, 3), NoisyPicture(513, 300, 4), SmoothPicture(640, 20)}) {
         SCOPED_TRACE(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
         DecodedGif decoded = DecodeWithGiflib(EncodeGifBytes(picture));
-        EXPECT_EQ(decoded.width, picture.Width());
-        EXPECT_EQ(decoded.height, picture.Height());
-        EXPECT_FALSE(decoded.globalTable);
-        EXPECT_EQ(decoded.images, 1);
-        EXPECT_EQ(decoded.extensions + decoded.screenExtensions, 0);
-        EXPECT_FALSE(decoded.interlaced);
-        ASSERT_EQ(decoded.table.size(), 256u);
-        ASSERT_EQ(decoded.indices.size(), static_cast<std::size_t>(picture.Width()) * picture.Height());
+        EXPECT_EQ(decoded.Width, picture.Width());
+        EXPECT_EQ(decoded.Height, picture.Height());
+        EXPECT_FALSE(decoded.GlobalTable);
+        EXPECT_EQ(decoded.Images, 1);
+        EXPECT_EQ(decoded.Extensions + decoded.ScreenExtensions, 0);
+        EXPECT_FALSE(decoded.Interlaced);
+        ASSERT_EQ(decoded.Table.size(), 256u);
+        ASSERT_EQ(decoded.Indices.size(), static_cast<std::size_t>(picture.Width()) * picture.Height());
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x)
-                ASSERT_EQ(decoded.indices[static_cast<std::size_t>(y) * picture.Width() + x],
+                ASSERT_EQ(decoded.Indices[static_cast<std::size_t>(y) * picture.Width() + x],
                           ExpectedIndex(GetPixel(picture, x, y)))
                     << x << "," << y;
     }
@@ -132,9 +132,9 @@ TEST(GifWriter, GiflibReadsTheIndicesBack) {
 
 TEST(GifWriter, ReducesEachPixelToTheNearestCubeLevelWithoutDithering) {
     struct Case {
-        Rgb in;
-        int index;
-        Rgb stored;
+        Rgb In;
+        int Index;
+        Rgb Stored;
     };
     const Case cases[] = {
         {{0, 0, 0}, 0, {0, 0, 0}},           {{255, 255, 255}, 215, {255, 255, 255}},
@@ -147,15 +147,15 @@ TEST(GifWriter, ReducesEachPixelToTheNearestCubeLevelWithoutDithering) {
     TBitmap picture(count, 2);
     for (int x = 0; x < count; ++x)
         for (int y = 0; y < 2; ++y)
-            SetPixel(picture, x, y, cases[x].in);
+            SetPixel(picture, x, y, cases[x].In);
     DecodedGif decoded = DecodeWithGiflib(EncodeGifBytes(picture));
-    ASSERT_EQ(decoded.indices.size(), static_cast<std::size_t>(2 * count));
-    ASSERT_EQ(decoded.table.size(), 256u);
+    ASSERT_EQ(decoded.Indices.size(), static_cast<std::size_t>(2 * count));
+    ASSERT_EQ(decoded.Table.size(), 256u);
     for (int x = 0; x < count; ++x)
         for (int y = 0; y < 2; ++y) {
-            int index = decoded.indices[static_cast<std::size_t>(y) * count + x];
-            EXPECT_EQ(index, cases[x].index) << "case " << x << " row " << y;
-            EXPECT_EQ(decoded.table[static_cast<std::size_t>(index)], cases[x].stored) << "case " << x;
+            int index = decoded.Indices[static_cast<std::size_t>(y) * count + x];
+            EXPECT_EQ(index, cases[x].Index) << "case " << x << " row " << y;
+            EXPECT_EQ(decoded.Table[static_cast<std::size_t>(index)], cases[x].Stored) << "case " << x;
         }
 }
 
@@ -163,7 +163,7 @@ TEST(GifWriter, RefusesSidesTheFormatCannotHold) {
     MemorySink sink;
     EXPECT_THROW(EncodeGif(TBitmap(65536, 1), sink), PictureError);
     EXPECT_THROW(EncodeGif(TBitmap(1, 65536), sink), PictureError);
-    EXPECT_TRUE(sink.bytes.empty());
+    EXPECT_TRUE(sink.Written.empty());
     EXPECT_NO_THROW(EncodeGif(TBitmap(65535, 1), sink));
 }
 

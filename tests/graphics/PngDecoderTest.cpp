@@ -13,8 +13,8 @@
 
 namespace {
 
-int Channels(int colorType) {
-    switch (colorType) {
+int Channels(int ColorType) {
+    switch (ColorType) {
     case PNG_COLOR_TYPE_RGB:
         return 3;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
@@ -27,17 +27,17 @@ int Channels(int colorType) {
 }
 
 // Packs samples of depth bits into one PNG row.
-Bytes PackRow(const std::vector<unsigned>& samples, int depth) {
+Bytes PackRow(const std::vector<unsigned>& Samples, int Depth) {
     Bytes row;
     unsigned bits = 0, filled = 0;
-    for (unsigned v : samples) {
-        if (depth == 16) {
+    for (unsigned v : Samples) {
+        if (Depth == 16) {
             row.push_back(static_cast<std::uint8_t>(v >> 8));
             row.push_back(static_cast<std::uint8_t>(v));
             continue;
         }
-        bits = bits << depth | v;
-        filled += static_cast<unsigned>(depth);
+        bits = bits << Depth | v;
+        filled += static_cast<unsigned>(Depth);
         if (filled == 8) {
             row.push_back(static_cast<std::uint8_t>(bits));
             bits = filled = 0;
@@ -51,20 +51,20 @@ Bytes PackRow(const std::vector<unsigned>& samples, int depth) {
 // A 9 x 7 file (odd sides, so every Adam7 pass is partial) of varied samples,
 // and the 0x00RRGGBB pixels it must decode to.
 struct Generated {
-    PngLayout layout;
-    std::vector<std::uint32_t> expected;
+    PngLayout Layout;
+    std::vector<std::uint32_t> Expected;
 };
 
-Generated Generate(int colorType, int depth, bool interlaced) {
+Generated Generate(int ColorType, int Depth, bool Interlaced) {
     Generated g;
-    g.layout = PngLayout{9, 7, colorType, depth, interlaced, {}, {}, {}};
-    const unsigned maxSample = (1u << depth) - 1;
-    const unsigned entries = colorType == PNG_COLOR_TYPE_PALETTE ? maxSample + 1 : 0;
+    g.Layout = PngLayout{9, 7, ColorType, Depth, Interlaced, {}, {}, {}};
+    const unsigned maxSample = (1u << Depth) - 1;
+    const unsigned entries = ColorType == PNG_COLOR_TYPE_PALETTE ? maxSample + 1 : 0;
     for (unsigned i = 0; i < entries; ++i)
-        g.layout.palette.insert(g.layout.palette.end(),
+        g.Layout.Palette.insert(g.Layout.Palette.end(),
                                 {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
                                  static_cast<std::uint8_t>(i * 73 + 5)});
-    const int channels = Channels(colorType);
+    const int channels = Channels(ColorType);
     for (unsigned y = 0; y < 7; ++y) {
         std::vector<unsigned> samples;
         for (unsigned x = 0; x < 9; ++x) {
@@ -72,38 +72,38 @@ Generated Generate(int colorType, int depth, bool interlaced) {
             for (int ch = 0; ch < channels; ++ch) {
                 unsigned v = (x * 4099u + y * 7919u + static_cast<unsigned>(ch) * 1237u + x * y * 31u) & maxSample;
                 samples.push_back(v);
-                c[ch] = static_cast<std::uint8_t>(depth == 16 ? v >> 8 : v * 255 / std::max(maxSample, 1u));
+                c[ch] = static_cast<std::uint8_t>(Depth == 16 ? v >> 8 : v * 255 / std::max(maxSample, 1u));
                 if (entries)
-                    std::copy_n(&g.layout.palette[std::size_t{v} * 3], 3, c);
+                    std::copy_n(&g.Layout.Palette[std::size_t{v} * 3], 3, c);
             }
             if (channels <= 2 && !entries)
                 c[1] = c[2] = c[0];
-            g.expected.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
+            g.Expected.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
         }
-        g.layout.rows.push_back(PackRow(samples, depth));
+        g.Layout.Rows.push_back(PackRow(samples, Depth));
     }
     return g;
 }
 
-void ExpectPixels(const TBitmap& picture, const Generated& g) {
-    ASSERT_EQ(picture.Width(), 9);
-    ASSERT_EQ(picture.Height(), 7);
+void ExpectPixels(const TBitmap& Picture, const Generated& G) {
+    ASSERT_EQ(Picture.Width(), 9);
+    ASSERT_EQ(Picture.Height(), 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
-            ASSERT_EQ(Pixel(picture, x, y), g.expected[static_cast<std::size_t>(y) * 9 + x]) << x << "," << y;
+            ASSERT_EQ(Pixel(Picture, x, y), G.Expected[static_cast<std::size_t>(y) * 9 + x]) << x << "," << y;
 }
 
-std::size_t IhdrAt(const Bytes& png) {
-    return Find(png, {'I', 'H', 'D', 'R'}) - 4;
+std::size_t IhdrAt(const Bytes& Png) {
+    return Find(Png, {'I', 'H', 'D', 'R'}) - 4;
 }
 
 // A file whose header claims width x height, holding a 1 x 1 picture.
-Bytes Claiming(std::uint32_t width, std::uint32_t height) {
+Bytes Claiming(std::uint32_t Width, std::uint32_t Height) {
     Bytes png = MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, {{9, 9, 9}}, {}, {}});
     const std::size_t at = IhdrAt(png) + 8;
     for (int i = 0; i < 4; ++i) {
-        png[at + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-        png[at + 4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        png[at + i] = static_cast<std::uint8_t>(Width >> (24 - 8 * i));
+        png[at + 4 + i] = static_cast<std::uint8_t>(Height >> (24 - 8 * i));
     }
     FixPngCrc(png, IhdrAt(png));
     return png;
@@ -117,7 +117,7 @@ TEST(PngDecoder, EveryColourTypeAndDepthGivesItsColours) {
             SCOPED_TRACE(testing::Message()
                          << "colour type " << colorType << ", depth " << depth << (interlaced ? ", interlaced" : ""));
             Generated g = Generate(colorType, depth, interlaced);
-            ExpectPixels(Decode(PictureKind::Png, MakePng(g.layout)), g);
+            ExpectPixels(Decode(PictureKind::Png, MakePng(g.Layout)), g);
         }
 }
 
@@ -130,9 +130,9 @@ TEST(PngDecoder, SixteenBitSamplesKeepTheirHighByte) {
 
 TEST(PngDecoder, TransparencyTakesNoPart) {
     struct Case {
-        const char* name;
-        PngLayout layout;
-        std::uint32_t expected[2];
+        const char* Name;
+        PngLayout Layout;
+        std::uint32_t Expected[2];
     };
     const Case cases[] = {
         {"transparent black stays black",
@@ -148,10 +148,10 @@ TEST(PngDecoder, TransparencyTakesNoPart) {
          {0x010203, 0x040506}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TBitmap picture = Decode(PictureKind::Png, MakePng(c.layout));
-        EXPECT_EQ(Pixel(picture, 0, 0), c.expected[0]);
-        EXPECT_EQ(Pixel(picture, 1, 0), c.expected[1]);
+        SCOPED_TRACE(c.Name);
+        TBitmap picture = Decode(PictureKind::Png, MakePng(c.Layout));
+        EXPECT_EQ(Pixel(picture, 0, 0), c.Expected[0]);
+        EXPECT_EQ(Pixel(picture, 1, 0), c.Expected[1]);
     }
 }
 
@@ -169,9 +169,9 @@ TEST(PngDecoder, RefusesDamagedAndHostileFiles) {
     Bytes idatCrc = good;
     idatCrc[Find(good, {'I', 'E', 'N', 'D'}) - 5] ^= 1; // the last byte of IDAT's CRC
     struct Case {
-        const char* name;
-        Bytes file;
-        std::string message;
+        const char* Name;
+        Bytes File;
+        std::string Message;
     };
     const Case cases[] = {
         {"IHDR CRC", ihdrCrc, "PNG error: IHDR: CRC error"},
@@ -193,5 +193,5 @@ TEST(PngDecoder, RefusesDamagedAndHostileFiles) {
         {"a side past the format's limit", Claiming(0x80000000u, 1), "PNG error: PNG unsigned integer out of range"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecodeError(PictureKind::Png, c.file), c.message) << c.name;
+        EXPECT_EQ(DecodeError(PictureKind::Png, c.File), c.Message) << c.Name;
 }

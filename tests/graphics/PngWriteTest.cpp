@@ -14,64 +14,64 @@
 
 namespace {
 
-Bytes EncodePngBytes(const TBitmap& picture) {
+Bytes EncodePngBytes(const TBitmap& Picture) {
     MemorySink sink;
-    EncodePng(picture, sink);
-    return sink.bytes;
+    EncodePng(Picture, sink);
+    return sink.Written;
 }
 
 struct Chunk {
-    std::string type;
-    Bytes data;
+    std::string Type;
+    Bytes Data;
 };
 
 // The chunk of length data bytes at p, its CRC checked.
-Chunk ReadChunk(const Bytes& png, std::size_t p, std::size_t length) {
-    const std::uint8_t* at = png.data() + p;
-    Chunk chunk{std::string(at + 4, at + 8), Bytes(at + 8, at + 8 + length)};
-    uLong crc = crc32(0, at + 4, static_cast<uInt>(length + 4));
-    EXPECT_EQ(BigEndian32(at + 8 + length), crc) << chunk.type;
+Chunk ReadChunk(const Bytes& Png, std::size_t P, std::size_t Length) {
+    const std::uint8_t* at = Png.data() + P;
+    Chunk chunk{std::string(at + 4, at + 8), Bytes(at + 8, at + 8 + Length)};
+    uLong crc = crc32(0, at + 4, static_cast<uInt>(Length + 4));
+    EXPECT_EQ(BigEndian32(at + 8 + Length), crc) << chunk.Type;
     return chunk;
 }
 
 // Checks the signature and every chunk's CRC, and returns the chunks.
-std::vector<Chunk> ParseChunks(const Bytes& png) {
+std::vector<Chunk> ParseChunks(const Bytes& Png) {
     const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), signature);
+    EXPECT_EQ(Bytes(Png.begin(), Png.begin() + 8), signature);
     std::vector<Chunk> chunks;
     std::size_t p = 8;
-    while (p + 12 <= png.size()) {
-        std::size_t length = BigEndian32(&png[p]);
-        EXPECT_LE(p + 12 + length, png.size());
-        if (p + 12 + length > png.size())
+    while (p + 12 <= Png.size()) {
+        std::size_t length = BigEndian32(&Png[p]);
+        EXPECT_LE(p + 12 + length, Png.size());
+        if (p + 12 + length > Png.size())
             break;
-        chunks.push_back(ReadChunk(png, p, length));
+        chunks.push_back(ReadChunk(Png, p, length));
         p += 12 + length;
     }
-    EXPECT_EQ(p, png.size()) << "bytes after the last chunk";
+    EXPECT_EQ(p, Png.size()) << "bytes after the last chunk";
     return chunks;
 }
 
-Bytes Inflate(const Bytes& stream, std::size_t expectedSize) {
-    Bytes out(expectedSize + 1);
+Bytes Inflate(const Bytes& Stream, std::size_t ExpectedSize) {
+    Bytes out(ExpectedSize + 1);
     uLongf size = out.size();
-    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), stream.size()), Z_OK);
+    EXPECT_EQ(uncompress(out.data(), &size, Stream.data(), Stream.size()), Z_OK);
     out.resize(size);
     return out;
 }
 
 // The rows of the picture as a PNG encoder hands them to zlib: filter byte 1,
 // then red, green, blue each minus the same channel of the pixel before.
-Bytes SubFilteredRows(const TBitmap& picture) {
+Bytes SubFilteredRows(const TBitmap& Picture) {
     Bytes rows;
-    for (int y = 0; y < picture.Height(); ++y) {
+    for (int y = 0; y < Picture.Height(); ++y) {
         rows.push_back(1);
         Rgb before{0, 0, 0};
-        for (int x = 0; x < picture.Width(); ++x) {
-            Rgb c = GetPixel(picture, x, y);
-            rows.push_back(static_cast<std::uint8_t>(c.r - before.r));
-            rows.push_back(static_cast<std::uint8_t>(c.g - before.g));
-            rows.push_back(static_cast<std::uint8_t>(c.b - before.b));
+        for (int x = 0; x < Picture.Width(); ++x) {
+            Rgb c = GetPixel(Picture, x, y);
+            rows.push_back(static_cast<std::uint8_t>(c.R - before.R));
+            rows.push_back(static_cast<std::uint8_t>(c.G - before.G));
+            rows.push_back(static_cast<std::uint8_t>(c.B - before.B));
             before = c;
         }
     }
@@ -79,48 +79,48 @@ Bytes SubFilteredRows(const TBitmap& picture) {
 }
 
 // The IDAT data between IHDR and IEND: every chunk full but the last.
-Bytes ImageData(const std::vector<Chunk>& chunks) {
+Bytes ImageData(const std::vector<Chunk>& Chunks) {
     Bytes stream;
-    for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
-        EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
-        if (i + 2 < chunks.size()) {
-            EXPECT_EQ(chunks[i].data.size(), 65535u) << "chunk " << i;
+    for (std::size_t i = 1; i + 1 < Chunks.size(); ++i) {
+        EXPECT_EQ(Chunks[i].Type, "IDAT") << "chunk " << i;
+        if (i + 2 < Chunks.size()) {
+            EXPECT_EQ(Chunks[i].Data.size(), 65535u) << "chunk " << i;
         } else {
-            EXPECT_GT(chunks[i].data.size(), 0u);
-            EXPECT_LE(chunks[i].data.size(), 65535u);
+            EXPECT_GT(Chunks[i].Data.size(), 0u);
+            EXPECT_LE(Chunks[i].Data.size(), 65535u);
         }
-        stream.insert(stream.end(), chunks[i].data.begin(), chunks[i].data.end());
+        stream.insert(stream.end(), Chunks[i].Data.begin(), Chunks[i].Data.end());
     }
     return stream;
 }
 
-Bytes ZlibLevel7(const Bytes& data) {
-    Bytes out(compressBound(data.size()));
+Bytes ZlibLevel7(const Bytes& Data) {
+    Bytes out(compressBound(Data.size()));
     uLongf size = out.size();
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), 7), Z_OK);
+    EXPECT_EQ(compress2(out.data(), &size, Data.data(), Data.size(), 7), Z_OK);
     out.resize(size);
     return out;
 }
 
 struct Size {
-    int width, height;
+    int Width, Height;
 };
 
 // The whole file, for pictures from one pixel to several full IDAT chunks.
 TEST(PngWriter, WritesTheDescribedFile) {
     for (Size size : {Size{1, 1}, Size{1, 6}, Size{5, 1}, Size{7, 3}, Size{300, 250}}) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        const TBitmap picture = NoisyPicture(size.width, size.height, 11);
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        const TBitmap picture = NoisyPicture(size.Width, size.Height, 11);
         std::vector<Chunk> chunks = ParseChunks(EncodePngBytes(picture));
         ASSERT_GE(chunks.size(), 3u);
-        EXPECT_EQ(chunks.front().type, "IHDR");
-        const Bytes& ihdr = chunks.front().data;
+        EXPECT_EQ(chunks.front().Type, "IHDR");
+        const Bytes& ihdr = chunks.front().Data;
         ASSERT_EQ(ihdr.size(), 13u);
-        EXPECT_EQ(BigEndian32(&ihdr[0]), static_cast<std::uint32_t>(size.width));
-        EXPECT_EQ(BigEndian32(&ihdr[4]), static_cast<std::uint32_t>(size.height));
+        EXPECT_EQ(BigEndian32(&ihdr[0]), static_cast<std::uint32_t>(size.Width));
+        EXPECT_EQ(BigEndian32(&ihdr[4]), static_cast<std::uint32_t>(size.Height));
         EXPECT_EQ(Bytes(ihdr.begin() + 8, ihdr.end()), (Bytes{8, 2, 0, 0, 0}));
-        EXPECT_EQ(chunks.back().type, "IEND");
-        EXPECT_TRUE(chunks.back().data.empty());
+        EXPECT_EQ(chunks.back().Type, "IEND");
+        EXPECT_TRUE(chunks.back().Data.empty());
 
         const Bytes stream = ImageData(chunks);
         // zlib header: deflate, 32 KiB window, level flag 3 (levels 7 to 9).
@@ -157,9 +157,9 @@ TEST(PngWriter, LibpngReadsTheColoursBackExactly) {
     }
 }
 
-void WriteToBytes(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + size);
+void WriteToBytes(png_structp Png, png_bytep Data, png_size_t Size) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(Png));
+    out->insert(out->end(), Data, Data + Size);
 }
 
 void FlushNothing(png_structp) {}
@@ -167,9 +167,9 @@ void FlushNothing(png_structp) {}
 // libpng set up as the file is described. It writes the same bytes for
 // pictures wider than one pixel with more than 16 KiB of rows; for the others
 // it changes the filter byte or the zlib window.
-Bytes EncodeWithLibpng(const TBitmap& picture) {
+Bytes EncodeWithLibpng(const TBitmap& Picture) {
     Bytes out;
-    Bytes row(static_cast<std::size_t>(picture.Width()) * 3);
+    Bytes row(static_cast<std::size_t>(Picture.Width()) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -177,7 +177,7 @@ Bytes EncodeWithLibpng(const TBitmap& picture) {
         return {};
     }
     png_set_write_fn(png, &out, WriteToBytes, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(Picture.Width()), static_cast<png_uint_32>(Picture.Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_compression_level(png, 7);
@@ -185,13 +185,13 @@ Bytes EncodeWithLibpng(const TBitmap& picture) {
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(png, 65535);
     png_write_info(png, info);
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            Rgb c = GetPixel(picture, x, y);
+    for (int y = 0; y < Picture.Height(); ++y) {
+        for (int x = 0; x < Picture.Width(); ++x) {
+            Rgb c = GetPixel(Picture, x, y);
             const std::size_t at = 3 * static_cast<std::size_t>(x);
-            row[at] = c.r;
-            row[at + 1] = c.g;
-            row[at + 2] = c.b;
+            row[at] = c.R;
+            row[at + 1] = c.G;
+            row[at + 2] = c.B;
         }
         png_write_row(png, row.data());
     }

@@ -18,9 +18,9 @@ namespace {
 // The working picture as a stroke leaves it: readied from source, segment
 // 1 of rows 10 and 11 and all of row 40 copied and written, the other
 // segments of rows 10 and 11 and every other row shared with source.
-TBitmap Painted(const TBitmap& source) {
+TBitmap Painted(const TBitmap& Source) {
     TBitmap working;
-    working.AssignForWriting(source);
+    working.AssignForWriting(Source);
     Fill(working, 100, 10, 110, 12, 1);
     Fill(working, 0, 40, 1000, 41, 2);
     return working;
@@ -34,9 +34,9 @@ TBitmap Painted(const TBitmap& source) {
 TEST(Snapshot, TheFirstWriteAfterACopyLeavesTheOtherCopyAsItWas) {
     const TBitmap source = Striped();
     struct Case {
-        const char* what;
-        bool snapshotWrites;
-        int left, top, right, bottom;
+        const char* What;
+        bool SnapshotWrites;
+        int Left, Top, Right, Bottom;
     };
     const Case cases[] = {
         {"into a copied segment", false, 100, 10, 108, 12},
@@ -46,16 +46,16 @@ TEST(Snapshot, TheFirstWriteAfterACopyLeavesTheOtherCopyAsItWas) {
         {"the snapshot writes", true, 100, 10, 108, 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TBitmap original = Painted(source);
         const Rows before = AllRows(original);
         TBitmap snapshot = original;
-        TBitmap& writer = c.snapshotWrites ? snapshot : original;
-        TBitmap& other = c.snapshotWrites ? original : snapshot;
+        TBitmap& writer = c.SnapshotWrites ? snapshot : original;
+        TBitmap& other = c.SnapshotWrites ? original : snapshot;
         const std::uint8_t* otherCopied = other.PixelAddressForTests(100, 10);
-        Fill(writer, c.left, c.top, c.right, c.bottom, 7);
+        Fill(writer, c.Left, c.Top, c.Right, c.Bottom, 7);
         Rows want = before;
-        Fill(want, c.left, c.top, c.right, c.bottom, 7);
+        Fill(want, c.Left, c.Top, c.Right, c.Bottom, 7);
         EXPECT_TRUE(AllRows(other) == before);
         EXPECT_TRUE(AllRows(writer) == want);
         EXPECT_FALSE(Shared(writer, other, 64, 10, 128, 12)) << "the writer wrote the buffer it shared";

@@ -23,49 +23,49 @@ namespace {
 
 class SourceFileTest : public ::testing::Test {
   protected:
-    std::string Write(const std::string& name, const Bytes& bytes) const {
-        std::string path = (dir / name).string();
-        WriteFile(path, bytes);
+    std::string Write(const std::string& Name, const Bytes& Bytes) const {
+        std::string path = (Dir / Name).string();
+        WriteFile(path, Bytes);
         return path;
     }
-    static void WriteFile(const std::string& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    static void WriteFile(const std::string& Path, const Bytes& Bytes) {
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     }
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quilto-sources-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        Dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
 };
 
 } // namespace
 
 TEST_F(SourceFileTest, NamesThatAreNoRegularFileAreRefusedAtOnce) {
     struct Case {
-        std::string path;
-        const char* reason;
+        std::string Path;
+        const char* Reason;
     };
     const Case cases[] = {
-        {awkward::MakeFifo(dir / "x.png"), "Not a regular file"},
-        {awkward::MakeFifo(dir / "x.bmp"), "Not a regular file"},
-        {awkward::MakeLink(dir / "zero.bmp", "/dev/zero"), "Not a regular file"},
-        {awkward::MakeLink(dir / "zero.jpg", "/dev/zero"), "Not a regular file"},
-        {awkward::MakeFolder(dir / "folder.gif"), "Is a directory"},
-        {awkward::MakeLink(dir / "folder.bmp", dir / "folder.gif"), "Is a directory"},
+        {awkward::MakeFifo(Dir / "x.png"), "Not a regular file"},
+        {awkward::MakeFifo(Dir / "x.bmp"), "Not a regular file"},
+        {awkward::MakeLink(Dir / "zero.bmp", "/dev/zero"), "Not a regular file"},
+        {awkward::MakeLink(Dir / "zero.jpg", "/dev/zero"), "Not a regular file"},
+        {awkward::MakeFolder(Dir / "folder.gif"), "Is a directory"},
+        {awkward::MakeLink(Dir / "folder.bmp", Dir / "folder.gif"), "Is a directory"},
     };
     HangGuard guard;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.Path);
         TBitmap picture(2, 1);
         TBitmap before = picture;
         try {
-            LoadPictureFile(c.path, picture);
+            LoadPictureFile(c.Path, picture);
             ADD_FAILURE() << "no error";
         } catch (const PictureError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.path + "\". " + c.reason);
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.Path + "\". " + c.Reason);
         }
         EXPECT_TRUE(picture.SharesPixelsWithForTests(before));
     }
@@ -75,12 +75,14 @@ TEST_F(SourceFileTest, SavingGoesThroughLinksAndRefusesWhatCannotBeWritten) {
     TBitmap picture(3, 2);
     picture.ScanLine(1)[4] = 200;
     struct Memory : ByteSink {
-        void Write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
-        std::string bytes;
+        void Write(const void* Data, std::size_t Size) override {
+            Written.append(static_cast<const char*>(Data), Size);
+        }
+        std::string Written;
     } bmp;
     EncodeBmp(picture, bmp);
-    awkward::CheckAwkwardTargets(dir, "old", bmp.bytes,
-                                 [&](const std::string& path) { SavePictureFile(picture, path, SaveType::Bmp, 80); });
+    awkward::CheckAwkwardTargets(Dir, "old", bmp.Written,
+                                 [&](const std::string& Path) { SavePictureFile(picture, Path, SaveType::Bmp, 80); });
 }
 
 TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
@@ -91,16 +93,16 @@ TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
     Bytes gif = MakeGif({40, 30, Bytes(6, 0), {{5, 5, 10, 10, false, {}, Bytes(100, 1)}}});
     TBitmap picture(7, 4);
     struct : ByteSink {
-        void Write(const void* data, std::size_t size) override {
-            bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
-                         static_cast<const std::uint8_t*>(data) + size);
+        void Write(const void* Data, std::size_t Size) override {
+            Written.insert(Written.end(), static_cast<const std::uint8_t*>(Data),
+                           static_cast<const std::uint8_t*>(Data) + Size);
         }
-        Bytes bytes;
+        Bytes Written;
     } bmp;
     EncodeBmp(picture, bmp);
     struct Case {
-        std::string path;
-        std::optional<PictureSize> size;
+        std::string Path;
+        std::optional<PictureSize> Size;
     };
     HangGuard guard;
     const Case cases[] = {
@@ -108,20 +110,20 @@ TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
         {Write("claims.png", claiming), PictureSize{0x1F0003, 2}},
         {Write("a.JPEG", jpeg), PictureSize{9, 5}},
         {Write("a.gif", gif), PictureSize{40, 30}},
-        {Write("a.bmp", bmp.bytes), PictureSize{7, 4}},
+        {Write("a.bmp", bmp.Written), PictureSize{7, 4}},
         {Write("short.png", Bytes(png.begin(), png.begin() + 20)), std::nullopt},
         {Write("png.jpg", png), std::nullopt},
         {Write("a.tif", png), std::nullopt},
-        {awkward::MakeFifo(dir / "fifo.png"), std::nullopt},
-        {(dir / "missing.png").string(), std::nullopt},
+        {awkward::MakeFifo(Dir / "fifo.png"), std::nullopt},
+        {(Dir / "missing.png").string(), std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::optional<PictureSize> size = PictureSizeFromHeader(c.path);
-        ASSERT_EQ(size.has_value(), c.size.has_value());
+        SCOPED_TRACE(c.Path);
+        std::optional<PictureSize> size = PictureSizeFromHeader(c.Path);
+        ASSERT_EQ(size.has_value(), c.Size.has_value());
         if (size) {
-            EXPECT_EQ(size->Width, c.size->Width);
-            EXPECT_EQ(size->Height, c.size->Height);
+            EXPECT_EQ(size->Width, c.Size->Width);
+            EXPECT_EQ(size->Height, c.Size->Height);
         }
     }
 }

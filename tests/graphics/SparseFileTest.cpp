@@ -57,9 +57,9 @@ class SparseFileTest : public ::testing::Test {
 // The headers and colour table of a 100 x 100 RLE8 bitmap; its runs follow.
 Bytes RleHeaders() {
     Bytes b(54 + 1024);
-    auto put = [&b](std::size_t at, std::uint32_t v) {
+    auto put = [&b](std::size_t At, std::uint32_t V) {
         for (std::size_t i = 0; i < 4; ++i)
-            b[at + i] = static_cast<std::uint8_t>(v >> 8 * i);
+            b[At + i] = static_cast<std::uint8_t>(V >> 8 * i);
     };
     b[0] = 'B';
     b[1] = 'M';
@@ -140,7 +140,7 @@ bool SamePixels(const TBitmap& One, const TBitmap& Other) {
 } // namespace
 
 TEST_F(SparseFileTest, FilesOfSeveralGigabytesAreRefusedFromTheirFirstBytes) {
-    constexpr std::uint64_t Size = std::uint64_t{6} << 30;
+    constexpr std::uint64_t size = std::uint64_t{6} << 30;
     struct Case {
         const char* Name;
         Bytes Head;
@@ -164,7 +164,7 @@ TEST_F(SparseFileTest, FilesOfSeveralGigabytesAreRefusedFromTheirFirstBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string path = Sparse(c.Name, c.Head, Size);
+        const std::string path = Sparse(c.Name, c.Head, size);
         TBitmap picture;
         const std::uint64_t before = BytesReadSoFar();
         try {

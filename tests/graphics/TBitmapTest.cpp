@@ -85,9 +85,9 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
     working.Area(100, 10, 101, 12)[0] = 1; // segment 1 of rows 10 and 11
     working.Area(5, 40, 6, 41)[0] = 2;     // segment 0 of row 40
     struct Case {
-        int y, x0, x1, maxRows;
-        int rows;
-        bool copied;
+        int Y, X0, X1, MaxRows;
+        int Rows;
+        bool Copied;
     };
     const Case cases[] = {
         {0, 0, 1000, 64, 10, false}, // up to the first row holding copies
@@ -97,16 +97,16 @@ TEST(TBitmap, ReadsOfMixedSpansAndWholeRows) {
         {41, 0, 10, 23, 23, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
+        SCOPED_TRACE(testing::Message() << c.Y << " " << c.X0 << ".." << c.X1);
         int rows = 0;
-        const std::uint8_t* first = working.GatherRows(c.y, c.x0, c.x1, c.maxRows, rows);
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(first == source.PixelAddressForTests(c.x0, c.y), !c.copied);
+        const std::uint8_t* first = working.GatherRows(c.Y, c.X0, c.X1, c.MaxRows, rows);
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(first == source.PixelAddressForTests(c.X0, c.Y), !c.Copied);
         for (int k = 0; k < rows; ++k)
-            for (int x = c.x0; x < c.x1; ++x)
+            for (int x = c.X0; x < c.X1; ++x)
                 ASSERT_EQ(
-                    std::memcmp(first + working.RowBytes() * static_cast<std::size_t>(k) + std::size_t{4} * (x - c.x0),
-                                working.PixelAddressForTests(x, c.y + k), 4),
+                    std::memcmp(first + working.RowBytes() * static_cast<std::size_t>(k) + std::size_t{4} * (x - c.X0),
+                                working.PixelAddressForTests(x, c.Y + k), 4),
                     0);
     }
     EXPECT_NE(working.PixelAddressForTests(0, 11), source.PixelAddressForTests(0, 11))
@@ -170,8 +170,8 @@ TEST(TBitmap, ConstReadsOfSpansChangeNothing) {
     working.ScanLine(40)[8] = 2;        // all of row 40
     enum class From { Source, Copies, Spare };
     struct Case {
-        int y, x0, x1;
-        From from;
+        int Y, X0, X1;
+        From Origin;
     };
     const Case cases[] = {
         {0, 0, 1000, From::Source},    {10, 0, 64, From::Source},   {10, 64, 128, From::Copies},
@@ -180,20 +180,20 @@ TEST(TBitmap, ConstReadsOfSpansChangeNothing) {
         {63, 999, 1000, From::Source},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.y << " " << c.x0 << ".." << c.x1);
-        std::vector<std::uint8_t> spare(std::size_t{4} * static_cast<std::size_t>(c.x1 - c.x0));
-        const std::uint8_t* got = working.ReadSpan(c.y, c.x0, c.x1, spare.data());
-        const std::uint8_t* where = c.from == From::Spare    ? spare.data()
-                                    : c.from == From::Source ? source.PixelAddressForTests(c.x0, c.y)
-                                                             : working.PixelAddressForTests(c.x0, c.y);
+        SCOPED_TRACE(testing::Message() << c.Y << " " << c.X0 << ".." << c.X1);
+        std::vector<std::uint8_t> spare(std::size_t{4} * static_cast<std::size_t>(c.X1 - c.X0));
+        const std::uint8_t* got = working.ReadSpan(c.Y, c.X0, c.X1, spare.data());
+        const std::uint8_t* where = c.Origin == From::Spare    ? spare.data()
+                                    : c.Origin == From::Source ? source.PixelAddressForTests(c.X0, c.Y)
+                                                               : working.PixelAddressForTests(c.X0, c.Y);
         EXPECT_EQ(got, where);
-        for (int x = c.x0; x < c.x1; ++x)
-            ASSERT_EQ(std::memcmp(got + std::size_t{4} * static_cast<std::size_t>(x - c.x0),
-                                  working.PixelAddressForTests(x, c.y), 4),
+        for (int x = c.X0; x < c.X1; ++x)
+            ASSERT_EQ(std::memcmp(got + std::size_t{4} * static_cast<std::size_t>(x - c.X0),
+                                  working.PixelAddressForTests(x, c.Y), 4),
                       0)
                 << x;
-        if (c.x0 == 0 && c.x1 == 1000) {
-            EXPECT_EQ(Row(working, c.y), std::vector<std::uint8_t>(got, got + 4000));
+        if (c.X0 == 0 && c.X1 == 1000) {
+            EXPECT_EQ(Row(working, c.Y), std::vector<std::uint8_t>(got, got + 4000));
         }
     }
     EXPECT_TRUE(Shared(working, source, 0, 10, 64, 12)) << "a read completed a mixed span";
@@ -210,17 +210,17 @@ TEST(TBitmap, AReadiedPictureWrittenInOnePlaceReadsRightEverywhere) {
     const TBitmap source = Striped(2000, 2100);
     const Rows original = AllRows(source);
     struct Case {
-        int left, top, right, bottom;
+        int Left, Top, Right, Bottom;
     };
     const Case cases[] = {{0, 0, 1, 1},        {1999, 2099, 2000, 2100}, {63, 700, 65, 701},
                           {500, 0, 501, 2100}, {0, 1500, 2000, 1501},    {1000, 1000, 1100, 1100}};
     TBitmap working;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+        SCOPED_TRACE(testing::Message() << c.Left << ", " << c.Top);
         working.AssignForWriting(source);
-        Fill(working, c.left, c.top, c.right, c.bottom, 3);
+        Fill(working, c.Left, c.Top, c.Right, c.Bottom, 3);
         Rows want = original;
-        Fill(want, c.left, c.top, c.right, c.bottom, 3);
+        Fill(want, c.Left, c.Top, c.Right, c.Bottom, 3);
         ASSERT_TRUE(AllRows(working) == want);
         TBitmap whole = working;
         const std::uint8_t* bits = whole.GatherBits();

@@ -16,13 +16,13 @@ namespace {
 // Every region Image1 is asked to paint, in order.
 class PaintRecorder : public QObject {
   public:
-    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+    explicit PaintRecorder(QWidget* Watched) { Watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint)
+            Painted.push_back(static_cast<QPaintEvent*>(Event)->region());
         return false;
     }
-    std::vector<QRegion> painted;
+    std::vector<QRegion> Painted;
 };
 
 } // namespace
@@ -39,41 +39,41 @@ class CellOutlineTest : public GuiTest {
             for (int x = 0; x < 200; ++x)
                 pixels.push_back(Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 2),
                                      static_cast<std::uint8_t>((x * y) % 253)});
-        photo = WriteBmp("photo.bmp", 200, 120, pixels);
+        Photo = WriteBmp("photo.bmp", 200, 120, pixels);
     }
-    TForm1& Open(const std::string& settings = std::string()) {
-        if (!settings.empty())
-            std::ofstream(Path("quilto.ini")) << settings;
-        f = &Start(photo);
-        f->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+    TForm1& Open(const std::string& Settings = std::string()) {
+        if (!Settings.empty())
+            std::ofstream(Path("quilto.ini")) << Settings;
+        F = &Start(Photo);
+        F->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
         // Qt drops a move to where the pointer already is: each test starts
         // with the pointer on the tool bar.
-        QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
-        source = f->OpenDocument().SourceBitmap();
-        return *f;
+        QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
+        Source = F->OpenDocument().SourceBitmap();
+        return *F;
     }
-    TImage* image() { return f->Image1; }
-    QPoint OnPicture(int x, int y) { return image()->mapTo(f, QPoint(x, y)); }
-    void Move(int x, int y) { QTest::mouseMove(f->windowHandle(), OnPicture(x, y)); }
+    TImage* image() { return F->Image1; }
+    QPoint OnPicture(int X, int Y) { return image()->mapTo(F, QPoint(X, Y)); }
+    void Move(int X, int Y) { QTest::mouseMove(F->windowHandle(), OnPicture(X, Y)); }
     // The outline a dab at (x, y) would paint, at the spinners' positions.
-    QRect CellsAt(int x, int y) {
+    QRect CellsAt(int X, int Y) {
         const int w = image()->width(), h = image()->height();
-        TRect r = DabArea(w, h, TRect{0, 0, w, h}, x, y, f->UpDown1->Position(), f->UpDown2->Position());
+        TRect r = DabArea(w, h, TRect{0, 0, w, h}, X, Y, F->UpDown1->Position(), F->UpDown2->Position());
         return r.IsEmpty() ? QRect() : QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
     }
     // Red, green, blue of the control as it paints itself.
-    Rgb OnScreen(int x, int y) {
-        QColor c = image()->grab().toImage().pixelColor(x, y);
+    Rgb OnScreen(int X, int Y) {
+        QColor c = image()->grab().toImage().pixelColor(X, Y);
         return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                    static_cast<std::uint8_t>(c.blue())};
     }
-    static bool Is(Rgb p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; }
+    static bool Is(Rgb P, int R, int G, int B) { return P.R == R && P.G == G && P.B == B; }
 
-    std::string photo;
-    std::string saveAs;
-    TForm1* f = nullptr;
-    TBitmap source;
+    std::string Photo;
+    std::string SaveAs;
+    TForm1* F = nullptr;
+    TBitmap Source;
 };
 
 TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
@@ -93,11 +93,11 @@ TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
     for (QPoint light : {QPoint(89, 41), QPoint(110, 62), QPoint(100, 62), QPoint(110, 50)})
         EXPECT_EQ(shown.pixel(light), qRgb(255, 255, 255)) << light.x() << ", " << light.y();
     for (QPoint inside : {QPoint(90, 42), QPoint(100, 50), QPoint(87, 40), QPoint(112, 64)}) {
-        Rgb want = PixelAt(source, inside.x(), inside.y());
-        EXPECT_EQ(shown.pixel(inside), qRgb(want.r, want.g, want.b)) << inside.x() << ", " << inside.y();
+        Rgb want = PixelAt(Source, inside.x(), inside.y());
+        EXPECT_EQ(shown.pixel(inside), qRgb(want.R, want.G, want.B)) << inside.x() << ", " << inside.y();
     }
-    EXPECT_TRUE(image()->Bitmap().SharesPixelsWithForTests(source)) << "the outline reached the working picture";
-    EXPECT_TRUE(SamePixels(image()->Bitmap(), source));
+    EXPECT_TRUE(image()->Bitmap().SharesPixelsWithForTests(Source)) << "the outline reached the working picture";
+    EXPECT_TRUE(SamePixels(image()->Bitmap(), Source));
 }
 
 TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
@@ -105,16 +105,16 @@ TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
     Move(100, 50);
     PaintRecorder recorder(image());
     Move(130, 70);
-    ASSERT_EQ(recorder.painted.size(), 1u);
-    EXPECT_EQ(recorder.painted[0], QRegion(CellsAt(100, 50)) + CellsAt(130, 70));
+    ASSERT_EQ(recorder.Painted.size(), 1u);
+    EXPECT_EQ(recorder.Painted[0], QRegion(CellsAt(100, 50)) + CellsAt(130, 70));
     // Within one cell's reach the outline stays: nothing is painted.
     Move(131, 70);
-    EXPECT_EQ(recorder.painted.size(), 1u);
+    EXPECT_EQ(recorder.Painted.size(), 1u);
     // Leaving the picture takes the outline away.
-    QTest::mouseMove(f->windowHandle(), f->ScrollBox1->viewport()->mapTo(f, QPoint(400, 300)));
+    QTest::mouseMove(F->windowHandle(), F->ScrollBox1->viewport()->mapTo(F, QPoint(400, 300)));
     EXPECT_TRUE(image()->CellOutlineForTests().isEmpty());
-    ASSERT_EQ(recorder.painted.size(), 2u);
-    EXPECT_EQ(recorder.painted[1], QRegion(CellsAt(130, 70)));
+    ASSERT_EQ(recorder.Painted.size(), 2u);
+    EXPECT_EQ(recorder.Painted[1], QRegion(CellsAt(130, 70)));
 }
 
 // What the window shows, as the screen holds it after the repaints of the
@@ -125,21 +125,21 @@ TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
 // repainted with the pointer still over it.
 TEST_F(CellOutlineTest, TheScreenShowsThePictureAndTheOutlineAtItsLastPlace) {
     Open();
-    auto expectShown = [this](const QRect& o) {
-        const QPoint origin = image()->mapTo(f, QPoint(0, 0));
-        const QImage shown = f->screen()
-                                 ->grabWindow(f->winId(), origin.x(), origin.y(), 200, 120)
+    auto expectShown = [this](const QRect& O) {
+        const QPoint origin = image()->mapTo(F, QPoint(0, 0));
+        const QImage shown = F->screen()
+                                 ->grabWindow(F->winId(), origin.x(), origin.y(), 200, 120)
                                  .toImage()
                                  .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(200, 120));
-        const QRect light = o.adjusted(1, 1, -1, -1);
-        const QRect within = o.adjusted(2, 2, -2, -2);
+        const QRect light = O.adjusted(1, 1, -1, -1);
+        const QRect within = O.adjusted(2, 2, -2, -2);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 200; ++x) {
                 const QPoint at(x, y);
-                const Rgb pixel = PixelAt(source, x, y);
-                QRgb want = qRgb(pixel.r, pixel.g, pixel.b);
-                if (o.contains(at) && !light.contains(at))
+                const Rgb pixel = PixelAt(Source, x, y);
+                QRgb want = qRgb(pixel.R, pixel.G, pixel.B);
+                if (O.contains(at) && !light.contains(at))
                     want = qRgb(0, 0, 0);
                 else if (light.contains(at) && !within.contains(at))
                     want = qRgb(255, 255, 255);
@@ -159,10 +159,10 @@ TEST_F(CellOutlineTest, TheScreenShowsThePictureAndTheOutlineAtItsLastPlace) {
 TEST_F(CellOutlineTest, TheSpinnersChangeTheOutlineAtOnce) {
     Open();
     Move(100, 50);
-    f->UpDown1->UpButton()->click();
+    F->UpDown1->UpButton()->click();
     EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(100, 50));
     EXPECT_EQ(image()->CellOutlineForTests().width(), 32);
-    f->UpDown2->DownButton()->click();
+    F->UpDown2->DownButton()->click();
     EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(100, 50));
     EXPECT_EQ(image()->CellOutlineForTests().width(), 28);
 }
@@ -170,43 +170,43 @@ TEST_F(CellOutlineTest, TheSpinnersChangeTheOutlineAtOnce) {
 // During a stroke the outline follows each dab; the picture gets the dabs
 // only, and a save writes the same bytes with the outline on and off.
 TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
-    TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& dialog) {
-        dialog.FileName = QString::fromStdString(saveAs);
-        dialog.FilterIndex = 2;
+    TSavePictureDialog::ExecuteSeam = [this](TSavePictureDialog& Dialog) {
+        Dialog.FileName = QString::fromStdString(SaveAs);
+        Dialog.FilterIndex = 2;
         return true;
     };
     auto strokeAndSave = [this] {
-        TBitmap expected = source;
+        TBitmap expected = Source;
         Move(59, 40);
-        QTest::mousePress(f->windowHandle(), Qt::LeftButton, {}, OnPicture(59, 40));
+        QTest::mousePress(F->windowHandle(), Qt::LeftButton, {}, OnPicture(59, 40));
         for (QPoint p : {QPoint(60, 40), QPoint(75, 44), QPoint(90, 48)}) {
             Move(p.x(), p.y());
             PaintMosaicCells(expected, TRect{0, 0, 200, 120}, p.x(), p.y(), 3, 8);
             EXPECT_EQ(image()->CellOutlineForTests(), image()->ShowsCells() ? CellsAt(p.x(), p.y()) : QRect());
         }
-        QTest::mouseRelease(f->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
+        QTest::mouseRelease(F->windowHandle(), Qt::LeftButton, {}, OnPicture(90, 48));
         EXPECT_TRUE(SamePixels(image()->Bitmap(), expected));
         // The stroke copied some row segments and shares the others: the
         // screen shows them all, and nothing else once the pointer is gone.
         ASSERT_GT(expected.Width(), 2 * TBitmap::SegmentPixels);
-        QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
+        QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
         const QImage shown = image()->grab().toImage();
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 200; ++x) {
                 Rgb want = PixelAt(expected, x, y);
-                ASSERT_EQ(shown.pixel(x, y), qRgb(want.r, want.g, want.b)) << x << ", " << y;
+                ASSERT_EQ(shown.pixel(x, y), qRgb(want.R, want.G, want.B)) << x << ", " << y;
             }
-        f->SpeedButton2->click();
+        F->SpeedButton2->click();
     };
     Open();
-    saveAs = Path("on.bmp");
+    SaveAs = Path("on.bmp");
     strokeAndSave();
     Open("[Option]\nShow Cells=0\n");
-    saveAs = Path("off.bmp");
+    SaveAs = Path("off.bmp");
     strokeAndSave();
     ASSERT_TRUE(std::filesystem::exists(Path("on.bmp")));
     EXPECT_EQ(Slurp(Path("on.bmp")), Slurp(Path("off.bmp")));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 // A modal box over the window takes the pointer: the outline goes until the
@@ -215,7 +215,7 @@ TEST_F(CellOutlineTest, AModalBoxTakesTheOutlineAway) {
     Open();
     Move(100, 50);
     ASSERT_FALSE(image()->CellOutlineForTests().isEmpty());
-    auto box = std::make_unique<QDialog>(f);
+    auto box = std::make_unique<QDialog>(F);
     box->setModal(true);
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
@@ -231,20 +231,20 @@ TEST_F(CellOutlineTest, WithTheOptionOffAMovePaintsNothing) {
     Move(100, 50);
     Move(130, 70);
     EXPECT_TRUE(image()->CellOutlineForTests().isEmpty());
-    EXPECT_TRUE(recorder.painted.empty());
+    EXPECT_TRUE(recorder.Painted.empty());
 }
 
 // Scrolling moves the picture under a pointer that stays: the outline is
 // the one for the picture's point now under it.
 TEST_F(CellOutlineTest, TheOutlineFollowsThePictureScrolledUnderThePointer) {
-    photo = WriteBmp("tall.bmp", 300, 900, std::vector<Rgb>(std::size_t{300} * 900, Rgb{10, 200, 30}));
+    Photo = WriteBmp("tall.bmp", 300, 900, std::vector<Rgb>(std::size_t{300} * 900, Rgb{10, 200, 30}));
     Open();
     QCoreApplication::processEvents();
-    ASSERT_GT(f->ScrollBox1->verticalScrollBar()->maximum(), 20);
+    ASSERT_GT(F->ScrollBox1->verticalScrollBar()->maximum(), 20);
     Move(60, 30);
     const QPoint at = OnPicture(60, 30);
     ASSERT_EQ(image()->CellOutlineForTests(), CellsAt(60, 30));
-    f->ScrollBox1->verticalScrollBar()->setValue(20);
-    ASSERT_EQ(image()->mapFrom(f, at), QPoint(60, 50));
+    F->ScrollBox1->verticalScrollBar()->setValue(20);
+    ASSERT_EQ(image()->mapFrom(F, at), QPoint(60, 50));
     EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(60, 50));
 }

@@ -16,45 +16,45 @@
 
 namespace {
 
-QByteArray Bytes(const std::vector<std::uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+QByteArray Bytes(const std::vector<std::uint8_t>& Bytes) {
+    return {reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())};
 }
 
-std::vector<std::uint8_t> Vector(const QByteArray& bytes) {
-    return {bytes.begin(), bytes.end()};
+std::vector<std::uint8_t> Vector(const QByteArray& Bytes) {
+    return {Bytes.begin(), Bytes.end()};
 }
 
 // A picture (7 x 5 unless told) in which every pixel differs from its neighbours.
-TBitmap Pattern(int seed, int width = 7, int height = 5) {
-    TBitmap b(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+TBitmap Pattern(int Seed, int Width = 7, int Height = 5) {
+    TBitmap b(Width, Height);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
             std::uint8_t* p = b.ScanLine(y) + 4 * static_cast<std::size_t>(x);
-            p[0] = static_cast<std::uint8_t>(seed + x * 30);
-            p[1] = static_cast<std::uint8_t>(seed + y * 40);
-            p[2] = static_cast<std::uint8_t>(seed + x * y * 9);
+            p[0] = static_cast<std::uint8_t>(Seed + x * 30);
+            p[1] = static_cast<std::uint8_t>(Seed + y * 40);
+            p[2] = static_cast<std::uint8_t>(Seed + x * y * 9);
         }
     return b;
 }
 
 // Red, green and blue of every pixel alike; the fourth byte means nothing.
-bool SameColours(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
+bool SameColours(const TBitmap& A, const TBitmap& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height())
         return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (std::memcmp(a.PixelAddressForTests(x, y), b.PixelAddressForTests(x, y), 3) != 0)
+    for (int y = 0; y < A.Height(); ++y)
+        for (int x = 0; x < A.Width(); ++x)
+            if (std::memcmp(A.PixelAddressForTests(x, y), B.PixelAddressForTests(x, y), 3) != 0)
                 return false;
     return true;
 }
 
 // The chunk types of a PNG file, in order.
-std::vector<std::string> Chunks(const QByteArray& png) {
+std::vector<std::string> Chunks(const QByteArray& Png) {
     std::vector<std::string> types;
-    for (qsizetype at = 8; at + 8 <= png.size();) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(png.constData() + at);
+    for (qsizetype at = 8; at + 8 <= Png.size();) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(Png.constData() + at);
         const qsizetype length = qsizetype{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
-        types.emplace_back(png.constData() + at + 4, 4);
+        types.emplace_back(Png.constData() + at + 4, 4);
         at += 12 + length;
     }
     return types;
@@ -85,32 +85,32 @@ class ClipboardTest : public GuiTest {
         return f;
     }
     // One stroke through (x, y) of the picture.
-    static void Stroke(TForm1& f, int x, int y) {
-        QWindow* w = f.windowHandle();
-        const QPoint at = f.Image1->mapTo(&f, QPoint(x, y));
+    static void Stroke(TForm1& F, int X, int Y) {
+        QWindow* w = F.windowHandle();
+        const QPoint at = F.Image1->mapTo(&F, QPoint(X, Y));
         QTest::mousePress(w, Qt::LeftButton, {}, at);
         QTest::mouseMove(w, at + QPoint(1, 0));
         QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(1, 0));
     }
-    static void Key(TForm1& f, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTest::keyClick(f.windowHandle(), key, modifiers);
+    static void Key(TForm1& F, Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+        QTest::keyClick(F.windowHandle(), Key, Modifiers);
     }
     // What a load of the clipboard's picture must have left.
-    void ExpectPasted(TForm1& f, const TBitmap& picture) {
-        EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(f.windowTitle(),
-                  QString::fromUtf8("Quilto v2.0 - 剪贴板  [%1×%2]").arg(picture.Width()).arg(picture.Height()));
+    void ExpectPasted(TForm1& F, const TBitmap& Picture) {
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(F.windowTitle(),
+                  QString::fromUtf8("Quilto v2.0 - 剪贴板  [%1×%2]").arg(Picture.Width()).arg(Picture.Height()));
         // The fourth byte too: 0, as every decoder leaves it.
-        EXPECT_TRUE(SamePixels(f.OpenDocument().SourceBitmap(), picture));
-        EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), picture));
-        ExpectFreshLoad(f);
+        EXPECT_TRUE(SamePixels(F.OpenDocument().SourceBitmap(), Picture));
+        EXPECT_TRUE(SamePixels(F.Image1->Bitmap(), Picture));
+        ExpectFreshLoad(F);
     }
-    static void ExpectFreshLoad(TForm1& f) {
-        EXPECT_FALSE(f.SpeedButton4->isEnabled()) << "Undo";
-        EXPECT_TRUE(f.UpDown2->isEnabled()) << "the cell size is locked";
-        EXPECT_TRUE(f.SpeedButton2->isEnabled()) << "Save";
-        EXPECT_TRUE(f.OpenDocument().FileList().empty());
-        EXPECT_EQ(f.OpenDocument().FileIndex(), 0);
+    static void ExpectFreshLoad(TForm1& F) {
+        EXPECT_FALSE(F.SpeedButton4->isEnabled()) << "Undo";
+        EXPECT_TRUE(F.UpDown2->isEnabled()) << "the cell size is locked";
+        EXPECT_TRUE(F.SpeedButton2->isEnabled()) << "Save";
+        EXPECT_TRUE(F.OpenDocument().FileList().empty());
+        EXPECT_EQ(F.OpenDocument().FileIndex(), 0);
     }
 };
 
@@ -125,10 +125,10 @@ TEST_F(ClipboardTest, CtrlVAndShiftInsertTakeTheClipboardsPictureAsALoadDoes) {
             translucent.setPixel(x, y, qRgba(p[2], p[1], p[0], (x + y) % 2 ? 0 : 128));
         }
     struct Case {
-        const char* what;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        std::function<QMimeData*()> contents;
+        const char* What;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::function<QMimeData*()> Contents;
     };
     const Case cases[] = {
         {"PNG, Ctrl+V", Qt::Key_V, Qt::ControlModifier,
@@ -151,10 +151,10 @@ TEST_F(ClipboardTest, CtrlVAndShiftInsertTakeTheClipboardsPictureAsALoadDoes) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TForm1& f = StartPainted();
-        Clipboard().setMimeData(c.contents());
-        Key(f, c.key, c.modifiers);
+        Clipboard().setMimeData(c.Contents());
+        Key(f, c.Key, c.Modifiers);
         ExpectPasted(f, picture);
     }
 }
@@ -182,8 +182,8 @@ TEST_F(ClipboardTest, APastedPictureIsPaintedUndoneAndSavedUnderItsOwnName) {
     EXPECT_TRUE(SameColours(f.Image1->Bitmap(), picture)) << "Undo brings back the pasted picture";
 
     QString suggested;
-    TSavePictureDialog::ExecuteSeam = [&](auto& dialog) {
-        suggested = dialog.FileName;
+    TSavePictureDialog::ExecuteSeam = [&](auto& Dialog) {
+        suggested = Dialog.FileName;
         return false;
     };
     f.SpeedButton2->click();
@@ -234,15 +234,15 @@ TEST_F(ClipboardTest, CtrlVWithoutAPictureSaysSoAndChangesNothing) {
     const TBitmap painted = f.Image1->Bitmap();
     for (const char* text : {"some words", ""}) {
         SCOPED_TRACE(text);
-        messages.clear();
+        Messages.clear();
         if (*text)
             Clipboard().setText(text);
         else
             Clipboard().clear();
         Key(f, Qt::Key_V, Qt::ControlModifier);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, TApplication::MessageKind::Simple);
-        EXPECT_EQ(messages[0].text, QString::fromUtf8("剪贴板中没有图片！"));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Kind, TApplication::MessageKind::Simple);
+        EXPECT_EQ(Messages[0].Text, QString::fromUtf8("剪贴板中没有图片！"));
         EXPECT_EQ(f.windowTitle(), caption);
         EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), painted));
         EXPECT_TRUE(f.SpeedButton4->isEnabled());
@@ -254,11 +254,11 @@ TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
     const TBitmap picture = Pattern(40);
     const QByteArray png = Bytes(EncodePicture(picture, SaveType::Png, 80));
     const QByteArray jpeg = Bytes(EncodePicture(picture, SaveType::Jpeg, 95));
-    const std::string otherFile = "file://" + dir.string() + "/other.bmp\r\n";
+    const std::string otherFile = "file://" + Dir.string() + "/other.bmp\r\n";
     struct Case {
-        const char* what;
-        std::vector<std::pair<QString, QByteArray>> contents;
-        bool pasted; // else other.bmp opens
+        const char* What;
+        std::vector<std::pair<QString, QByteArray>> Contents;
+        bool Pasted; // else other.bmp opens
     };
     const Case cases[] = {
         {"PNG alone", {{"image/png", png}}, true},
@@ -269,11 +269,11 @@ TEST_F(ClipboardTest, ADropOfPictureDataWithoutALocalFileIsTakenAsAPaste) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         TForm1& f = StartPainted();
-        RawMimeData data(c.contents);
+        RawMimeData data(c.Contents);
         DropOn(f, data);
-        if (c.pasted) {
+        if (c.Pasted) {
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - 剪贴板  [7×5]"));
             EXPECT_TRUE(f.OpenDocument().FileList().empty());
         } else {

@@ -37,15 +37,15 @@ class RealDialogTest : public GuiTest {
         pixels.reserve(24);
         for (int i = 0; i < 24; ++i)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), 100, static_cast<std::uint8_t>(255 - i)});
-        photo = WriteBmp("photo.bmp", 6, 4, pixels);
+        Photo = WriteBmp("photo.bmp", 6, 4, pixels);
     }
 
     // Runs act on the modal window that the next step opens, inside its own
     // loop; fails the test when none opens.
-    static void OnModal(const std::function<void(QWidget*)>& act) {
+    static void OnModal(const std::function<void(QWidget*)>& Act) {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, Act] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal && ++*tries < 300)
                 return;
@@ -55,7 +55,7 @@ class RealDialogTest : public GuiTest {
                 ADD_FAILURE() << "no modal window opened";
                 return;
             }
-            act(modal);
+            Act(modal);
             // A dialog that the test failed to close would hang the test.
             auto* watchdog = new QTimer(modal);
             watchdog->setSingleShot(true);
@@ -70,61 +70,61 @@ class RealDialogTest : public GuiTest {
         timer->start(10);
     }
 
-    static QComboBox* Types(QWidget* dialog) { return dialog->findChild<QComboBox*>("fileTypeCombo"); }
-    static QLineEdit* NameField(QWidget* dialog) { return dialog->findChild<QLineEdit*>("fileNameEdit"); }
+    static QComboBox* Types(QWidget* Dialog) { return Dialog->findChild<QComboBox*>("fileTypeCombo"); }
+    static QLineEdit* NameField(QWidget* Dialog) { return Dialog->findChild<QLineEdit*>("fileNameEdit"); }
 
     // As a person picks a type: with the keys on the type list, from the
     // type shown to the one wanted (1-based).
-    static void PickType(QWidget* dialog, int index) {
-        QComboBox* types = Types(dialog);
+    static void PickType(QWidget* Dialog, int Index) {
+        QComboBox* types = Types(Dialog);
         ASSERT_NE(types, nullptr);
-        while (types->currentIndex() + 1 < index)
+        while (types->currentIndex() + 1 < Index)
             QTest::keyClick(types, Qt::Key_Down);
-        while (types->currentIndex() + 1 > index)
+        while (types->currentIndex() + 1 > Index)
             QTest::keyClick(types, Qt::Key_Up);
     }
     // Gives the keyboard focus to a control of an active dialog, as a click would.
-    static void Focus(QWidget* control) {
-        control->window()->activateWindow();
-        (void)QTest::qWaitForWindowActive(control->window());
-        control->setFocus();
+    static void Focus(QWidget* Control) {
+        Control->window()->activateWindow();
+        (void)QTest::qWaitForWindowActive(Control->window());
+        Control->setFocus();
     }
     // Types a name over what the name field holds and presses Enter.
-    static void TypeNameAndAccept(QWidget* dialog, const QString& name) {
-        QLineEdit* field = NameField(dialog);
+    static void TypeNameAndAccept(QWidget* Dialog, const QString& Name) {
+        QLineEdit* field = NameField(Dialog);
         ASSERT_NE(field, nullptr);
         Focus(field);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, name);
+        QTest::keyClicks(field, Name);
         if (QCompleter* completer = field->completer())
             completer->popup()->hide();
         QTest::keyClick(field, Qt::Key_Return);
     }
 
     // Saves through the real dialog: picks the type, types the name, Enter.
-    void SaveAs(const std::string& typed, int index) {
-        OnModal([typed, index](QWidget* dialog) {
-            PickType(dialog, index);
-            TypeNameAndAccept(dialog, QString::fromStdString(typed));
+    void SaveAs(const std::string& Typed, int Index) {
+        OnModal([Typed, Index](QWidget* Dialog) {
+            PickType(Dialog, Index);
+            TypeNameAndAccept(Dialog, QString::fromStdString(Typed));
         });
-        form->SpeedButton2->click();
+        Form->SpeedButton2->click();
     }
     // Opens through the real dialog.
-    void OpenAs(const std::string& typed) {
-        OnModal([typed](QWidget* dialog) { TypeNameAndAccept(dialog, QString::fromStdString(typed)); });
-        form->SpeedButton1->click();
+    void OpenAs(const std::string& Typed) {
+        OnModal([Typed](QWidget* Dialog) { TypeNameAndAccept(Dialog, QString::fromStdString(Typed)); });
+        Form->SpeedButton1->click();
     }
 
     // What the next message box showed, before Escape closed it.
     struct BoxSeen {
-        bool shown = false;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QString title, text;
+        bool Shown = false;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+        QString Title, Text;
     };
     static std::shared_ptr<BoxSeen> CloseNextBoxWithEscape() {
         auto seen = std::make_shared<BoxSeen>();
-        OnModal([seen](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
+        OnModal([seen](QWidget* Modal) {
+            auto* box = qobject_cast<QMessageBox*>(Modal);
             ASSERT_NE(box, nullptr);
             *seen = BoxSeen{true, box->icon(), box->windowTitle(), box->text()};
             QTest::keyClick(box, Qt::Key_Escape);
@@ -132,27 +132,27 @@ class RealDialogTest : public GuiTest {
         return seen;
     }
 
-    std::string Expected(SaveType type) {
-        fs::path reference = dir / "reference";
-        SavePictureFile(form->Image1->Bitmap(), reference.string(), type, 80);
+    std::string Expected(SaveType Type) {
+        fs::path reference = Dir / "reference";
+        SavePictureFile(Form->Image1->Bitmap(), reference.string(), Type, 80);
         std::string bytes = Slurp(reference);
         fs::remove(reference);
         return bytes;
     }
 
-    std::string photo;
+    std::string Photo;
 };
 
 TEST_F(RealDialogTest, EachTypePickedInTheSaveDialogChoosesEncoderAndExtension) {
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     QTest::mousePress(f.Image1, Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseMove(f.Image1, QPoint(3, 2));
     QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(3, 2));
     struct Case {
-        int index;
-        const char* typed;
-        const char* written;
-        SaveType type;
+        int Index;
+        const char* Typed;
+        const char* Written;
+        SaveType Type;
     };
     const Case cases[] = {
         {3, "as_png.jpg", "as_png.png", SaveType::Png},
@@ -161,55 +161,55 @@ TEST_F(RealDialogTest, EachTypePickedInTheSaveDialogChoosesEncoderAndExtension) 
         {2, "as_bmp.gif", "as_bmp.bmp", SaveType::Bmp},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        SaveAs(Path(c.typed), c.index);
-        ASSERT_TRUE(fs::exists(dir / c.written));
-        EXPECT_EQ(Slurp(dir / c.written), Expected(c.type));
-        EXPECT_FALSE(fs::exists(dir / c.typed));
+        SCOPED_TRACE(c.Typed);
+        SaveAs(Path(c.Typed), c.Index);
+        ASSERT_TRUE(fs::exists(Dir / c.Written));
+        EXPECT_EQ(Slurp(Dir / c.Written), Expected(c.Type));
+        EXPECT_FALSE(fs::exists(Dir / c.Typed));
     }
 }
 
 TEST_F(RealDialogTest, TheSaveDialogKeepsTheTypeAndFolderUsedLastAndACancelWritesNothing) {
-    TForm1& f = Start(photo);
-    fs::create_directory(dir / "out");
+    TForm1& f = Start(Photo);
+    fs::create_directory(Dir / "out");
     SaveAs(Path("out/first.bmp"), 3);
-    ASSERT_TRUE(fs::exists(dir / "out/first.png"));
+    ASSERT_TRUE(fs::exists(Dir / "out/first.png"));
 
     QString shownType, shownFolder, shownName;
-    OnModal([&](QWidget* dialog) {
-        shownType = Types(dialog)->currentText();
-        shownFolder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
-        shownName = NameField(dialog)->text();
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    OnModal([&](QWidget* Dialog) {
+        shownType = Types(Dialog)->currentText();
+        shownFolder = qobject_cast<QFileDialog*>(Dialog)->directory().absolutePath();
+        shownName = NameField(Dialog)->text();
+        QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton2->click();
     EXPECT_EQ(shownType, "PNG (*.png)");
-    EXPECT_EQ(shownFolder, QString::fromStdString((dir / "out").string()));
+    EXPECT_EQ(shownFolder, QString::fromStdString((Dir / "out").string()));
     EXPECT_EQ(shownName, "m_photo");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "out"), fs::directory_iterator()), 1)
         << "the cancel wrote nothing";
 }
 
 TEST_F(RealDialogTest, TheOpenDialogKeepsTheTypeAndOpensWhereTheLastFileWasSaved) {
-    TForm1& f = Start(photo);
-    fs::create_directory(dir / "saved");
+    TForm1& f = Start(Photo);
+    fs::create_directory(Dir / "saved");
     SaveAs(Path("saved/copy"), 3);
-    ASSERT_TRUE(fs::exists(dir / "saved/copy.png"));
+    ASSERT_TRUE(fs::exists(Dir / "saved/copy.png"));
 
     QString openFolder;
-    OnModal([&](QWidget* dialog) {
-        openFolder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
-        PickType(dialog, 5);
-        TypeNameAndAccept(dialog, QString::fromStdString(photo));
+    OnModal([&](QWidget* Dialog) {
+        openFolder = qobject_cast<QFileDialog*>(Dialog)->directory().absolutePath();
+        PickType(Dialog, 5);
+        TypeNameAndAccept(Dialog, QString::fromStdString(Photo));
     });
     f.SpeedButton1->click();
-    EXPECT_EQ(openFolder, QString::fromStdString((dir / "saved").string()));
+    EXPECT_EQ(openFolder, QString::fromStdString((Dir / "saved").string()));
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
 
     QString shownType;
-    OnModal([&](QWidget* dialog) {
-        shownType = Types(dialog)->currentText();
-        QTest::keyClick(dialog, Qt::Key_Escape);
+    OnModal([&](QWidget* Dialog) {
+        shownType = Types(Dialog)->currentText();
+        QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton1->click();
     EXPECT_EQ(shownType, "GIF(*.GIF)");
@@ -217,13 +217,13 @@ TEST_F(RealDialogTest, TheOpenDialogKeepsTheTypeAndOpensWhereTheLastFileWasSaved
 
 TEST_F(RealDialogTest, TheOpenDialogPreviewsTheFileSelectedWhenItOpens) {
     TForm1& f = Start();
-    OpenAs(photo);
+    OpenAs(Photo);
     ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
     bool previewed = false;
-    OnModal([&](QWidget* dialog) {
-        auto* preview = dialog->findChild<QLabel*>("PicturePreview");
+    OnModal([&](QWidget* Dialog) {
+        auto* preview = Dialog->findChild<QLabel*>("PicturePreview");
         previewed = preview && !preview->pixmap().isNull();
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton1->click();
     EXPECT_TRUE(previewed);
@@ -233,21 +233,21 @@ TEST_F(RealDialogTest, TheOpenDialogPreviewsTheFileSelectedWhenItOpens) {
 // to the dialog: the folder keys behind it stay still.
 TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
     WriteBmp("second.bmp", 3, 3, std::vector<Rgb>(9, Rgb{1, 2, 3}));
-    fs::create_directory(dir / "sub1");
-    fs::create_directory(dir / "sub2");
-    TForm1& f = Start(photo);
+    fs::create_directory(Dir / "sub1");
+    fs::create_directory(Dir / "sub2");
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     ASSERT_EQ(f.OpenDocument().FileList().size(), 2u);
     const int index = f.OpenDocument().FileIndex();
     bool completerShown = false, listShown = false;
-    OnModal([&](QWidget* dialog) {
-        QLineEdit* field = NameField(dialog);
+    OnModal([&](QWidget* Dialog) {
+        QLineEdit* field = NameField(Dialog);
         Focus(field);
         // The folder's names are read in the background: typed slowly, as a
         // person does, the completer has them when the next letter comes.
         QWidget* popup = field->completer()->popup();
-        QTest::keyClicks(field, QString::fromStdString(dir.string() + "/su"));
+        QTest::keyClicks(field, QString::fromStdString(Dir.string() + "/su"));
         for (int i = 0; i < 50 && !popup->isVisible(); ++i) {
             QTest::qWait(50);
             QTest::keyClick(field, Qt::Key_Backspace);
@@ -257,13 +257,13 @@ TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Escape);
 
-        QComboBox* types = Types(dialog);
+        QComboBox* types = Types(Dialog);
         types->showPopup();
         QWidget* list = types->view();
         listShown = list->isVisible();
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Escape);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton2->click();
     EXPECT_TRUE(completerShown);
@@ -274,24 +274,24 @@ TEST_F(RealDialogTest, KeysInTheDialogsPopupsNeverReachTheFolderKeys) {
 
 TEST_F(RealDialogTest, ADamagedFileShowsTheErrorBoxAndEscapeThereLeavesTheWindowOpen) {
     std::ofstream(Path("broken.png"), std::ios::binary) << "not a png";
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     ASSERT_EQ(f.OpenDocument().FileList().size(), 2u);
     const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
     QTest::keyClick(&f, Qt::Key_Left); // from one entry of two to the other, broken.png
-    ASSERT_TRUE(seen->shown);
-    EXPECT_EQ(seen->icon, QMessageBox::Critical);
-    EXPECT_EQ(seen->title, "Quilto v2.0");
-    EXPECT_FALSE(seen->text.isEmpty());
-    EXPECT_TRUE(seen->text.endsWith('.')) << seen->text.toStdString();
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen->Title, "Quilto v2.0");
+    EXPECT_FALSE(seen->Text.isEmpty());
+    EXPECT_TRUE(seen->Text.endsWith('.')) << seen->Text.toStdString();
     EXPECT_TRUE(f.isVisible()) << "Escape in the error box closed the window";
 }
 
 // A signal to end (SIGTERM) while the Save dialog is open: the dialog is
 // cancelled, nothing is saved, and the window closes as Exit closes it.
 TEST_F(RealDialogTest, ASignalToEndCancelsAnOpenDialogAndClosesTheWindow) {
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.UpDown1->SetPosition(6);
@@ -305,11 +305,11 @@ TEST_F(RealDialogTest, ASignalToEndCancelsAnOpenDialogAndClosesTheWindow) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(f.isVisible());
     EXPECT_NE(Slurp(Path("quilto.ini")).find("Brush=6\n"), std::string::npos);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "photo.bmp, quilto.ini";
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 2) << "photo.bmp, quilto.ini";
 }
 
 TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKeys) {
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
@@ -319,24 +319,24 @@ TEST_F(RealDialogTest, TheSimpleMessageBoxShowsTheTextAndItsKeysReachTheFolderKe
     QCoreApplication::sendEvent(&f, &enter);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&f, &drop);
-    ASSERT_TRUE(seen->shown);
-    EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
-    EXPECT_EQ(seen->title, "Quilto v2.0");
-    EXPECT_EQ(seen->text, QString::fromUtf8("不支持的文件格式！"));
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen->Title, "Quilto v2.0");
+    EXPECT_EQ(seen->Text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
 }
 
 TEST_F(RealDialogTest, CtrlVWithNoPictureOnTheClipboardShowsTheSimpleBox) {
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QGuiApplication::clipboard()->setText("words, no picture");
     const std::shared_ptr<BoxSeen> seen = CloseNextBoxWithEscape();
     QTest::keyClick(f.windowHandle(), Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(seen->shown);
-    EXPECT_EQ(seen->icon, QMessageBox::NoIcon);
-    EXPECT_EQ(seen->title, "Quilto v2.0");
-    EXPECT_EQ(seen->text, QString::fromUtf8("剪贴板中没有图片！"));
+    ASSERT_TRUE(seen->Shown);
+    EXPECT_EQ(seen->Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen->Title, "Quilto v2.0");
+    EXPECT_EQ(seen->Text, QString::fromUtf8("剪贴板中没有图片！"));
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
     EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
 }
@@ -344,12 +344,12 @@ TEST_F(RealDialogTest, CtrlVWithNoPictureOnTheClipboardShowsTheSimpleBox) {
 // In the file dialogs Ctrl+C and Ctrl+V copy and paste the name typed, and
 // the picture behind stays as it is.
 TEST_F(RealDialogTest, CtrlCAndCtrlVInTheSaveDialogWorkOnTheName) {
-    TForm1& f = Start(photo);
+    TForm1& f = Start(Photo);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QString typed;
-    OnModal([&](QWidget* dialog) {
-        QLineEdit* field = NameField(dialog);
+    OnModal([&](QWidget* Dialog) {
+        QLineEdit* field = NameField(Dialog);
         Focus(field);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, "abc");
@@ -358,13 +358,13 @@ TEST_F(RealDialogTest, CtrlCAndCtrlVInTheSaveDialogWorkOnTheName) {
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         typed = field->text();
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton2->click();
     EXPECT_EQ(typed, "abcabc");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 // Names as an old archive unpacks them: GBK bytes, not UTF-8. The dialog
@@ -376,7 +376,7 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
     WriteBmp(names[0] + ".bmp", 3, 2, VariedPixels(3, 2));
     WriteBmp(names[1] + ".bmp", 2, 3, VariedPixels(2, 3));
     TForm1& f = Start();
-    OpenAs(photo); // from now on the dialogs open in the pictures' folder
+    OpenAs(Photo); // from now on the dialogs open in the pictures' folder
     const QString replacement(4, QChar(0xFFFD));
     std::vector<QString> shown;
     for (const std::string& name : names) {
@@ -385,19 +385,19 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
         for (std::size_t step = 0; step < 3 && f.OpenDocument().PictureName() != name + ".bmp"; ++step)
             QTest::keyClick(&f, Qt::Key_Right);
         ASSERT_EQ(f.OpenDocument().PictureName(), name + ".bmp");
-        OnModal([&shown](QWidget* dialog) {
-            shown.push_back(NameField(dialog)->text());
-            Focus(NameField(dialog));
-            QTest::keyClick(NameField(dialog), Qt::Key_Return);
+        OnModal([&shown](QWidget* Dialog) {
+            shown.push_back(NameField(Dialog)->text());
+            Focus(NameField(Dialog));
+            QTest::keyClick(NameField(Dialog), Qt::Key_Return);
         });
         f.SpeedButton2->click();
-        ASSERT_TRUE(fs::exists(dir / ("m_" + name + ".jpg")));
-        EXPECT_EQ(Slurp(dir / ("m_" + name + ".jpg")), Expected(SaveType::Jpeg));
+        ASSERT_TRUE(fs::exists(Dir / ("m_" + name + ".jpg")));
+        EXPECT_EQ(Slurp(Dir / ("m_" + name + ".jpg")), Expected(SaveType::Jpeg));
     }
     EXPECT_EQ(shown, (std::vector<QString>{"m_" + replacement, "m_" + replacement}));
 
-    OnModal([](QWidget* dialog) {
-        QLineEdit* field = NameField(dialog);
+    OnModal([](QWidget* Dialog) {
+        QLineEdit* field = NameField(Dialog);
         Focus(field);
         QTest::keyClick(field, Qt::Key_End);
         QTest::keyClicks(field, "x");
@@ -406,12 +406,12 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
         QTest::keyClick(field, Qt::Key_Return);
     });
     f.SpeedButton2->click();
-    EXPECT_TRUE(fs::exists(dir / ("m_" + replacement + "x.jpg").toStdString())) << "an edited name is its text";
+    EXPECT_TRUE(fs::exists(Dir / ("m_" + replacement + "x.jpg").toStdString())) << "an edited name is its text";
     std::set<std::string> written;
-    for (const auto& entry : fs::directory_iterator(dir))
+    for (const auto& entry : fs::directory_iterator(Dir))
         written.insert(entry.path().filename().string());
     EXPECT_EQ(written,
               (std::set<std::string>{"photo.bmp", names[0] + ".bmp", names[1] + ".bmp", "m_" + names[0] + ".jpg",
                                      "m_" + names[1] + ".jpg", ("m_" + replacement + "x.jpg").toStdString()}));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }

@@ -18,19 +18,19 @@
 // through the window to the focus widget, in the states that matter.
 class EditorKeysTest : public GuiTest {
   protected:
-    void Show(TForm1& f) {
-        f.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    void Show(TForm1& F) {
+        F.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
     }
-    int opened = 0;
-    int saved = 0;
+    int Opened = 0;
+    int Saved = 0;
     void CountDialogs() {
         TOpenPictureDialog::ExecuteSeam = [this](auto&) {
-            ++opened;
+            ++Opened;
             return false;
         };
         TSavePictureDialog::ExecuteSeam = [this](auto&) {
-            ++saved;
+            ++Saved;
             return false;
         };
     }
@@ -38,12 +38,12 @@ class EditorKeysTest : public GuiTest {
 
 TEST_F(EditorKeysTest, EachKeyDoesWhatItsButtonDoesAndNothingWhenTheButtonIsDisabled) {
     struct Case {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        bool withPicture; // Save is enabled once a picture was opened
-        int opens, saves;
-        bool closes;
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool WithPicture; // Save is enabled once a picture was opened
+        int Opens, Saves;
+        bool Closes;
     };
     const Case cases[] = {
         {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, false, 1, 0, false},
@@ -58,18 +58,18 @@ TEST_F(EditorKeysTest, EachKeyDoesWhatItsButtonDoesAndNothingWhenTheButtonIsDisa
     };
     const std::string picture = WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         std::filesystem::remove(Path("quilto.ini"));
-        TForm1& f = Start(c.withPicture ? picture : std::string());
+        TForm1& f = Start(c.WithPicture ? picture : std::string());
         Show(f);
-        ASSERT_EQ(f.SpeedButton2->isEnabled(), c.withPicture);
-        opened = saved = 0;
+        ASSERT_EQ(f.SpeedButton2->isEnabled(), c.WithPicture);
+        Opened = Saved = 0;
         CountDialogs();
-        QTest::keyClick(f.windowHandle(), c.key, c.modifiers);
-        EXPECT_EQ(opened, c.opens);
-        EXPECT_EQ(saved, c.saves);
-        EXPECT_EQ(!f.isVisible(), c.closes);
-        EXPECT_EQ(std::filesystem::exists(Path("quilto.ini")), c.closes) << "the close writes the settings";
+        QTest::keyClick(f.windowHandle(), c.Key, c.Modifiers);
+        EXPECT_EQ(Opened, c.Opens);
+        EXPECT_EQ(Saved, c.Saves);
+        EXPECT_EQ(!f.isVisible(), c.Closes);
+        EXPECT_EQ(std::filesystem::exists(Path("quilto.ini")), c.Closes) << "the close writes the settings";
     }
 }
 
@@ -77,8 +77,8 @@ TEST_F(EditorKeysTest, CtrlOOpensThePictureChosen) {
     const std::string picture = WriteBmp("a.bmp", 3, 2, std::vector<Rgb>(6, Rgb{1, 2, 3}));
     TForm1& f = Start();
     Show(f);
-    TOpenPictureDialog::ExecuteSeam = [&](auto& dialog) {
-        dialog.FileName = QString::fromStdString(picture);
+    TOpenPictureDialog::ExecuteSeam = [&](auto& Dialog) {
+        Dialog.FileName = QString::fromStdString(picture);
         return true;
     };
     QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
@@ -94,10 +94,10 @@ TEST_F(EditorKeysTest, TheHookSeesTheKeysBeforeTheWindowActsOnThem) {
     Show(f);
     CountDialogs();
     std::vector<QKeyCombination> seen;
-    App().SetMessageHook([&](QKeyEvent& key) {
-        if (key.key() != Qt::Key_Control && key.key() != Qt::Key_Shift) // Qt Test presses those first
-            seen.push_back(key.keyCombination());
-        EXPECT_EQ(opened + saved, 0) << "the hook comes first";
+    App().SetMessageHook([&](QKeyEvent& Key) {
+        if (Key.key() != Qt::Key_Control && Key.key() != Qt::Key_Shift) // Qt Test presses those first
+            seen.push_back(Key.keyCombination());
+        EXPECT_EQ(Opened + Saved, 0) << "the hook comes first";
     });
     QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -105,7 +105,7 @@ TEST_F(EditorKeysTest, TheHookSeesTheKeysBeforeTheWindowActsOnThem) {
     QTest::keyClick(f.windowHandle(), Qt::Key_2, Qt::ControlModifier);
     QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier);
     App().SetMessageHook(nullptr);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Opened, 1);
     EXPECT_EQ(f.OpenDocument().Fill(), FillKind::Secure);
     const std::vector<QKeyCombination> expected{QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
                                                 QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z),
@@ -168,10 +168,10 @@ namespace {
 
 // Runs act on the modal box that the next step opens, from inside the box's
 // own loop; a box left open is closed after 3 seconds with a failure.
-void OnModalBox(std::function<void(QWidget*)> act) {
+void OnModalBox(std::function<void(QWidget*)> Act) {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(act)] {
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act = std::move(Act)] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal && ++*tries < 300)
             return;
@@ -209,19 +209,19 @@ TEST_F(EditorKeysTest, TheKeysInsideTheMessageBoxesLeaveTheWindowAlone) {
     Show(f);
     const QString caption = f.windowTitle();
     std::vector<int> seen;
-    App().SetMessageHook([&](QKeyEvent& key) { seen.push_back(key.key()); });
+    App().SetMessageHook([&](QKeyEvent& Key) { seen.push_back(Key.key()); });
     bool closedItself = false;
-    auto typeInto = [&](QWidget* box, bool escape) {
+    auto typeInto = [&](QWidget* Box, bool Escape) {
         for (Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_S, Qt::Key_O})
-            QTest::keyClick(box, key, Qt::ControlModifier);
+            QTest::keyClick(Box, key, Qt::ControlModifier);
         EXPECT_TRUE(f.isVisible());
-        QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
-        closedItself = !box->isVisible();
+        QTest::keyClick(Box, Escape ? Qt::Key_Escape : Qt::Key_Return);
+        closedItself = !Box->isVisible();
     };
 
-    OnModalBox([&](QWidget* box) { typeInto(box, true); });
-    TOpenPictureDialog::ExecuteSeam = [&](auto& dialog) {
-        dialog.FileName = QString::fromStdString(Path("broken.png"));
+    OnModalBox([&](QWidget* Box) { typeInto(Box, true); });
+    TOpenPictureDialog::ExecuteSeam = [&](auto& Dialog) {
+        Dialog.FileName = QString::fromStdString(Path("broken.png"));
         return true;
     };
     QTest::keyClick(f.windowHandle(), Qt::Key_O, Qt::ControlModifier); // the error box
@@ -233,7 +233,7 @@ TEST_F(EditorKeysTest, TheKeysInsideTheMessageBoxesLeaveTheWindowAlone) {
 
     seen.clear();
     closedItself = false;
-    OnModalBox([&](QWidget* box) { typeInto(box, false); });
+    OnModalBox([&](QWidget* Box) { typeInto(Box, false); });
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("notes.txt")))});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

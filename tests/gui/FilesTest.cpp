@@ -23,31 +23,31 @@ using Kind = TApplication::MessageKind;
 
 namespace {
 
-void Drop(TForm1& f, const std::string& path) {
+void Drop(TForm1& F, const std::string& Path) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    DropOn(f, data);
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path))});
+    DropOn(F, data);
 }
 
 // Runs act on the next modal dialog from inside its own loop, then makes sure
 // it closes.
-void OnModal(const std::function<void(QWidget*)>& act) {
+void OnModal(const std::function<void(QWidget*)>& Act) {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QObject::connect(timer, &QTimer::timeout, [timer, Act] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         timer->stop();
         timer->deleteLater();
-        act(modal);
+        Act(modal);
         if (modal->isVisible())
             modal->close();
     });
     timer->start(10);
 }
 
-std::string NotRegular(const std::string& path) {
-    return "Cannot open file \"" + path + "\". Not a regular file.";
+std::string NotRegular(const std::string& Path) {
+    return "Cannot open file \"" + Path + "\". Not a regular file.";
 }
 
 } // namespace
@@ -56,38 +56,38 @@ class FilesTest : public GuiTest {};
 
 TEST_F(FilesTest, EveryRouteRefusesAFifoOrADeviceAtOnce) {
     const std::string picture = WriteBmp("a.bmp", 2, 2, std::vector<Rgb>(4, Rgb{9, 9, 9}));
-    const std::string fifo = awkward::MakeFifo(dir / "x.png");
-    const std::string zero = awkward::MakeLink(dir / "zero.bmp", "/dev/zero");
+    const std::string fifo = awkward::MakeFifo(Dir / "x.png");
+    const std::string zero = awkward::MakeLink(Dir / "zero.bmp", "/dev/zero");
     HangGuard guard;
     TForm1& f = Start(fifo);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, Kind::Error);
-    EXPECT_EQ(messages[0].text.toStdString(), NotRegular(fifo));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Kind, Kind::Error);
+    EXPECT_EQ(Messages[0].Text.toStdString(), NotRegular(fifo));
 
     Drop(f, picture);
     const QString shown = f.windowTitle();
     ASSERT_EQ(shown, QString::fromUtf8("Quilto v2.0 - a.bmp  [2×2]"));
     Drop(f, zero);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].text.toStdString(), NotRegular(zero));
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[1].Text.toStdString(), NotRegular(zero));
     EXPECT_EQ(f.windowTitle(), shown);
 
     // The folder list keeps both names; a folder key onto either is refused.
     ASSERT_EQ(f.OpenDocument().FileList().size(), 3u);
     for (int step = 0; step < 3; ++step)
         QTest::keyClick(&f, Qt::Key_Right);
-    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(Messages.size(), 4u);
 
-    TOpenPictureDialog::ExecuteSeam = [&](TOpenPictureDialog& dialog) {
-        dialog.FileName = QString::fromStdString(fifo);
+    TOpenPictureDialog::ExecuteSeam = [&](TOpenPictureDialog& Dialog) {
+        Dialog.FileName = QString::fromStdString(fifo);
         return true;
     };
     f.SpeedButton1->click();
-    ASSERT_EQ(messages.size(), 5u);
-    EXPECT_EQ(messages[4].text.toStdString(), NotRegular(fifo));
+    ASSERT_EQ(Messages.size(), 5u);
+    EXPECT_EQ(Messages[4].Text.toStdString(), NotRegular(fifo));
     EXPECT_EQ(f.windowTitle(), shown);
-    for (const Message& m : messages)
-        EXPECT_EQ(m.kind, Kind::Error);
+    for (const Message& m : Messages)
+        EXPECT_EQ(m.Kind, Kind::Error);
 }
 
 TEST_F(FilesTest, ASettingsFifoOrDeviceIsNeitherReadNorWritten) {
@@ -102,14 +102,14 @@ TEST_F(FilesTest, ASettingsFifoOrDeviceIsNeitherReadNorWritten) {
         f.close();
         EXPECT_TRUE(fifo ? fs::is_fifo(ini) : fs::is_symlink(ini));
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
     TForm1& f = Start();
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ASSERT_GE(inotify_add_watch(watch, Dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
     f.close();
     int renames = 0;
     alignas(inotify_event) char buffer[8192];
@@ -131,24 +131,24 @@ TEST_F(FilesTest, TheOpenDialogPreviewsNeitherAPictureOfMoreThan50MegapixelsNorA
     TForm1& f = Start();
     // A first run of the dialog opens the small picture, so that the next
     // one opens in this folder with the file name selected.
-    OnModal([&](QWidget* dialog) {
-        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    OnModal([&](QWidget* Dialog) {
+        auto* field = Dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(field, nullptr);
         field->setText(QString::fromStdString(small));
         QTest::keyClick(field, Qt::Key_Return);
     });
     f.SpeedButton1->click();
     ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - small.bmp  [3×2]"));
-    const std::string fifo = awkward::MakeFifo(dir / "fifo.png");
+    const std::string fifo = awkward::MakeFifo(Dir / "fifo.png");
     HangGuard guard;
     for (const auto& [name, previewed] : {std::pair{small, true}, std::pair{huge, false}, std::pair{fifo, false}}) {
         SCOPED_TRACE(name);
         f.OpenPictureDialog1.FileName = QString::fromStdString(name);
         bool shown = !previewed;
-        OnModal([&](QWidget* dialog) {
-            auto* preview = dialog->findChild<QLabel*>("PicturePreview");
+        OnModal([&](QWidget* Dialog) {
+            auto* preview = Dialog->findChild<QLabel*>("PicturePreview");
             shown = preview && !preview->pixmap().isNull();
-            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTest::keyClick(Dialog, Qt::Key_Escape);
         });
         f.SpeedButton1->click();
         EXPECT_EQ(shown, previewed);
@@ -157,25 +157,25 @@ TEST_F(FilesTest, TheOpenDialogPreviewsNeitherAPictureOfMoreThan50MegapixelsNorA
 
 TEST_F(FilesTest, SavingOntoAFolderOrThroughALinkNamesWhatHappened) {
     const std::string picture = WriteBmp("a.bmp", 2, 1, {Rgb{1, 2, 3}, Rgb{4, 5, 6}});
-    fs::create_directory(dir / "m_a.bmp");
-    fs::create_directory(dir / "elsewhere");
-    awkward::MakeLink(dir / "linked.bmp", "elsewhere/target.bmp");
+    fs::create_directory(Dir / "m_a.bmp");
+    fs::create_directory(Dir / "elsewhere");
+    awkward::MakeLink(Dir / "linked.bmp", "elsewhere/target.bmp");
     TForm1& f = Start(picture);
     std::string chosen;
-    TSavePictureDialog::ExecuteSeam = [&](TSavePictureDialog& dialog) {
-        dialog.FileName = QString::fromStdString(chosen);
-        dialog.FilterIndex = 2;
+    TSavePictureDialog::ExecuteSeam = [&](TSavePictureDialog& Dialog) {
+        Dialog.FileName = QString::fromStdString(chosen);
+        Dialog.FilterIndex = 2;
         return true;
     };
     chosen = Path("m_a");
     f.SpeedButton2->click();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.toStdString(), "Cannot create file \"" + Path("m_a.bmp") + "\". Is a directory.");
-    EXPECT_TRUE(fs::is_empty(dir / "m_a.bmp"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text.toStdString(), "Cannot create file \"" + Path("m_a.bmp") + "\". Is a directory.");
+    EXPECT_TRUE(fs::is_empty(Dir / "m_a.bmp"));
 
     chosen = Path("linked");
     f.SpeedButton2->click();
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(fs::is_symlink(dir / "linked.bmp"));
-    EXPECT_TRUE(Slurp(dir / "elsewhere" / "target.bmp").starts_with("BM"));
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(Dir / "linked.bmp"));
+    EXPECT_TRUE(Slurp(Dir / "elsewhere" / "target.bmp").starts_with("BM"));
 }

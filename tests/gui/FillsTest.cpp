@@ -28,35 +28,35 @@ class FillsTest : public GuiTest {
                                          static_cast<std::uint8_t>((x * y + name[0]) % 253)});
             WriteBmp(name, 64, 48, pixels);
         }
-        f = &Start(Path("a.bmp"));
-        f->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-        QTest::mouseMove(f->windowHandle(), QPoint(2, 2));
+        F = &Start(Path("a.bmp"));
+        F->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+        QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
     }
-    QWindow* window() { return f->windowHandle(); }
-    QPoint OnPicture(int x, int y) { return f->Image1->mapTo(f, QPoint(x, y)); }
+    QWindow* window() { return F->windowHandle(); }
+    QPoint OnPicture(int X, int Y) { return F->Image1->mapTo(F, QPoint(X, Y)); }
     // A right click at the widget's point p; the menu it opens, if any.
-    QMenu* RightClick(QWidget* widget, QPoint p) {
-        QTest::mouseClick(window(), Qt::RightButton, {}, widget->mapTo(f, p));
+    QMenu* RightClick(QWidget* Widget, QPoint P) {
+        QTest::mouseClick(window(), Qt::RightButton, {}, Widget->mapTo(F, P));
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
-    static QString Checked(QMenu* menu) {
-        for (QAction* item : menu->actions())
+    static QString Checked(QMenu* Menu) {
+        for (QAction* item : Menu->actions())
             if (item->isChecked())
                 return item->text();
         return QString();
     }
     // A stroke pressed at the first point, with a dab at each of the others.
-    void Stroke(const std::vector<QPoint>& points) {
-        QTest::mousePress(window(), Qt::LeftButton, {}, OnPicture(points[0].x(), points[0].y()));
-        for (std::size_t k = 1; k < points.size(); ++k)
-            QTest::mouseMove(window(), OnPicture(points[k].x(), points[k].y()));
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, OnPicture(points.back().x(), points.back().y()));
+    void Stroke(const std::vector<QPoint>& Points) {
+        QTest::mousePress(window(), Qt::LeftButton, {}, OnPicture(Points[0].x(), Points[0].y()));
+        for (std::size_t k = 1; k < Points.size(); ++k)
+            QTest::mouseMove(window(), OnPicture(Points[k].x(), Points[k].y()));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, OnPicture(Points.back().x(), Points.back().y()));
     }
     // The colour of Image1's pixel (x, y) as it paints itself.
-    QColor OnScreen(int x, int y) { return f->Image1->grab().toImage().pixelColor(x, y); }
+    QColor OnScreen(int X, int Y) { return F->Image1->grab().toImage().pixelColor(X, Y); }
 
-    TForm1* f = nullptr;
+    TForm1* F = nullptr;
 };
 
 // Anywhere on the tool bar, on a button (a disabled one too), a label, a
@@ -64,14 +64,14 @@ class FillsTest : public GuiTest {
 // checked. Keys typed while it is open are the menu's: the arrow keys move in
 // it without stepping through the folder, Escape closes it and not the window.
 TEST_F(FillsTest, ARightClickOnTheToolBarOpensTheFillMenuWhichKeepsItsKeys) {
-    const QString title = f->windowTitle();
+    const QString title = F->windowTitle();
     const std::pair<QWidget*, QPoint> spots[] = {
-        {f->Panel1, QPoint(f->Panel1->width() - 3, 3)},
-        {f->SpeedButton1, QPoint(5, 5)},
-        {f->SpeedButton2, QPoint(5, 5)},
-        {f->Label1, QPoint(3, 3)},
-        {f->UpDown2, QPoint(3, 3)},
-        {f->CheckBox1, QPoint(3, 3)},
+        {F->Panel1, QPoint(F->Panel1->width() - 3, 3)},
+        {F->SpeedButton1, QPoint(5, 5)},
+        {F->SpeedButton2, QPoint(5, 5)},
+        {F->Label1, QPoint(3, 3)},
+        {F->UpDown2, QPoint(3, 3)},
+        {F->CheckBox1, QPoint(3, 3)},
     };
     for (const auto& [widget, p] : spots) {
         SCOPED_TRACE(widget->objectName().toStdString());
@@ -85,41 +85,41 @@ TEST_F(FillsTest, ARightClickOnTheToolBarOpensTheFillMenuWhichKeepsItsKeys) {
             QTest::keyClick(menu, key);
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_FALSE(menu->isVisible());
-        EXPECT_EQ(f->windowTitle(), title) << "a key in the menu stepped the folder";
-        ASSERT_TRUE(f->isVisible()) << "Escape in the menu closed the window";
+        EXPECT_EQ(F->windowTitle(), title) << "a key in the menu stepped the folder";
+        ASSERT_TRUE(F->isVisible()) << "Escape in the menu closed the window";
     }
-    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Average);
+    EXPECT_EQ(F->OpenDocument().Fill(), FillKind::Average);
     // The folder keys still step once the menu is closed.
     QTest::keyClick(window(), Qt::Key_Right);
-    EXPECT_NE(f->windowTitle(), title);
+    EXPECT_NE(F->windowTitle(), title);
 }
 
 TEST_F(FillsTest, AnItemOfTheMenuChosenWithTheKeysOrTheMouseIsTheFill) {
-    QMenu* menu = RightClick(f->Panel1, QPoint(f->Panel1->width() - 3, 3));
+    QMenu* menu = RightClick(F->Panel1, QPoint(F->Panel1->width() - 3, 3));
     ASSERT_TRUE(menu);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Secure);
+    EXPECT_EQ(F->OpenDocument().Fill(), FillKind::Secure);
 
-    menu = RightClick(f->SpeedButton4, QPoint(4, 4));
+    menu = RightClick(F->SpeedButton4, QPoint(4, 4));
     ASSERT_TRUE(menu);
     EXPECT_EQ(Checked(menu), QString::fromUtf8(Items[1]));
     const QPoint solid = menu->actionGeometry(menu->actions()[2]).center();
     QTest::mouseMove(menu->windowHandle(), solid);
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, solid);
     EXPECT_FALSE(menu->isVisible());
-    EXPECT_EQ(f->OpenDocument().Fill(), FillKind::Solid);
+    EXPECT_EQ(F->OpenDocument().Fill(), FillKind::Solid);
 }
 
 // Ctrl+1, Ctrl+2 and Ctrl+3 choose the fills, and the outline under the
 // pointer shows at once which one the next dab uses.
 TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
     struct Case {
-        Qt::Key key;
-        FillKind fill;
-        QColor dark, light;
+        Qt::Key Key;
+        FillKind Fill;
+        QColor Dark, Light;
     };
     const Case cases[] = {
         {Qt::Key_2, FillKind::Secure, QColor(0, 96, 0), QColor(144, 255, 144)},
@@ -127,14 +127,14 @@ TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
         {Qt::Key_1, FillKind::Average, QColor(0, 0, 0), QColor(255, 255, 255)},
     };
     QTest::mouseMove(window(), OnPicture(30, 20));
-    const QRect outline = f->Image1->CellOutlineForTests();
+    const QRect outline = F->Image1->CellOutlineForTests();
     ASSERT_FALSE(outline.isEmpty());
     std::vector<QColor> darks;
     for (const Case& c : cases) {
-        QTest::keyClick(window(), c.key, Qt::ControlModifier);
-        EXPECT_EQ(f->OpenDocument().Fill(), c.fill);
-        EXPECT_EQ(OnScreen(outline.left(), outline.top()), c.dark);
-        EXPECT_EQ(OnScreen(outline.left() + 1, outline.top() + 1), c.light);
+        QTest::keyClick(window(), c.Key, Qt::ControlModifier);
+        EXPECT_EQ(F->OpenDocument().Fill(), c.Fill);
+        EXPECT_EQ(OnScreen(outline.left(), outline.top()), c.Dark);
+        EXPECT_EQ(OnScreen(outline.left() + 1, outline.top() + 1), c.Light);
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(FillsTest, CtrlDigitsChooseTheFillAndTheOutlineShowsIt) {
 // picture as loaded under the key of this load; Ctrl+Z, Ctrl+Shift+Z, the
 // lock and Undo work as with the average.
 TEST_F(FillsTest, EveryFillPaintsAStrokeThatCanBeTakenBackAndPutBack) {
-    const TBitmap source = f->OpenDocument().SourceBitmap();
+    const TBitmap source = F->OpenDocument().SourceBitmap();
     const std::vector<QPoint> points = {{10, 10}, {20, 12}, {30, 30}, {12, 40}};
     for (const auto& [key, kind] : {std::pair{Qt::Key_1, FillKind::Average}, std::pair{Qt::Key_2, FillKind::Secure},
                                     std::pair{Qt::Key_3, FillKind::Solid}}) {
@@ -150,33 +150,33 @@ TEST_F(FillsTest, EveryFillPaintsAStrokeThatCanBeTakenBackAndPutBack) {
         QTest::keyClick(window(), key, Qt::ControlModifier);
         Stroke(points);
         TBitmap expected = source;
-        const MosaicFill fill{kind, &source, f->OpenDocument().FillKey()};
+        const MosaicFill fill{kind, &source, F->OpenDocument().FillKey()};
         for (std::size_t k = 1; k < points.size(); ++k)
             PaintMosaicCells(expected, TRect{0, 0, 64, 48}, points[k].x(), points[k].y(), 3, 8, fill);
-        EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), expected));
-        EXPECT_FALSE(f->UpDown2->isEnabled()) << "the cell size is locked";
+        EXPECT_TRUE(SamePixels(F->Image1->Bitmap(), expected));
+        EXPECT_FALSE(F->UpDown2->isEnabled()) << "the cell size is locked";
         QTest::keyClick(window(), Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), source));
+        EXPECT_TRUE(SamePixels(F->Image1->Bitmap(), source));
         QTest::keyClick(window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), expected));
-        f->SpeedButton4->click();
-        EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), source));
-        EXPECT_TRUE(f->UpDown2->isEnabled());
+        EXPECT_TRUE(SamePixels(F->Image1->Bitmap(), expected));
+        F->SpeedButton4->click();
+        EXPECT_TRUE(SamePixels(F->Image1->Bitmap(), source));
+        EXPECT_TRUE(F->UpDown2->isEnabled());
     }
-    EXPECT_TRUE(SamePixels(f->OpenDocument().SourceBitmap(), source));
+    EXPECT_TRUE(SamePixels(F->OpenDocument().SourceBitmap(), source));
 }
 
 // Each picture loaded draws a new key: the same secure stroke on the same
 // picture gives other noise after a load, the same noise within one.
 TEST_F(FillsTest, EveryLoadDrawsANewSecureKey) {
     QTest::keyClick(window(), Qt::Key_2, Qt::ControlModifier);
-    const std::uint64_t first = f->OpenDocument().FillKey();
+    const std::uint64_t first = F->OpenDocument().FillKey();
     QTest::keyClick(window(), Qt::Key_Right);
     QTest::keyClick(window(), Qt::Key_Left);
-    EXPECT_NE(f->OpenDocument().FillKey(), first);
+    EXPECT_NE(F->OpenDocument().FillKey(), first);
     Stroke({{20, 20}, {40, 20}});
-    const TBitmap once = f->Image1->Bitmap();
-    f->SpeedButton4->click();
+    const TBitmap once = F->Image1->Bitmap();
+    F->SpeedButton4->click();
     Stroke({{20, 20}, {40, 20}});
-    EXPECT_TRUE(SamePixels(f->Image1->Bitmap(), once)) << "Undo keeps the key";
+    EXPECT_TRUE(SamePixels(F->Image1->Bitmap(), once)) << "Undo keeps the key";
 }

@@ -21,48 +21,48 @@ class FitTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        TForm1::DesktopSeam.WorkArea = [this] { return workArea; };
-        TForm1::DesktopSeam.Screen = [this] { return screen; };
-        TForm1::DesktopSeam.FrameMargins = [this] { return frame; };
+        TForm1::DesktopSeam.WorkArea = [this] { return WorkArea; };
+        TForm1::DesktopSeam.Screen = [this] { return Screen; };
+        TForm1::DesktopSeam.FrameMargins = [this] { return Frame; };
     }
     void TearDown() override {
         GuiTest::TearDown();
         TForm1::DesktopSeam = {};
     }
 
-    TForm1& Shown(TForm1& f) {
-        f.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-        return f;
+    TForm1& Shown(TForm1& F) {
+        F.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&F));
+        return F;
     }
-    void WriteIni(const std::string& text) { std::ofstream(Path("quilto.ini"), std::ios::binary) << text; }
-    std::string Picture(int width, int height) {
+    void WriteIni(const std::string& Text) { std::ofstream(Path("quilto.ini"), std::ios::binary) << Text; }
+    std::string Picture(int Width, int Height) {
         // Built with append: "p" + std::to_string(...) trips a false -Wrestrict of g++ 12 at -O3.
         std::string name = "p";
-        name.append(std::to_string(width)).append("x").append(std::to_string(height)).append(".bmp");
-        return WriteBmp(name, width, height,
-                        std::vector<Rgb>(static_cast<std::size_t>(width * height), Rgb{10, 200, 30}));
+        name.append(std::to_string(Width)).append("x").append(std::to_string(Height)).append(".bmp");
+        return WriteBmp(name, Width, Height,
+                        std::vector<Rgb>(static_cast<std::size_t>(Width * Height), Rgb{10, 200, 30}));
     }
     // The outer rectangle centred on the work area from the screen's origin.
-    QRect Centred(int width, int height) const {
-        return QRect((workArea.width() - width) / 2, (workArea.height() - height) / 2, width, height);
+    QRect Centred(int Width, int Height) const {
+        return QRect((WorkArea.width() - Width) / 2, (WorkArea.height() - Height) / 2, Width, Height);
     }
     // The scroll box shows or hides its bars, and so sizes its viewport,
     // from the event loop.
-    static QSize Viewport(TForm1& f) {
+    static QSize Viewport(TForm1& F) {
         QCoreApplication::sendPostedEvents();
-        return f.ScrollBox1->viewport()->size();
+        return F.ScrollBox1->viewport()->size();
     }
-    static void ExpectBars(TForm1& f, bool horizontal, bool vertical) {
+    static void ExpectBars(TForm1& F, bool Horizontal, bool Vertical) {
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(f.ScrollBox1->horizontalScrollBar()->isVisible(), horizontal);
-        EXPECT_EQ(f.ScrollBox1->verticalScrollBar()->isVisible(), vertical);
+        EXPECT_EQ(F.ScrollBox1->horizontalScrollBar()->isVisible(), Horizontal);
+        EXPECT_EQ(F.ScrollBox1->verticalScrollBar()->isVisible(), Vertical);
     }
 
     // The rectangle centred on the whole screen, as the first show centres.
-    QRect OnScreenCentre(QSize outer) const {
-        return QRect(std::max(0, (screen.width() - outer.width()) / 2),
-                     std::max(0, (screen.height() - outer.height()) / 2), outer.width(), outer.height());
+    QRect OnScreenCentre(QSize Outer) const {
+        return QRect(std::max(0, (Screen.width() - Outer.width()) / 2),
+                     std::max(0, (Screen.height() - Outer.height()) / 2), Outer.width(), Outer.height());
     }
     // What the close wrote: Left, Top, Width, Height.
     QRect SavedOuter() const {
@@ -72,24 +72,24 @@ class FitTest : public GuiTest {
                      ini.ReadInteger("FormPosition", "SelfHeight", -1));
     }
     // The window system reports a change of the frame with a move event.
-    static void FrameMoved(TForm1& f) {
-        QMoveEvent moved(f.pos(), f.pos());
-        QApplication::sendEvent(&f, &moved);
+    static void FrameMoved(TForm1& F) {
+        QMoveEvent moved(F.pos(), F.pos());
+        QApplication::sendEvent(&F, &moved);
     }
     // FrameWidth and FrameHeight hold the outer size less the viewport.
-    static void ExpectFrameSize(TForm1& f) {
-        const QSize outer = TForm1Probe::OuterRect(f).size();
-        EXPECT_EQ(TForm1Probe::FrameWidth(f), outer.width() - Viewport(f).width());
-        EXPECT_EQ(TForm1Probe::FrameHeight(f), outer.height() - Viewport(f).height());
+    static void ExpectFrameSize(TForm1& F) {
+        const QSize outer = TForm1Probe::OuterRect(F).size();
+        EXPECT_EQ(TForm1Probe::FrameWidth(F), outer.width() - Viewport(F).width());
+        EXPECT_EQ(TForm1Probe::FrameHeight(F), outer.height() - Viewport(F).height());
     }
 
-    QSize screen{1280, 800};
-    QSize workArea{1100, 750};
-    QMargins frame{4, 24, 4, 4};
+    QSize Screen{1280, 800};
+    QSize WorkArea{1100, 750};
+    QMargins Frame{4, 24, 4, 4};
 };
 
-static QSize Thickness(const QMargins& m) {
-    return QSize(m.left() + m.right(), m.top() + m.bottom());
+static QSize Thickness(const QMargins& M) {
+    return QSize(M.left() + M.right(), M.top() + M.bottom());
 }
 
 // What the window system reports as the frame is believed only when it can
@@ -97,8 +97,8 @@ static QSize Thickness(const QMargins& m) {
 // if it had none.
 TEST_F(FitTest, OnlyABelievableFrameShapesTheWindowAndWhatTheCloseSaves) {
     struct Case {
-        const char* what;
-        QMargins reported, believed;
+        const char* What;
+        QMargins Reported, Believed;
     };
     const Case cases[] = {
         {"the window manager's 1 x 1 frame window, not yet grown: -799 x -599", {0, 0, -799, -599}, {}},
@@ -108,14 +108,14 @@ TEST_F(FitTest, OnlyABelievableFrameShapesTheWindowAndWhatTheCloseSaves) {
         {"openbox's frame under Xvfb", {1, 20, 1, 5}, {1, 20, 1, 5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        frame = c.reported;
+        SCOPED_TRACE(c.What);
+        Frame = c.Reported;
         WriteIni("");
         TForm1& f = Shown(Start());
         const QRect outer = OnScreenCentre(QSize(800, 600));
         EXPECT_EQ(TForm1Probe::OuterRect(f), outer);
-        EXPECT_EQ(f.geometry(), outer.marginsRemoved(c.believed));
-        EXPECT_EQ(f.minimumSize(), QSize(470, 320) - Thickness(c.believed));
+        EXPECT_EQ(f.geometry(), outer.marginsRemoved(c.Believed));
+        EXPECT_EQ(f.minimumSize(), QSize(470, 320) - Thickness(c.Believed));
         ExpectFrameSize(f);
         f.close();
         EXPECT_EQ(SavedOuter(), outer);
@@ -126,7 +126,7 @@ TEST_F(FitTest, OnlyABelievableFrameShapesTheWindowAndWhatTheCloseSaves) {
         EXPECT_EQ(Viewport(g), QSize(600, 400));
         const int fw = TForm1Probe::FrameWidth(g), fh = TForm1Probe::FrameHeight(g);
         EXPECT_EQ(TForm1Probe::OuterRect(g), Centred(fw + 600, fh + 400));
-        EXPECT_EQ(g.geometry(), Centred(fw + 600, fh + 400).marginsRemoved(c.believed));
+        EXPECT_EQ(g.geometry(), Centred(fw + 600, fh + 400).marginsRemoved(c.Believed));
     }
 }
 
@@ -136,10 +136,10 @@ TEST_F(FitTest, AFrameThatReadsGarbageFirstEndsWithTheExactLayoutSizeCentred) {
     const QMargins openbox(1, 20, 1, 5);
     for (QMargins garbage : {QMargins(0, 0, -799, -599), QMargins(1, 22, -800, -621)}) {
         SCOPED_TRACE(::testing::PrintToString(garbage));
-        frame = garbage;
+        Frame = garbage;
         WriteIni("");
         TForm1& f = Shown(Start());
-        frame = openbox;
+        Frame = openbox;
         FrameMoved(f);
         const QRect outer = OnScreenCentre(QSize(800, 600));
         EXPECT_EQ(TForm1Probe::OuterRect(f), outer);
@@ -155,9 +155,9 @@ TEST_F(FitTest, AFrameThatReadsGarbageFirstEndsWithTheExactLayoutSizeCentred) {
 // first show: the first click on the check box fits the picture exactly,
 // because the frame is measured right before the fit.
 TEST_F(FitTest, AWindowManagerArrivingLongAfterTheWindowLeavesTheFirstFitExact) {
-    frame = QMargins();
+    Frame = QMargins();
     TForm1& f = Shown(Start(Picture(600, 400)));
-    frame = QMargins(1, 20, 1, 5);
+    Frame = QMargins(1, 20, 1, 5);
     QTest::mouseClick(f.CheckBox1, Qt::LeftButton);
     ASSERT_TRUE(f.CheckBox1->isChecked());
     EXPECT_EQ(Viewport(f), QSize(600, 400));
@@ -174,7 +174,7 @@ TEST_F(FitTest, ALaterChangeOfTheFrameMovesNothingAndNeverUnmaximises) {
     TForm1& f = Shown(Start(Picture(600, 400)));
     const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
     const QRect client = f.geometry();
-    frame = QMargins(2, 30, 2, 8);
+    Frame = QMargins(2, 30, 2, 8);
     FrameMoved(f);
     EXPECT_EQ(f.geometry(), client);
     EXPECT_EQ(TForm1Probe::FrameWidth(f), fw + 4 - 8);
@@ -184,7 +184,7 @@ TEST_F(FitTest, ALaterChangeOfTheFrameMovesNothingAndNeverUnmaximises) {
     f.showMaximized();
     QCoreApplication::processEvents();
     ASSERT_TRUE(f.isMaximized());
-    frame = QMargins(0, 20, 0, 0);
+    Frame = QMargins(0, 20, 0, 0);
     FrameMoved(f);
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.isMaximized());
@@ -202,15 +202,15 @@ TEST_F(FitTest, TheFrameIsTheOuterSizeLessTheViewport) {
 }
 
 TEST_F(FitTest, TurningTheOptionOnFitsTheWindowToThePicture) {
-    const int fw = TForm1Probe::FrameWidth(Start()), fh = TForm1Probe::FrameHeight(*form);
-    const int extent = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int wa = workArea.width(), ha = workArea.height();
+    const int fw = TForm1Probe::FrameWidth(Start()), fh = TForm1Probe::FrameHeight(*Form);
+    const int extent = Form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int wa = WorkArea.width(), ha = WorkArea.height();
     struct Case {
-        const char* what;
-        QSize picture;
-        QRect outer;
-        QSize viewport; // empty: not checked
-        bool horizontal, vertical;
+        const char* What;
+        QSize Picture;
+        QRect Outer;
+        QSize Viewport; // empty: not checked
+        bool Horizontal, Vertical;
     };
     const Case cases[] = {
         {"smaller than the work area", {600, 400}, Centred(fw + 600, fh + 400), {600, 400}, false, false},
@@ -231,14 +231,14 @@ TEST_F(FitTest, TurningTheOptionOnFitsTheWindowToThePicture) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TForm1& f = Shown(Start(Picture(c.picture.width(), c.picture.height())));
+        SCOPED_TRACE(c.What);
+        TForm1& f = Shown(Start(Picture(c.Picture.width(), c.Picture.height())));
         f.CheckBox1->setChecked(true);
-        EXPECT_EQ(TForm1Probe::OuterRect(f), c.outer);
-        if (!c.viewport.isEmpty()) {
-            EXPECT_EQ(Viewport(f), c.viewport);
+        EXPECT_EQ(TForm1Probe::OuterRect(f), c.Outer);
+        if (!c.Viewport.isEmpty()) {
+            EXPECT_EQ(Viewport(f), c.Viewport);
         }
-        ExpectBars(f, c.horizontal, c.vertical);
+        ExpectBars(f, c.Horizontal, c.Vertical);
     }
 }
 
@@ -283,23 +283,23 @@ TEST_F(FitTest, EachZoomStepFitsTheWindowToThePictureAsShown) {
 
 TEST_F(FitTest, TurningTheOptionOffRestoresTheSizeReadAtStartCentred) {
     struct Case {
-        const char* ini;
-        std::function<QRect(int fw, int fh)> outer;
+        const char* Ini;
+        std::function<QRect(int Fw, int Fh)> Outer;
     };
     const Case cases[] = {
-        {"", [this](int fw, int fh) { return Centred(fw + 792, fh + 548); }},
+        {"", [this](int Fw, int Fh) { return Centred(Fw + 792, Fh + 548); }},
         {"[FormPosition]\nSelfTop=10\nSelfLeft=20\nSelfWidth=900\nSelfHeight=700\n",
          [this](int, int) { return Centred(900, 700); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ini);
-        WriteIni(c.ini);
+        SCOPED_TRACE(c.Ini);
+        WriteIni(c.Ini);
         TForm1& f = Shown(Start(Picture(300, 200)));
         f.CheckBox1->setChecked(true);
         f.CheckBox1->setChecked(false);
         const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
-        EXPECT_EQ(TForm1Probe::OuterRect(f), c.outer(fw, fh));
-        EXPECT_EQ(Viewport(f), c.outer(fw, fh).size() - QSize(fw, fh));
+        EXPECT_EQ(TForm1Probe::OuterRect(f), c.Outer(fw, fh));
+        EXPECT_EQ(Viewport(f), c.Outer(fw, fh).size() - QSize(fw, fh));
     }
 }
 
@@ -331,12 +331,12 @@ TEST_F(FitTest, TheMinimumSizeIsAnOuterOne) {
 // The window manager's frame turns up only after the window is mapped; the
 // first move event after that brings it.
 TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowStillGivesTheExactFit) {
-    frame = QMargins();
+    Frame = QMargins();
     WriteIni("[Option]\nAuto View=1\n");
     TForm1& f = Start(Picture(600, 400));
     const int fw = TForm1Probe::FrameWidth(f), fh = TForm1Probe::FrameHeight(f);
     Shown(f);
-    frame = QMargins(3, 22, 5, 6);
+    Frame = QMargins(3, 22, 5, 6);
     QMoveEvent moved(f.pos(), f.pos());
     QApplication::sendEvent(&f, &moved);
     EXPECT_EQ(TForm1Probe::FrameWidth(f), fw + 8);
@@ -349,10 +349,10 @@ TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowStillGivesTheExactFit) {
 }
 
 TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowKeepsTheSavedRectangle) {
-    frame = QMargins();
+    Frame = QMargins();
     WriteIni("[FormPosition]\nSelfTop=40\nSelfLeft=50\nSelfWidth=900\nSelfHeight=700\n");
     TForm1& f = Shown(Start());
-    frame = QMargins(4, 24, 4, 4);
+    Frame = QMargins(4, 24, 4, 4);
     QMoveEvent moved(f.pos(), f.pos());
     QApplication::sendEvent(&f, &moved);
     EXPECT_EQ(TForm1Probe::OuterRect(f), QRect(50, 40, 900, 700));
@@ -362,11 +362,11 @@ TEST_F(FitTest, AFrameKnownOnlyAfterTheFirstShowKeepsTheSavedRectangle) {
 
 namespace {
 
-void Wheel(QWidget* target, QPoint angle) {
+void Wheel(QWidget* Target, QPoint Angle) {
     QPointF at(2, 2);
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+    QWheelEvent event(at, Target->mapToGlobal(at), QPoint(), Angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
-    QApplication::sendEvent(target, &event);
+    QApplication::sendEvent(Target, &event);
 }
 
 } // namespace

@@ -8,109 +8,109 @@
 
 void GuiTest::SetUp() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
+    Dir = std::filesystem::temp_directory_path() /
           ("quilto-gui-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    App().SetExeName((dir / "quilto").string());
-    App().SetMessageSeam([this](TApplication::MessageKind kind, const QString& text) {
-        messages.push_back({kind, text});
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+    App().SetExeName((Dir / "quilto").string());
+    App().SetMessageSeam([this](TApplication::MessageKind Kind, const QString& Text) {
+        Messages.push_back({Kind, Text});
     });
 }
 
 void GuiTest::TearDown() {
-    form.reset();
+    Form.reset();
     App().SetMessageSeam(nullptr);
     TOpenPictureDialog::ExecuteSeam = nullptr;
     TSavePictureDialog::ExecuteSeam = nullptr;
     // A test of a read-only folder may have ended before it gave the rights back.
     std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir);
+    std::filesystem::permissions(Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(Dir);
 }
 
-TForm1& GuiTest::Start(const std::string& firstArgument) {
-    form.reset();
+TForm1& GuiTest::Start(const std::string& FirstArgument) {
+    Form.reset();
     std::vector<std::string> args{App().ExeName()};
-    if (!firstArgument.empty())
-        args.push_back(firstArgument);
+    if (!FirstArgument.empty())
+        args.push_back(FirstArgument);
     App().SetArguments(args);
-    form = std::make_unique<TForm1>(App());
-    return *form;
+    Form = std::make_unique<TForm1>(App());
+    return *Form;
 }
 
 namespace {
 
-void Put16(std::string& s, unsigned v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
+void Put16(std::string& S, unsigned V) {
+    S += static_cast<char>(V & 0xFF);
+    S += static_cast<char>((V >> 8) & 0xFF);
 }
 
-void Put32(std::string& s, std::uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
+void Put32(std::string& S, std::uint32_t V) {
+    Put16(S, V & 0xFFFF);
+    Put16(S, V >> 16);
 }
 
 } // namespace
 
-std::string GuiTest::WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
+std::string GuiTest::WriteBmp(const std::string& Name, int Width, int Height, const std::vector<Rgb>& Pixels) {
+    const int rowBytes = (Width * 3 + 3) / 4 * 4;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * Height);
     std::string s = "BM";
     Put32(s, 54 + imageSize);
     Put32(s, 0);
     Put32(s, 54);
     Put32(s, 40);
-    Put32(s, static_cast<std::uint32_t>(width));
-    Put32(s, static_cast<std::uint32_t>(height));
+    Put32(s, static_cast<std::uint32_t>(Width));
+    Put32(s, static_cast<std::uint32_t>(Height));
     Put16(s, 1);
     Put16(s, 24);
     for (int i = 0; i < 6; ++i)
         Put32(s, i == 1 ? imageSize : 0);
-    for (int y = height - 1; y >= 0; --y) {
+    for (int y = Height - 1; y >= 0; --y) {
         std::string row;
-        for (int x = 0; x < width; ++x) {
-            const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
-            row += static_cast<char>(p.b);
-            row += static_cast<char>(p.g);
-            row += static_cast<char>(p.r);
+        for (int x = 0; x < Width; ++x) {
+            const Rgb& p = Pixels[static_cast<std::size_t>(y) * Width + x];
+            row += static_cast<char>(p.B);
+            row += static_cast<char>(p.G);
+            row += static_cast<char>(p.R);
         }
         row.resize(static_cast<std::size_t>(rowBytes), '\0');
         s += row;
     }
-    std::string path = Path(name);
+    std::string path = Path(Name);
     std::ofstream(path, std::ios::binary) << s;
     return path;
 }
 
-Rgb GuiTest::PixelAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* p = picture.PixelAddressForTests(x, y);
+Rgb GuiTest::PixelAt(const TBitmap& Picture, int X, int Y) {
+    const std::uint8_t* p = Picture.PixelAddressForTests(X, Y);
     return Rgb{p[2], p[1], p[0]};
 }
 
-std::vector<Rgb> VariedPixels(int width, int height) {
+std::vector<Rgb> VariedPixels(int Width, int Height) {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
                                  static_cast<std::uint8_t>((x * y) % 251)});
     return pixels;
 }
 
-void DropOn(QWidget& window, const QMimeData& data) {
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
+void DropOn(QWidget& Window, const QMimeData& Data) {
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window, &enter);
     ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Window, &drop);
 }
 
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
+bool SamePixels(const TBitmap& A, const TBitmap& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height())
         return false;
-    std::vector<std::uint8_t> spareA(a.RowBytes()), spareB(b.RowBytes());
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ReadRow(y, spareA.data()), b.ReadRow(y, spareB.data()), a.RowBytes()) != 0)
+    std::vector<std::uint8_t> spareA(A.RowBytes()), spareB(B.RowBytes());
+    for (int y = 0; y < A.Height(); ++y)
+        if (std::memcmp(A.ReadRow(y, spareA.data()), B.ReadRow(y, spareB.data()), A.RowBytes()) != 0)
             return false;
     return true;
 }

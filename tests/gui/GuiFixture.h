@@ -15,54 +15,54 @@
 #include <string>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+    *Out << '"' << Text.toStdString() << '"';
 }
 
 // Declared here, for every test file alike: a printer that only some files
 // declare is not the one the linker may keep.
-inline void PrintTo(const QRect& r, std::ostream* out) {
-    *out << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+inline void PrintTo(const QRect& R, std::ostream* Out) {
+    *Out << R.x() << ", " << R.y() << ", " << R.width() << " x " << R.height();
 }
 
-inline void PrintTo(const QSize& s, std::ostream* out) {
-    *out << s.width() << " x " << s.height();
+inline void PrintTo(const QSize& S, std::ostream* Out) {
+    *Out << S.width() << " x " << S.height();
 }
 
-inline void PrintTo(const QMargins& m, std::ostream* out) {
-    *out << "left " << m.left() << ", top " << m.top() << ", right " << m.right() << ", bottom " << m.bottom();
+inline void PrintTo(const QMargins& M, std::ostream* Out) {
+    *Out << "left " << M.left() << ", top " << M.top() << ", right " << M.right() << ", bottom " << M.bottom();
 }
 
 // Reads the window's private fields.
 struct TForm1Probe {
-    static bool Drawing(TForm1& f) { return f.Drawing; }
-    static int JpegQuality(TForm1& f) { return f.JpegQuality; }
-    static int SavedWidth(TForm1& f) { return f.SavedWidth; }
-    static int SavedHeight(TForm1& f) { return f.SavedHeight; }
-    static int FrameWidth(TForm1& f) { return f.FrameWidth; }
-    static int FrameHeight(TForm1& f) { return f.FrameHeight; }
-    static QRect OuterRect(TForm1& f) { return f.OuterRect(); }
-    static int SavedTop(TForm1& f) { return f.SavedTop; }
-    static int SavedLeft(TForm1& f) { return f.SavedLeft; }
-    static bool CentreAtFirstShow(TForm1& f) { return f.CentreAtFirstShow; }
-    static QMenu* FillMenu(TForm1& f) { return f.FillMenu; }
+    static bool Drawing(TForm1& F) { return F.Drawing; }
+    static int JpegQuality(TForm1& F) { return F.JpegQuality; }
+    static int SavedWidth(TForm1& F) { return F.SavedWidth; }
+    static int SavedHeight(TForm1& F) { return F.SavedHeight; }
+    static int FrameWidth(TForm1& F) { return F.FrameWidth; }
+    static int FrameHeight(TForm1& F) { return F.FrameHeight; }
+    static QRect OuterRect(TForm1& F) { return F.OuterRect(); }
+    static int SavedTop(TForm1& F) { return F.SavedTop; }
+    static int SavedLeft(TForm1& F) { return F.SavedLeft; }
+    static bool CentreAtFirstShow(TForm1& F) { return F.CentreAtFirstShow; }
+    static QMenu* FillMenu(TForm1& F) { return F.FillMenu; }
 };
 
 // A pixel as the tests write it: red, green, blue.
 struct Rgb {
-    std::uint8_t r, g, b;
+    std::uint8_t R, G, B;
 };
 
 // A drag that enters the window and is dropped on it, as the desktop sends
 // it; the drop is made only when the window accepted the drag.
-void DropOn(QWidget& window, const QMimeData& data);
+void DropOn(QWidget& Window, const QMimeData& Data);
 
 // Pixels of width x height, rows from the top, that differ from their
 // neighbours in every channel.
-std::vector<Rgb> VariedPixels(int width, int height);
+std::vector<Rgb> VariedPixels(int Width, int Height);
 
 // Whether two pictures have the same size and the same bytes in every row.
-bool SamePixels(const TBitmap& a, const TBitmap& b);
+bool SamePixels(const TBitmap& A, const TBitmap& B);
 
 // Each test gets its own folder (for pictures and the settings file), sees
 // the message boxes through the seam and starts the window it needs.
@@ -73,20 +73,20 @@ class GuiTest : public ::testing::Test {
 
     TApplication& App() { return *TApplication::Instance(); }
     // Starts the window with the given first argument (none when empty).
-    TForm1& Start(const std::string& firstArgument = std::string());
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    TForm1& Start(const std::string& FirstArgument = std::string());
+    std::string Path(const std::string& Name) const { return (Dir / Name).string(); }
 
     // Writes a bottom-up 24-bit BMP of width x height with the given pixels
     // (rows from the top); returns its path.
-    std::string WriteBmp(const std::string& name, int width, int height, const std::vector<Rgb>& pixels);
+    std::string WriteBmp(const std::string& Name, int Width, int Height, const std::vector<Rgb>& Pixels);
     // Red, green, blue of pixel (x, y) of a 32-bit picture.
-    static Rgb PixelAt(const TBitmap& picture, int x, int y);
+    static Rgb PixelAt(const TBitmap& Picture, int X, int Y);
 
     struct Message {
-        TApplication::MessageKind kind;
-        QString text;
+        TApplication::MessageKind Kind;
+        QString Text;
     };
-    std::vector<Message> messages;
-    std::filesystem::path dir;
-    std::unique_ptr<TForm1> form;
+    std::vector<Message> Messages;
+    std::filesystem::path Dir;
+    std::unique_ptr<TForm1> Form;
 };

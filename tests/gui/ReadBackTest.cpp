@@ -36,26 +36,26 @@ using Sums = std::array<double, 3>; // blue, green, red
 // Each character stands alone in a slot of whole cells, centred, so that
 // the attacker knows where it is; the line is one row of slots.
 struct Layout {
-    int cell;
-    int slotWidth;  // pixels, a multiple of the cell
-    int lineHeight; // pixels, a multiple of the cell
-    int SlotCells() const { return slotWidth / cell; }
-    int RowCells() const { return lineHeight / cell; }
-    int Width() const { return LineLength * slotWidth; }
+    int Cell;
+    int SlotWidth;  // pixels, a multiple of the cell
+    int LineHeight; // pixels, a multiple of the cell
+    int SlotCells() const { return SlotWidth / Cell; }
+    int RowCells() const { return LineHeight / Cell; }
+    int Width() const { return LineLength * SlotWidth; }
 };
 
 // Every candidate rendered in a slot: its pixels, and the sums of each of
 // its cells (cells of a slot from the top, row by row).
 struct Glyphs {
-    Layout layout;
-    std::vector<std::vector<std::uint8_t>> pixels; // 4 bytes a pixel, as TBitmap
-    std::vector<std::vector<Sums>> cellSums;
-    std::vector<Sums> meanCellSums; // of the mean of all candidates
+    Layout SlotLayout;
+    std::vector<std::vector<std::uint8_t>> Pixels; // 4 bytes a pixel, as TBitmap
+    std::vector<std::vector<Sums>> CellSums;
+    std::vector<Sums> MeanCellSums; // of the mean of all candidates
 };
 
 // An index from an int product, which the tests keep small.
-std::size_t At(int index) {
-    return static_cast<std::size_t>(index);
+std::size_t At(int Index) {
+    return static_cast<std::size_t>(Index);
 }
 
 QFont TestFont() {
@@ -68,95 +68,95 @@ QFont TestFont() {
 }
 
 // Candidate k, black on white, centred in a slot.
-std::vector<std::uint8_t> RenderGlyph(const QFont& font, const Layout& l, int k) {
-    const QFontMetrics metrics(font);
-    QImage image(l.slotWidth, l.lineHeight, QImage::Format_RGB32);
+std::vector<std::uint8_t> RenderGlyph(const QFont& Font, const Layout& L, int K) {
+    const QFontMetrics metrics(Font);
+    QImage image(L.SlotWidth, L.LineHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.setFont(font);
+    painter.setFont(Font);
     painter.setPen(Qt::black);
-    painter.drawText(QPoint((l.slotWidth - metrics.horizontalAdvance(QChar('M'))) / 2,
-                            (l.lineHeight - metrics.height()) / 2 + metrics.ascent()),
-                     QString(QChar(Alphabet[k])));
+    painter.drawText(QPoint((L.SlotWidth - metrics.horizontalAdvance(QChar('M'))) / 2,
+                            (L.LineHeight - metrics.height()) / 2 + metrics.ascent()),
+                     QString(QChar(Alphabet[K])));
     painter.end();
-    std::vector<std::uint8_t> bytes(At(l.slotWidth * l.lineHeight * 4));
-    for (int y = 0; y < l.lineHeight; ++y)
-        std::memcpy(&bytes[At(y * l.slotWidth * 4)], image.constScanLine(y), At(l.slotWidth * 4));
+    std::vector<std::uint8_t> bytes(At(L.SlotWidth * L.LineHeight * 4));
+    for (int y = 0; y < L.LineHeight; ++y)
+        std::memcpy(&bytes[At(y * L.SlotWidth * 4)], image.constScanLine(y), At(L.SlotWidth * 4));
     return bytes;
 }
 
-std::vector<Sums> CellSumsOf(const std::vector<std::uint8_t>& bytes, const Layout& l) {
-    std::vector<Sums> sums(At(l.SlotCells() * l.RowCells()), Sums{});
-    for (int y = 0; y < l.lineHeight; ++y)
-        for (int x = 0; x < l.slotWidth; ++x)
+std::vector<Sums> CellSumsOf(const std::vector<std::uint8_t>& Bytes, const Layout& L) {
+    std::vector<Sums> sums(At(L.SlotCells() * L.RowCells()), Sums{});
+    for (int y = 0; y < L.LineHeight; ++y)
+        for (int x = 0; x < L.SlotWidth; ++x)
             for (int ch = 0; ch < 3; ++ch)
-                sums[At(y / l.cell * l.SlotCells() + x / l.cell)][ch] += bytes[At((y * l.slotWidth + x) * 4 + ch)];
+                sums[At(y / L.Cell * L.SlotCells() + x / L.Cell)][ch] += Bytes[At((y * L.SlotWidth + x) * 4 + ch)];
     return sums;
 }
 
-Glyphs Render(const QFont& font, int cell) {
-    const QFontMetrics metrics(font);
-    const auto whole = [cell](int pixels) { return cell * std::max(2, (pixels + cell - 1) / cell); };
-    Glyphs g{{cell, whole(metrics.horizontalAdvance(QChar('M')) + 2), whole(metrics.height() + 2)}, {}, {}, {}};
-    g.meanCellSums.assign(At(g.layout.SlotCells() * g.layout.RowCells()), Sums{});
+Glyphs Render(const QFont& Font, int Cell) {
+    const QFontMetrics metrics(Font);
+    const auto whole = [Cell](int Pixels) { return Cell * std::max(2, (Pixels + Cell - 1) / Cell); };
+    Glyphs g{{Cell, whole(metrics.horizontalAdvance(QChar('M')) + 2), whole(metrics.height() + 2)}, {}, {}, {}};
+    g.MeanCellSums.assign(At(g.SlotLayout.SlotCells() * g.SlotLayout.RowCells()), Sums{});
     for (int k = 0; k < Candidates; ++k) {
-        g.pixels.push_back(RenderGlyph(font, g.layout, k));
-        g.cellSums.push_back(CellSumsOf(g.pixels.back(), g.layout));
-        for (std::size_t c = 0; c < g.meanCellSums.size(); ++c)
+        g.Pixels.push_back(RenderGlyph(Font, g.SlotLayout, k));
+        g.CellSums.push_back(CellSumsOf(g.Pixels.back(), g.SlotLayout));
+        for (std::size_t c = 0; c < g.MeanCellSums.size(); ++c)
             for (int ch = 0; ch < 3; ++ch)
-                g.meanCellSums[c][ch] += g.cellSums.back()[c][ch] / Candidates;
+                g.MeanCellSums[c][ch] += g.CellSums.back()[c][ch] / Candidates;
     }
     return g;
 }
 
 // The line of the characters chosen (indices into Alphabet).
-TBitmap Line(const Glyphs& g, const std::vector<int>& text) {
-    const Layout& l = g.layout;
-    TBitmap line(l.Width(), l.lineHeight);
+TBitmap Line(const Glyphs& G, const std::vector<int>& Text) {
+    const Layout& l = G.SlotLayout;
+    TBitmap line(l.Width(), l.LineHeight);
     for (int k = 0; k < LineLength; ++k)
-        for (int y = 0; y < l.lineHeight; ++y)
-            std::memcpy(line.ScanLine(y) + At(k * l.slotWidth * 4), &g.pixels[At(text[At(k)])][At(y * l.slotWidth * 4)],
-                        At(l.slotWidth * 4));
+        for (int y = 0; y < l.LineHeight; ++y)
+            std::memcpy(line.ScanLine(y) + At(k * l.SlotWidth * 4), &G.Pixels[At(Text[At(k)])][At(y * l.SlotWidth * 4)],
+                        At(l.SlotWidth * 4));
     return line;
 }
 
 // Every cell of the line painted by dabs of brush 1, one on each cell.
-TBitmap Painted(const TBitmap& line, int cell, const MosaicFill& fill) {
-    TBitmap painted = line;
-    const TRect client{0, 0, line.Width(), line.Height()};
-    for (int row = 0; row * cell < line.Height(); ++row)
-        for (int column = 0; column * cell < line.Width(); ++column)
-            PaintMosaicCells(painted, client, column * cell + cell / 2 - 4, row * cell + cell / 2 - 4, 1, cell, fill);
+TBitmap Painted(const TBitmap& Line, int Cell, const MosaicFill& Fill) {
+    TBitmap painted = Line;
+    const TRect client{0, 0, Line.Width(), Line.Height()};
+    for (int row = 0; row * Cell < Line.Height(); ++row)
+        for (int column = 0; column * Cell < Line.Width(); ++column)
+            PaintMosaicCells(painted, client, column * Cell + Cell / 2 - 4, row * Cell + Cell / 2 - 4, 1, Cell, Fill);
     return painted;
 }
 
 // The attacker's picture of the line with candidate in slot k: the sums of
 // its cell (column, row), the mean of all candidates in the other slots.
 struct Guessed {
-    const Glyphs& g;
-    int k, candidate;
-    const Sums& CellSums(int column, int row) const {
-        const int slotCells = g.layout.SlotCells();
-        const std::size_t c = At(row * slotCells + column % slotCells);
-        return column / slotCells == k ? g.cellSums[At(candidate)][c] : g.meanCellSums[c];
+    const Glyphs& G;
+    int K, Candidate;
+    const Sums& CellSums(int Column, int Row) const {
+        const int slotCells = G.SlotLayout.SlotCells();
+        const std::size_t c = At(Row * slotCells + Column % slotCells);
+        return Column / slotCells == K ? G.CellSums[At(Candidate)][c] : G.MeanCellSums[c];
     }
     // What the fill of kind, with no noise, makes of cell (column, row).
-    Sums Filled(FillKind kind, int column, int row) const {
-        const Layout& l = g.layout;
+    Sums Filled(FillKind Kind, int Column, int Row) const {
+        const Layout& l = G.SlotLayout;
         Sums sums{};
-        int c0 = column, r0 = row, c1 = column + 1, r1 = row + 1; // the cells averaged
-        if (kind == FillKind::Solid)
+        int c0 = Column, r0 = Row, c1 = Column + 1, r1 = Row + 1; // the cells averaged
+        if (Kind == FillKind::Solid)
             return sums;
-        if (kind == FillKind::Secure) {
-            c0 = column / 4 * 4, r0 = row / 4 * 4;
-            c1 = std::min(l.Width() / l.cell, c0 + 4), r1 = std::min(l.RowCells(), r0 + 4);
+        if (Kind == FillKind::Secure) {
+            c0 = Column / 4 * 4, r0 = Row / 4 * 4;
+            c1 = std::min(l.Width() / l.Cell, c0 + 4), r1 = std::min(l.RowCells(), r0 + 4);
         }
         for (int r = r0; r < r1; ++r)
             for (int c = c0; c < c1; ++c)
                 for (int ch = 0; ch < 3; ++ch)
                     sums[ch] += CellSums(c, r)[ch];
         for (int ch = 0; ch < 3; ++ch)
-            sums[ch] = std::floor(sums[ch] / ((c1 - c0) * (r1 - r0) * l.cell * l.cell));
+            sums[ch] = std::floor(sums[ch] / ((c1 - c0) * (r1 - r0) * l.Cell * l.Cell));
         return sums;
     }
 };
@@ -164,19 +164,19 @@ struct Guessed {
 // The attacker's guess of the character in slot k: an index into Alphabet,
 // or -1 when candidates tie. It compares the cells of the secure blocks that
 // slot k meets, every cell whose colour the character can change.
-int Guess(const Glyphs& g, const TBitmap& painted, FillKind kind, int k) {
-    const Layout& l = g.layout;
-    const int block = 4 * l.cell;
-    const int firstColumn = k * l.slotWidth / block * 4;
-    const int endColumn = std::min(l.Width() / l.cell, ((k + 1) * l.slotWidth - 1) / block * 4 + 4);
+int Guess(const Glyphs& G, const TBitmap& Painted, FillKind Kind, int K) {
+    const Layout& l = G.SlotLayout;
+    const int block = 4 * l.Cell;
+    const int firstColumn = K * l.SlotWidth / block * 4;
+    const int endColumn = std::min(l.Width() / l.Cell, ((K + 1) * l.SlotWidth - 1) / block * 4 + 4);
     std::vector<double> mismatch;
     for (int candidate = 0; candidate < Candidates; ++candidate) {
-        const Guessed guessed{g, k, candidate};
+        const Guessed guessed{G, K, candidate};
         double total = 0;
         for (int row = 0; row < l.RowCells(); ++row)
             for (int column = firstColumn; column < endColumn; ++column) {
-                const Sums model = guessed.Filled(kind, column, row);
-                const std::uint8_t* seen = painted.PixelAddressForTests(column * l.cell, row * l.cell);
+                const Sums model = guessed.Filled(Kind, column, row);
+                const std::uint8_t* seen = Painted.PixelAddressForTests(column * l.Cell, row * l.Cell);
                 for (int ch = 0; ch < 3; ++ch)
                     total += (seen[ch] - model[ch]) * (seen[ch] - model[ch]);
             }

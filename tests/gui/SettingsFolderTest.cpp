@@ -20,7 +20,7 @@ class SettingsFolderTest : public GuiTest {
         GuiTest::SetUp();
         for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
             if (const char* old = std::getenv(name))
-                oldEnvironment[name] = old;
+                OldEnvironment[name] = old;
         ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
         std::filesystem::create_directories(Path("prefix/bin"));
         const std::filesystem::path mark = Path("prefix/bin/" + std::string(InstallMarker));
@@ -30,8 +30,8 @@ class SettingsFolderTest : public GuiTest {
     }
     void TearDown() override {
         for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
-            if (oldEnvironment.contains(name))
-                ::setenv(name, oldEnvironment[name].c_str(), 1);
+            if (OldEnvironment.contains(name))
+                ::setenv(name, OldEnvironment[name].c_str(), 1);
             else
                 ::unsetenv(name);
         }
@@ -40,7 +40,7 @@ class SettingsFolderTest : public GuiTest {
     std::string Ini() const { return Path("config/" + std::string(ApplicationId) + "/quilto.ini"); }
     std::string Beside() const { return Path("prefix/bin/quilto.ini"); }
 
-    std::map<std::string, std::string> oldEnvironment;
+    std::map<std::string, std::string> OldEnvironment;
 };
 
 TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStartReadsIt) {
@@ -61,7 +61,7 @@ TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStar
                             "[Option]\nAuto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
                             "[Other]\nKept=yes\n");
     EXPECT_FALSE(std::filesystem::exists(Beside()));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 // The file an earlier version left beside the program is read until the
@@ -78,7 +78,7 @@ TEST_F(SettingsFolderTest, AFileBesideIsReadOnlyWhileTheUsersFileIsMissing) {
 
     std::ofstream(Beside()) << "[Option]\nBrush=2\n";
     EXPECT_EQ(Start().UpDown1->Position(), 7);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 // With neither $XDG_CONFIG_HOME nor $HOME there is no configuration home:
@@ -94,5 +94,5 @@ TEST_F(SettingsFolderTest, WithoutAConfigurationHomeTheCloseWritesNothing) {
     f.close();
     EXPECT_EQ(Slurp(Beside()), earlier);
     EXPECT_FALSE(std::filesystem::exists(Path("config")));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }

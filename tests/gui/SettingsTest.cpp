@@ -14,7 +14,7 @@
 class SettingsTest : public GuiTest {
   protected:
     std::string Ini() const { return Path("quilto.ini"); }
-    void WriteIni(const std::string& text) { std::ofstream(Ini(), std::ios::binary) << text; }
+    void WriteIni(const std::string& Text) { std::ofstream(Ini(), std::ios::binary) << Text; }
 };
 
 TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
@@ -30,7 +30,7 @@ TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
     EXPECT_EQ(Slurp(Ini()),
               "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
               "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(SettingsTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
@@ -69,14 +69,14 @@ TEST_F(SettingsTest, SigtermAndSighupCloseTheWindowAndWriteTheSettings) {
         EXPECT_FALSE(f.isVisible());
         EXPECT_NE(Slurp(Ini()).find("[Option]\nAuto View=0\nBrush=5\n"), std::string::npos) << Slurp(Ini());
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {
     struct Case {
-        const char* file;
-        QRect geometry;
-        bool centred;
+        const char* File;
+        QRect Geometry;
+        bool Centred;
     };
     const Case cases[] = {
         {"[FormPosition]\nSelfTop=0\nSelfLeft=50\nSelfWidth=900\nSelfHeight=700\n", QRect(50, 84, 900, 700), false},
@@ -86,19 +86,19 @@ TEST_F(SettingsTest, SavedGeometryIsAppliedWhereItIsNotZero) {
         {"[FormPosition]\nSelfWidth=100\nSelfHeight=100\n", QRect(204, 84, 470, 320), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        WriteIni(c.file);
+        SCOPED_TRACE(c.File);
+        WriteIni(c.File);
         TForm1& f = Start();
-        EXPECT_EQ(f.frameGeometry(), c.geometry);
-        EXPECT_EQ(TForm1Probe::CentreAtFirstShow(f), c.centred);
+        EXPECT_EQ(f.frameGeometry(), c.Geometry);
+        EXPECT_EQ(TForm1Probe::CentreAtFirstShow(f), c.Centred);
     }
 }
 
 TEST_F(SettingsTest, OptionValuesReadByTheProfileRules) {
     struct Case {
-        const char* option;
-        bool fit;
-        int brush, cell, quality;
+        const char* Option;
+        bool Fit;
+        int Brush, Cell, Quality;
     };
     const Case cases[] = {
         {"Auto View=5\nJpeg CompressionQuality=0x50\n", true, 3, 8, 80},
@@ -108,15 +108,15 @@ TEST_F(SettingsTest, OptionValuesReadByTheProfileRules) {
         {"Brush=x\nCell=65538\nJpeg CompressionQuality=\n", false, 3, 2, 80},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.option);
-        WriteIni(std::string("[Option]\n") + c.option);
+        SCOPED_TRACE(c.Option);
+        WriteIni(std::string("[Option]\n") + c.Option);
         TForm1& f = Start();
-        EXPECT_EQ(f.CheckBox1->isChecked(), c.fit);
-        EXPECT_EQ(f.UpDown1->Position(), c.brush);
-        EXPECT_EQ(f.UpDown2->Position(), c.cell);
-        EXPECT_EQ(f.Label1->text(), QString::number(c.brush));
-        EXPECT_EQ(f.Label2->text(), QString::number(c.cell));
-        EXPECT_EQ(TForm1Probe::JpegQuality(f), c.quality);
+        EXPECT_EQ(f.CheckBox1->isChecked(), c.Fit);
+        EXPECT_EQ(f.UpDown1->Position(), c.Brush);
+        EXPECT_EQ(f.UpDown2->Position(), c.Cell);
+        EXPECT_EQ(f.Label1->text(), QString::number(c.Brush));
+        EXPECT_EQ(f.Label2->text(), QString::number(c.Cell));
+        EXPECT_EQ(TForm1Probe::JpegQuality(f), c.Quality);
     }
 }
 
@@ -148,9 +148,9 @@ TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
 // and added at the end of "Option" to a file without it.
 TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
     struct Case {
-        const char* file;
-        bool shown;
-        const char* written;
+        const char* File;
+        bool Shown;
+        const char* Written;
     };
     const Case cases[] = {
         {"[Option]\nShow Cells=0\nBrush=4\n", false, "[Option]\nShow Cells=0\nBrush=4\n"},
@@ -159,13 +159,13 @@ TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
         {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true, "Show Cells=1\nFill=0\n[Other]\nShow Cells=0\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.file);
+        SCOPED_TRACE(c.File);
+        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.File);
         TForm1& f = Start();
-        EXPECT_EQ(f.Image1->ShowsCells(), c.shown);
+        EXPECT_EQ(f.Image1->ShowsCells(), c.Shown);
         f.close();
         const std::string file = Slurp(Ini());
-        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+        EXPECT_NE(file.find(c.Written), std::string::npos) << file;
     }
 }
 
@@ -173,9 +173,9 @@ TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
 // back where it stands and added at the end of "Option" to a file without it.
 TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
     struct Case {
-        const char* file;
-        FillKind fill;
-        const char* written;
+        const char* File;
+        FillKind Fill;
+        const char* Written;
     };
     const Case cases[] = {
         {"[Option]\nFill=1\nBrush=4\n", FillKind::Secure, "[Option]\nFill=1\nBrush=4\n"},
@@ -187,13 +187,13 @@ TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
          "Jpeg CompressionQuality=80\nFill=0\n[Other]\nFill=2\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.file);
+        SCOPED_TRACE(c.File);
+        WriteIni(std::string("[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n") + c.File);
         TForm1& f = Start();
-        EXPECT_EQ(f.OpenDocument().Fill(), c.fill);
+        EXPECT_EQ(f.OpenDocument().Fill(), c.Fill);
         f.close();
         const std::string file = Slurp(Ini());
-        EXPECT_NE(file.find(c.written), std::string::npos) << file;
+        EXPECT_NE(file.find(c.Written), std::string::npos) << file;
     }
     // The choice of the run is what the close writes.
     TForm1& f = Start();
@@ -224,7 +224,7 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsLeftAsItWasWithoutAMessage) {
     std::filesystem::create_directory(Ini());
     Start().close();
     EXPECT_TRUE(std::filesystem::is_directory(Ini()));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
     std::filesystem::remove(Ini());
 
     if (::geteuid() == 0)
@@ -233,7 +233,7 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsLeftAsItWasWithoutAMessage) {
     std::filesystem::permissions(Ini(), std::filesystem::perms::owner_read);
     Start().close();
     EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=7\n");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 // A portable copy in a folder its user may not write, with a settings file
@@ -242,13 +242,13 @@ TEST_F(SettingsTest, AWritableFileInAReadOnlyFolderKeepsTheSettings) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
     WriteIni("[Option]\nBrush=7\n");
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(Dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     TForm1& f = Start();
     EXPECT_EQ(f.UpDown1->Position(), 7);
     f.UpDown1->SetPosition(4);
     f.close();
     EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=4\nAuto View=0\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
                             "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n");
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(messages.empty());
+    std::filesystem::permissions(Dir, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(Messages.empty());
 }

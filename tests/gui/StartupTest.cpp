@@ -30,7 +30,7 @@ TEST_F(GuiTest, StartsWithoutAPictureAndTheLayoutsStates) {
     EXPECT_EQ(f.Image1->size(), QSize(113, 105));
     QRect outer = TForm1Probe::OuterRect(f);
     EXPECT_EQ(f.minimumSize(), QSize(470, 320) - (outer.size() - f.size())) << "the minimum is the outer one";
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(GuiTest, ResizingKeepsTheCheckBoxAtTheRightAndTheScrollBoxBelow) {
@@ -51,9 +51,9 @@ TEST_F(GuiTest, AnUnsupportedArgumentShowsTheMessageBeforeTheWindow) {
     std::string path = WriteBmp("photo.tif", 2, 2, std::vector<Rgb>(4, Rgb{1, 2, 3}));
     TForm1& f = Start(path);
     EXPECT_FALSE(f.isVisible());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, Kind::Simple);
-    EXPECT_EQ(messages[0].text, QString::fromUtf8("不支持的文件格式！"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Kind, Kind::Simple);
+    EXPECT_EQ(Messages[0].Text, QString::fromUtf8("不支持的文件格式！"));
     EXPECT_FALSE(f.Image1->HasPicture());
     EXPECT_FALSE(f.SpeedButton2->isEnabled());
     EXPECT_TRUE(f.OpenDocument().FileList().empty());
@@ -61,7 +61,7 @@ TEST_F(GuiTest, AnUnsupportedArgumentShowsTheMessageBeforeTheWindow) {
 
 TEST_F(GuiTest, AMissingFileWithAnAcceptedEndingEnablesSaveOnly) {
     TForm1& f = Start(Path("gone.bmp"));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
     EXPECT_TRUE(f.SpeedButton2->isEnabled());
     EXPECT_FALSE(f.Image1->HasPicture());
     EXPECT_EQ(f.windowTitle(), "Quilto v2.0");
@@ -74,7 +74,7 @@ TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
         pixels.push_back(Rgb{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i), 7});
     std::string path = WriteBmp("five.bmp", 5, 3, pixels);
     TForm1& f = Start(path);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - five.bmp  [5×3]"));
     EXPECT_EQ(f.Image1->size(), QSize(5, 3));
     const TBitmap& working = f.Image1->Bitmap();
@@ -84,9 +84,9 @@ TEST_F(GuiTest, ABmpArgumentIsLoadedIntoBothPictures) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             Rgb p = PixelAt(working, x, y), want = pixels[static_cast<std::size_t>(y) * 5 + x];
-            EXPECT_EQ(p.r, want.r);
-            EXPECT_EQ(p.g, want.g);
-            EXPECT_EQ(p.b, want.b);
+            EXPECT_EQ(p.R, want.R);
+            EXPECT_EQ(p.G, want.G);
+            EXPECT_EQ(p.B, want.B);
         }
     EXPECT_TRUE(f.SpeedButton2->isEnabled());
     EXPECT_FALSE(f.SpeedButton4->isEnabled());
@@ -104,11 +104,11 @@ TEST_F(GuiTest, ADamagedBmpShowsItsErrorAndChangesNothing) {
     f.UpDown2->setEnabled(false);
 
     QTest::keyClick(&f, Qt::Key_Left);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, Kind::Error);
-    EXPECT_FALSE(messages[0].text.isEmpty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Kind, Kind::Error);
+    EXPECT_FALSE(Messages[0].Text.isEmpty());
     EXPECT_EQ(f.windowTitle(), title);
-    EXPECT_EQ(PixelAt(f.Image1->Bitmap(), 1, 1).g, 9);
+    EXPECT_EQ(PixelAt(f.Image1->Bitmap(), 1, 1).G, 9);
     EXPECT_TRUE(f.SpeedButton4->isEnabled());
     EXPECT_FALSE(f.UpDown2->isEnabled());
 }
@@ -126,7 +126,7 @@ TEST_F(GuiTest, TheHookSeesEachKeyPressOnceBeforeItIsDispatched) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     std::vector<int> seen;
-    App().SetMessageHook([&](QKeyEvent& key) { seen.push_back(key.key()); });
+    App().SetMessageHook([&](QKeyEvent& Key) { seen.push_back(Key.key()); });
     QTest::keyClick(f.CheckBox1, Qt::Key_A); // ignored there, so it travels up to the window
     QTest::keyClick(f.ScrollBox1, Qt::Key_Down);
     QTest::keyClick(f.windowHandle(), Qt::Key_B); // as the window system delivers it, through the window

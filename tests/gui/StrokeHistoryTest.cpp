@@ -11,36 +11,36 @@ class UndoKeysTest : public GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
+        Picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
     }
     void TearDown() override {
         TForm1::StrokeHistoryBytes = StrokeHistory::DefaultMaxBytes;
         GuiTest::TearDown();
     }
     void Open() {
-        f = &Start(picture);
-        f->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-        snapshots = {working()};
+        F = &Start(Picture);
+        F->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+        Snapshots = {working()};
     }
-    const TBitmap& working() { return f->Image1->Bitmap(); }
+    const TBitmap& working() { return F->Image1->Bitmap(); }
     // A left stroke through the points; the picture after it is kept.
-    void Stroke(std::initializer_list<QPoint> points) {
-        QTest::mousePress(f->Image1, Qt::LeftButton, {}, *points.begin());
-        for (QPoint p : points)
-            QTest::mouseMove(f->Image1, p);
-        QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, *(points.end() - 1));
-        snapshots.push_back(working());
+    void Stroke(std::initializer_list<QPoint> Points) {
+        QTest::mousePress(F->Image1, Qt::LeftButton, {}, *Points.begin());
+        for (QPoint p : Points)
+            QTest::mouseMove(F->Image1, p);
+        QTest::mouseRelease(F->Image1, Qt::LeftButton, {}, *(Points.end() - 1));
+        Snapshots.push_back(working());
     }
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(f->windowHandle(), key, modifiers); }
-    bool Locked() { return !f->UpDown2->isEnabled() && !f->Label4->isEnabled() && f->SpeedButton4->isEnabled(); }
-    bool Unlocked() { return f->UpDown2->isEnabled() && f->Label4->isEnabled() && !f->SpeedButton4->isEnabled(); }
-    bool Shows(std::size_t snapshot) { return SamePixels(working(), snapshots.at(snapshot)); }
+    void Key(Qt::Key Key, Qt::KeyboardModifiers Modifiers) { QTest::keyClick(F->windowHandle(), Key, Modifiers); }
+    bool Locked() { return !F->UpDown2->isEnabled() && !F->Label4->isEnabled() && F->SpeedButton4->isEnabled(); }
+    bool Unlocked() { return F->UpDown2->isEnabled() && F->Label4->isEnabled() && !F->SpeedButton4->isEnabled(); }
+    bool Shows(std::size_t Snapshot) { return SamePixels(working(), Snapshots.at(Snapshot)); }
 
-    std::string picture;
-    TForm1* f = nullptr;
+    std::string Picture;
+    TForm1* F = nullptr;
     // The picture as loaded, then after each stroke.
-    std::vector<TBitmap> snapshots;
+    std::vector<TBitmap> Snapshots;
 };
 
 constexpr Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
@@ -53,10 +53,10 @@ TEST_F(UndoKeysTest, TheKeysStepThroughOverlappingStrokesBothWays) {
     Stroke({QPoint(25, 15), QPoint(18, 22), QPoint(10, 25)});
     ASSERT_FALSE(Shows(2));
     struct Step {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        std::size_t shows; // snapshot: 0 as loaded, n after stroke n
-        bool locked;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::size_t Shows; // snapshot: 0 as loaded, n after stroke n
+        bool Locked;
     };
     const Step steps[] = {
         {Qt::Key_Z, Ctrl, 2, true},
@@ -74,10 +74,10 @@ TEST_F(UndoKeysTest, TheKeysStepThroughOverlappingStrokesBothWays) {
     };
     int n = 0;
     for (const Step& step : steps) {
-        Key(step.key, step.modifiers);
-        EXPECT_TRUE(Shows(step.shows)) << "step " << n;
-        EXPECT_EQ(Locked(), step.locked) << "step " << n;
-        EXPECT_EQ(Unlocked(), !step.locked) << "step " << n;
+        Key(step.Key, step.Modifiers);
+        EXPECT_TRUE(Shows(step.Shows)) << "step " << n;
+        EXPECT_EQ(Locked(), step.Locked) << "step " << n;
+        EXPECT_EQ(Unlocked(), !step.Locked) << "step " << n;
         ++n;
     }
 }
@@ -88,8 +88,8 @@ TEST_F(UndoKeysTest, ANewStrokeAfterAnUndoDropsTheRedo) {
     Stroke({QPoint(15, 8), QPoint(30, 20)});
     Key(Qt::Key_Z, Ctrl);
     ASSERT_TRUE(Shows(1));
-    QTest::mousePress(f->Image1, Qt::LeftButton, {}, QPoint(30, 25));
-    QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, QPoint(30, 25));
+    QTest::mousePress(F->Image1, Qt::LeftButton, {}, QPoint(30, 25));
+    QTest::mouseRelease(F->Image1, Qt::LeftButton, {}, QPoint(30, 25));
     Key(Qt::Key_Z, CtrlShift);
     EXPECT_TRUE(Shows(2)) << "a stroke that painted nothing keeps the redo";
     Key(Qt::Key_Z, Ctrl);
@@ -113,7 +113,7 @@ TEST_F(UndoKeysTest, UndoRightPressAndLoadEmptyTheHistory) {
     Stroke({QPoint(5, 5), QPoint(20, 10)});
     Stroke({QPoint(15, 8), QPoint(30, 20)});
     Key(Qt::Key_Z, Ctrl);
-    f->SpeedButton4->click();
+    F->SpeedButton4->click();
     ASSERT_TRUE(Shows(0));
     for (Qt::Key key : {Qt::Key_Z, Qt::Key_Y}) {
         Key(key, Ctrl);
@@ -122,15 +122,15 @@ TEST_F(UndoKeysTest, UndoRightPressAndLoadEmptyTheHistory) {
     }
 
     Stroke({QPoint(5, 5), QPoint(20, 10)});
-    QTest::mousePress(f->Image1, Qt::RightButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(f->Image1, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(F->Image1, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(F->Image1, Qt::RightButton, {}, QPoint(5, 5));
     Key(Qt::Key_Z, Ctrl);
     EXPECT_TRUE(Shows(0));
     EXPECT_TRUE(Unlocked());
 
     Stroke({QPoint(5, 5), QPoint(20, 10)});
     Key(Qt::Key_Left, Qt::NoModifier); // loads b.bmp
-    ASSERT_EQ(f->windowTitle(), QString::fromUtf8("Quilto v2.0 - b.bmp  [4×3]"));
+    ASSERT_EQ(F->windowTitle(), QString::fromUtf8("Quilto v2.0 - b.bmp  [4×3]"));
     const TBitmap loaded = working();
     Key(Qt::Key_Z, Ctrl);
     Key(Qt::Key_Z, CtrlShift);
@@ -147,12 +147,12 @@ TEST_F(UndoKeysTest, AStrokeGoingOnAfterALoadIsTakenBackOnTheNewPicture) {
     WriteBmp("b.bmp", 40, 30, other);
     Open();
     Stroke({QPoint(5, 5), QPoint(20, 10)});
-    QTest::mousePress(f->Image1, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseMove(f->Image1, QPoint(10, 10));
+    QTest::mousePress(F->Image1, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(F->Image1, QPoint(10, 10));
     Key(Qt::Key_Left, Qt::NoModifier);
     const TBitmap loaded = working();
-    QTest::mouseMove(f->Image1, QPoint(30, 20));
-    QTest::mouseRelease(f->Image1, Qt::LeftButton, {}, QPoint(30, 20));
+    QTest::mouseMove(F->Image1, QPoint(30, 20));
+    QTest::mouseRelease(F->Image1, Qt::LeftButton, {}, QPoint(30, 20));
     ASSERT_FALSE(SamePixels(working(), loaded));
     Key(Qt::Key_Z, Ctrl);
     EXPECT_TRUE(SamePixels(working(), loaded));
@@ -180,6 +180,6 @@ TEST_F(UndoKeysTest, StrokesBeyondTheBoundStayOnThePictureAndKeepTheLock) {
     Key(Qt::Key_Z, Ctrl);
     EXPECT_TRUE(Shows(1)) << "a stroke larger than the bound cannot be taken back";
     EXPECT_TRUE(Locked());
-    f->SpeedButton4->click();
+    F->SpeedButton4->click();
     EXPECT_TRUE(Shows(0));
 }

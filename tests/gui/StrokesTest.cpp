@@ -13,33 +13,33 @@ class StrokeTest : public GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
-        f = &Start(picture);
-        source = f->OpenDocument().SourceBitmap();
-        expected = source;
+        Picture = WriteBmp("a.bmp", 40, 30, VariedPixels(40, 30));
+        F = &Start(Picture);
+        Source = F->OpenDocument().SourceBitmap();
+        Expected = Source;
     }
-    TImage* image() { return f->Image1; }
-    const TBitmap& working() { return f->Image1->Bitmap(); }
+    TImage* image() { return F->Image1; }
+    const TBitmap& working() { return F->Image1->Bitmap(); }
     // What the working picture must hold after a dab at (x, y).
-    void Dab(int x, int y, int brush = 3, int cell = 8) {
-        PaintMosaicCells(expected, TRect{0, 0, 40, 30}, x, y, brush, cell);
+    void Dab(int X, int Y, int Brush = 3, int Cell = 8) {
+        PaintMosaicCells(Expected, TRect{0, 0, 40, 30}, X, Y, Brush, Cell);
     }
-    bool Locked() { return !f->UpDown2->isEnabled() && !f->Label4->isEnabled() && f->SpeedButton4->isEnabled(); }
-    bool Unlocked() { return f->UpDown2->isEnabled() && f->Label4->isEnabled() && !f->SpeedButton4->isEnabled(); }
+    bool Locked() { return !F->UpDown2->isEnabled() && !F->Label4->isEnabled() && F->SpeedButton4->isEnabled(); }
+    bool Unlocked() { return F->UpDown2->isEnabled() && F->Label4->isEnabled() && !F->SpeedButton4->isEnabled(); }
 
-    std::string picture;
-    TForm1* f = nullptr;
-    TBitmap source;
-    TBitmap expected;
+    std::string Picture;
+    TForm1* F = nullptr;
+    TBitmap Source;
+    TBitmap Expected;
 };
 
 TEST_F(StrokeTest, APressAndReleaseWithoutAMovePaintsNothingButLocks) {
     ASSERT_TRUE(Unlocked());
     QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(TForm1Probe::Drawing(*f));
+    EXPECT_TRUE(TForm1Probe::Drawing(*F));
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_FALSE(TForm1Probe::Drawing(*f));
-    EXPECT_TRUE(SamePixels(working(), source));
+    EXPECT_FALSE(TForm1Probe::Drawing(*F));
+    EXPECT_TRUE(SamePixels(working(), Source));
     EXPECT_TRUE(Locked());
 }
 
@@ -48,7 +48,7 @@ TEST_F(StrokeTest, MovesWithoutAStrokePaintNothing) {
     QTest::mousePress(image(), Qt::RightButton, {}, QPoint(12, 12));
     QTest::mouseMove(image(), QPoint(20, 14));
     QTest::mouseRelease(image(), Qt::RightButton, {}, QPoint(20, 14));
-    EXPECT_TRUE(SamePixels(working(), source));
+    EXPECT_TRUE(SamePixels(working(), Source));
     EXPECT_TRUE(Unlocked());
 }
 
@@ -57,28 +57,28 @@ TEST_F(StrokeTest, EveryMoveOfAStrokeIsOneDabAlsoOutsideThePicture) {
     for (QPoint p : {QPoint(5, 5), QPoint(-6, 12), QPoint(-40, 12), QPoint(44, 31), QPoint(30, 20)}) {
         QTest::mouseMove(image(), p);
         Dab(p.x(), p.y());
-        ASSERT_TRUE(SamePixels(working(), expected)) << p.x() << "," << p.y();
+        ASSERT_TRUE(SamePixels(working(), Expected)) << p.x() << "," << p.y();
     }
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(-50, -50));
     EXPECT_TRUE(Locked());
     QTest::mouseMove(image(), QPoint(20, 5));
-    EXPECT_TRUE(SamePixels(working(), expected)) << "the release ended the stroke";
-    EXPECT_TRUE(SamePixels(f->OpenDocument().SourceBitmap(), source));
+    EXPECT_TRUE(SamePixels(working(), Expected)) << "the release ended the stroke";
+    EXPECT_TRUE(SamePixels(F->OpenDocument().SourceBitmap(), Source));
 }
 
 TEST_F(StrokeTest, ARightPressMidStrokeRestoresAndTheStrokeGoesOn) {
     QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(image(), QPoint(5, 5));
     QTest::mousePress(image(), Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(SamePixels(working(), source));
+    EXPECT_TRUE(SamePixels(working(), Source));
     EXPECT_TRUE(Unlocked());
     QTest::mouseMove(image(), QPoint(30, 20));
     Dab(30, 20);
-    EXPECT_TRUE(SamePixels(working(), expected));
+    EXPECT_TRUE(SamePixels(working(), Expected));
     QTest::mouseRelease(image(), Qt::RightButton, {}, QPoint(30, 20));
     EXPECT_TRUE(Locked());
     QTest::mouseMove(image(), QPoint(5, 25));
-    EXPECT_TRUE(SamePixels(working(), expected)) << "the right release ended the stroke";
+    EXPECT_TRUE(SamePixels(working(), Expected)) << "the right release ended the stroke";
 }
 
 TEST_F(StrokeTest, OneUndoRemovesEveryStroke) {
@@ -87,14 +87,14 @@ TEST_F(StrokeTest, OneUndoRemovesEveryStroke) {
         QTest::mouseMove(image(), p);
         QTest::mouseRelease(image(), Qt::LeftButton, {}, p);
     }
-    ASSERT_FALSE(SamePixels(working(), source));
-    f->SpeedButton4->click();
-    EXPECT_TRUE(SamePixels(working(), source));
-    EXPECT_TRUE(working().SharesPixelsWithForTests(f->OpenDocument().SourceBitmap()));
+    ASSERT_FALSE(SamePixels(working(), Source));
+    F->SpeedButton4->click();
+    EXPECT_TRUE(SamePixels(working(), Source));
+    EXPECT_TRUE(working().SharesPixelsWithForTests(F->OpenDocument().SourceBitmap()));
     EXPECT_TRUE(Unlocked());
-    f->SpeedButton4->setEnabled(true);
-    f->SpeedButton4->click();
-    EXPECT_TRUE(SamePixels(working(), source));
+    F->SpeedButton4->setEnabled(true);
+    F->SpeedButton4->click();
+    EXPECT_TRUE(SamePixels(working(), Source));
 }
 
 TEST_F(StrokeTest, TheBrushSizeChangesWhileTheCellSizeIsLocked) {
@@ -102,29 +102,29 @@ TEST_F(StrokeTest, TheBrushSizeChangesWhileTheCellSizeIsLocked) {
     QTest::mouseMove(image(), QPoint(5, 5));
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(5, 5));
     Dab(5, 5);
-    f->UpDown1->UpButton()->click();
-    EXPECT_EQ(f->Label1->text(), "4");
+    F->UpDown1->UpButton()->click();
+    EXPECT_EQ(F->Label1->text(), "4");
     QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(25, 18));
     QTest::mouseMove(image(), QPoint(25, 18));
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(25, 18));
     Dab(25, 18, 4, 8);
-    EXPECT_TRUE(SamePixels(working(), expected));
+    EXPECT_TRUE(SamePixels(working(), Expected));
 }
 
 TEST_F(StrokeTest, AFolderKeyDuringAStrokeUnlocksAndTheReleaseLocksAgain) {
     std::vector<Rgb> other(12, Rgb{200, 100, 50});
     WriteBmp("b.bmp", 4, 3, other);
-    Start(picture);
-    f = form.get();
+    Start(Picture);
+    F = Form.get();
     QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mousePress(image(), Qt::LeftButton, {}, QPoint(1, 1));
     ASSERT_TRUE(Locked());
-    QTest::keyClick(f, Qt::Key_Left);
-    EXPECT_EQ(f->windowTitle(), QString::fromUtf8("Quilto v2.0 - b.bmp  [4×3]"));
+    QTest::keyClick(F, Qt::Key_Left);
+    EXPECT_EQ(F->windowTitle(), QString::fromUtf8("Quilto v2.0 - b.bmp  [4×3]"));
     EXPECT_TRUE(Unlocked());
     QTest::mouseMove(image(), QPoint(1, 1));
-    EXPECT_EQ(PixelAt(working(), 0, 0).r, 200);
+    EXPECT_EQ(PixelAt(working(), 0, 0).R, 200);
     QTest::mouseRelease(image(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(Locked());
 }
@@ -139,44 +139,44 @@ class WindowMouseTest : public StrokeTest {
         // A test above may have left a button held in Qt Test's record of the
         // mouse; these tests start with every button up.
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        f->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-        ASSERT_EQ(f->childAt(OnPicture(5, 5)), image());
-        ASSERT_EQ(f->childAt(BesidePicture()), f->ScrollBox1->viewport());
+        F->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+        ASSERT_EQ(F->childAt(OnPicture(5, 5)), image());
+        ASSERT_EQ(F->childAt(BesidePicture()), F->ScrollBox1->viewport());
     }
-    void Press(Qt::MouseButton button, QPoint at) { QTest::mousePress(f->windowHandle(), button, {}, at); }
-    void Move(QPoint at) { QTest::mouseMove(f->windowHandle(), at); }
-    void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(f->windowHandle(), button, {}, at); }
+    void Press(Qt::MouseButton Button, QPoint At) { QTest::mousePress(F->windowHandle(), Button, {}, At); }
+    void Move(QPoint At) { QTest::mouseMove(F->windowHandle(), At); }
+    void Release(Qt::MouseButton Button, QPoint At) { QTest::mouseRelease(F->windowHandle(), Button, {}, At); }
     // Points in the window's coordinates: on the picture, on the grey scroll
     // box beside it, and outside the window.
-    QPoint OnPicture(int x, int y) { return image()->mapTo(f, QPoint(x, y)); }
-    QPoint BesidePicture() { return f->ScrollBox1->viewport()->mapTo(f, QPoint(100, 20)); }
+    QPoint OnPicture(int X, int Y) { return image()->mapTo(F, QPoint(X, Y)); }
+    QPoint BesidePicture() { return F->ScrollBox1->viewport()->mapTo(F, QPoint(100, 20)); }
     static QPoint OutsideWindow() { return QPoint(-30, 100); }
     // A stroke with one dab at (x, y) of the picture (Qt drops a move to
     // where the pointer already is, so the press is one pixel away).
-    void Stroke(int x, int y) {
-        Press(Qt::LeftButton, OnPicture(x - 1, y));
-        Move(OnPicture(x, y));
-        Release(Qt::LeftButton, OnPicture(x, y));
-        Dab(x, y);
+    void Stroke(int X, int Y) {
+        Press(Qt::LeftButton, OnPicture(X - 1, Y));
+        Move(OnPicture(X, Y));
+        Release(Qt::LeftButton, OnPicture(X, Y));
+        Dab(X, Y);
     }
 };
 
 TEST_F(WindowMouseTest, ALeftStrokeHoldsTheMouseWhereverThePointerGoes) {
     Press(Qt::LeftButton, OnPicture(4, 5));
-    ASSERT_TRUE(TForm1Probe::Drawing(*f));
+    ASSERT_TRUE(TForm1Probe::Drawing(*F));
     for (QPoint at : {OnPicture(5, 5), OnPicture(38, 2), BesidePicture(), OutsideWindow(), OnPicture(30, 20)}) {
         Move(at);
-        QPoint p = image()->mapFrom(f, at);
+        QPoint p = image()->mapFrom(F, at);
         Dab(p.x(), p.y());
-        ASSERT_TRUE(SamePixels(working(), expected)) << p.x() << "," << p.y();
+        ASSERT_TRUE(SamePixels(working(), Expected)) << p.x() << "," << p.y();
     }
     Release(Qt::LeftButton, OutsideWindow());
-    EXPECT_FALSE(TForm1Probe::Drawing(*f));
+    EXPECT_FALSE(TForm1Probe::Drawing(*F));
     EXPECT_TRUE(Locked());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     Move(OnPicture(20, 5));
-    EXPECT_TRUE(SamePixels(working(), expected)) << "the release ended the stroke";
+    EXPECT_TRUE(SamePixels(working(), Expected)) << "the release ended the stroke";
 }
 
 // Two buttons pressed one after the other, each on the picture, beside it
@@ -186,45 +186,45 @@ TEST_F(WindowMouseTest, ALeftStrokeHoldsTheMouseWhereverThePointerGoes) {
 enum class Where { Picture, Beside, Outside };
 
 struct TwoPresses {
-    const char* name;
-    Qt::MouseButton first;
-    Where firstAt;
-    Qt::MouseButton second;
-    Where secondAt;
-    bool stroke; // a stroke is on after the second press
-    bool undone; // a right press reached the picture
+    const char* Name;
+    Qt::MouseButton First;
+    Where FirstAt;
+    Qt::MouseButton Second;
+    Where SecondAt;
+    bool Stroke; // a stroke is on after the second press
+    bool Undone; // a right press reached the picture
 };
 
-void PrintTo(const TwoPresses& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const TwoPresses& C, std::ostream* Out) {
+    *Out << C.Name;
 }
 
 class TwoPressTest : public WindowMouseTest, public ::testing::WithParamInterface<TwoPresses> {
   protected:
-    QPoint At(Where where) {
-        if (where == Where::Picture)
+    QPoint At(Where Where) {
+        if (Where == Where::Picture)
             return OnPicture(12, 12);
-        return where == Where::Beside ? BesidePicture() : OutsideWindow();
+        return Where == Where::Beside ? BesidePicture() : OutsideWindow();
     }
 };
 
 TEST_P(TwoPressTest, APressCountsWhereThePointerIs) {
     const TwoPresses& c = GetParam();
     Stroke(5, 5);
-    ASSERT_FALSE(SamePixels(working(), source));
-    Press(c.first, At(c.firstAt));
-    Press(c.second, At(c.secondAt));
-    EXPECT_EQ(TForm1Probe::Drawing(*f), c.stroke);
-    EXPECT_EQ(SamePixels(working(), source), c.undone);
-    if (c.undone)
-        expected = source;
+    ASSERT_FALSE(SamePixels(working(), Source));
+    Press(c.First, At(c.FirstAt));
+    Press(c.Second, At(c.SecondAt));
+    EXPECT_EQ(TForm1Probe::Drawing(*F), c.Stroke);
+    EXPECT_EQ(SamePixels(working(), Source), c.Undone);
+    if (c.Undone)
+        Expected = Source;
     Move(OnPicture(30, 20));
-    if (c.stroke)
+    if (c.Stroke)
         Dab(30, 20);
-    EXPECT_TRUE(SamePixels(working(), expected)) << (c.stroke ? "the stroke must paint" : "no stroke may paint");
-    Release(c.second, At(c.secondAt));
-    Release(c.first, At(c.firstAt));
-    EXPECT_FALSE(TForm1Probe::Drawing(*f));
+    EXPECT_TRUE(SamePixels(working(), Expected)) << (c.Stroke ? "the stroke must paint" : "no stroke may paint");
+    Release(c.Second, At(c.SecondAt));
+    Release(c.First, At(c.FirstAt));
+    EXPECT_FALSE(TForm1Probe::Drawing(*F));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
@@ -243,19 +243,19 @@ INSTANTIATE_TEST_SUITE_P(Mouse, TwoPressTest,
                                                       Where::Picture, Qt::LeftButton, Where::Picture, true, true},
                                            TwoPresses{"LeftOnPictureThenRightOutside", Qt::LeftButton, Where::Picture,
                                                       Qt::RightButton, Where::Outside, true, true}),
-                         [](const ::testing::TestParamInfo<TwoPresses>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<TwoPresses>& row) { return std::string(row.param.Name); });
 
 // A modal box that comes up during a stroke (a picture that fails to load
 // by a folder key) gets its own clicks: the picture does not keep the mouse.
 TEST_F(WindowMouseTest, AModalBoxDuringAStrokeGetsItsOwnClicks) {
     Stroke(5, 5);
     Press(Qt::LeftButton, OnPicture(30, 20));
-    QDialog box(f);
+    QDialog box(F);
     box.setModal(true);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::mouseClick(box.windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(SamePixels(working(), expected)) << "a right click on the box undid the picture behind it";
+    EXPECT_TRUE(SamePixels(working(), Expected)) << "a right click on the box undid the picture behind it";
     QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
 }
 
@@ -300,12 +300,12 @@ TEST_F(GuiTest, AStrokeCopiesOnlyTheSegmentsItPaints) {
     QTestPrivate::qtestMouseButtons = Qt::NoButton;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    auto at = [&](int x, int y) { return f.Image1->mapTo(&f, QPoint(x, y)); };
+    auto at = [&](int X, int Y) { return f.Image1->mapTo(&f, QPoint(X, Y)); };
     QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, at(99, 40));
     QTest::mouseMove(f.windowHandle(), at(100, 40));
     QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, at(100, 40));
     const TBitmap& working = f.Image1->Bitmap();
-    EXPECT_NE(PixelAt(working, 90, 40).r, PixelAt(source, 90, 40).r) << "the dab painted nothing";
+    EXPECT_NE(PixelAt(working, 90, 40).R, PixelAt(source, 90, 40).R) << "the dab painted nothing";
     for (int y = 0; y < 64; ++y) {
         SCOPED_TRACE(y);
         const bool painted = y >= 32 && y < 56;

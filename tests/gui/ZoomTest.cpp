@@ -12,18 +12,18 @@
 
 namespace {
 
-int StepOf(int num, int den) {
+int StepOf(int Num, int Den) {
     for (std::size_t i = 0; i < ZoomSteps.size(); ++i)
-        if (ZoomSteps[i].Num == num && ZoomSteps[i].Den == den)
+        if (ZoomSteps[i].Num == Num && ZoomSteps[i].Den == Den)
             return static_cast<int>(i);
     return -1;
 }
 
 // A picture of varied pixels: no two neighbours alike.
-std::vector<Rgb> Varied(int width, int height) {
+std::vector<Rgb> Varied(int Width, int Height) {
     std::vector<Rgb> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
             pixels.push_back(Rgb{static_cast<std::uint8_t>(x * 5 + y), static_cast<std::uint8_t>(y * 7 + 3 * x),
                                  static_cast<std::uint8_t>((x * y * 13) % 251)});
     return pixels;
@@ -33,16 +33,16 @@ std::vector<Rgb> Varied(int width, int height) {
 // picture pixels of the box [vx * den / num, (vx + 1) * den / num), rounded
 // down at both ends and cut at the edges, averaged with rounding; enlarged,
 // the one pixel at the box's start.
-QRgb Expected(const TBitmap& picture, int num, int den, int vx, int vy) {
-    auto start = [&](int v) { return static_cast<int>(std::floor(static_cast<double>(v) * den / num)); };
-    const int x0 = start(vx), y0 = start(vy);
-    const int x1 = std::max(x0 + 1, std::min(start(vx + 1), picture.Width()));
-    const int y1 = std::max(y0 + 1, std::min(start(vy + 1), picture.Height()));
+QRgb Expected(const TBitmap& Picture, int Num, int Den, int Vx, int Vy) {
+    auto start = [&](int V) { return static_cast<int>(std::floor(static_cast<double>(V) * Den / Num)); };
+    const int x0 = start(Vx), y0 = start(Vy);
+    const int x1 = std::max(x0 + 1, std::min(start(Vx + 1), Picture.Width()));
+    const int y1 = std::max(y0 + 1, std::min(start(Vy + 1), Picture.Height()));
     unsigned sum[3] = {0, 0, 0}, n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x, ++n)
             for (int c = 0; c < 3; ++c)
-                sum[c] += picture.PixelAddressForTests(x, y)[c];
+                sum[c] += Picture.PixelAddressForTests(x, y)[c];
     return qRgb(int((sum[2] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[0] + n / 2) / n));
 }
 
@@ -50,33 +50,33 @@ QRgb Expected(const TBitmap& picture, int num, int den, int vx, int vy) {
 
 class ZoomTest : public GuiTest {
   protected:
-    TForm1& Shown(const std::string& picture, QSize size = QSize(470, 320)) {
-        TForm1& f = Start(picture);
-        f.resize(size);
+    TForm1& Shown(const std::string& Picture, QSize Size = QSize(470, 320)) {
+        TForm1& f = Start(Picture);
+        f.resize(Size);
         f.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         QTestPrivate::qtestMouseButtons = Qt::NoButton;
         return f;
     }
-    static void Key(TForm1& f, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::keyClick(f.windowHandle(), key, modifiers);
+    static void Key(TForm1& F, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::ControlModifier) {
+        QTest::keyClick(F.windowHandle(), Key, Modifiers);
         QCoreApplication::sendPostedEvents();
     }
     // The picture pixel under a point of the window, as the image reports it.
-    static QPoint PictureUnder(TForm1& f, QPoint inWindow) {
-        return f.Image1->ToPicture(f.Image1->mapFrom(&f, inWindow));
+    static QPoint PictureUnder(TForm1& F, QPoint InWindow) {
+        return F.Image1->ToPicture(F.Image1->mapFrom(&F, InWindow));
     }
     // Every screen pixel of the image as painted.
-    static QImage Painted(TImage* image) { return image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    static ::testing::AssertionResult ShowsScaled(TImage* image, int num, int den) {
-        const QImage shown = Painted(image);
-        const TBitmap& picture = image->Bitmap();
-        if (shown.width() != ZoomSteps[StepOf(num, den)].Extent(picture.Width()))
+    static QImage Painted(TImage* Image) { return Image->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static ::testing::AssertionResult ShowsScaled(TImage* Image, int Num, int Den) {
+        const QImage shown = Painted(Image);
+        const TBitmap& picture = Image->Bitmap();
+        if (shown.width() != ZoomSteps[StepOf(Num, Den)].Extent(picture.Width()))
             return ::testing::AssertionFailure() << "width " << shown.width();
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                if ((shown.pixel(x, y) & 0xFFFFFF) != (Expected(picture, num, den, x, y) & 0xFFFFFF))
-                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " at " << num << "/" << den;
+                if ((shown.pixel(x, y) & 0xFFFFFF) != (Expected(picture, Num, Den, x, y) & 0xFFFFFF))
+                    return ::testing::AssertionFailure() << "pixel " << x << ", " << y << " at " << Num << "/" << Den;
         return ::testing::AssertionSuccess();
     }
 };
@@ -87,9 +87,9 @@ class ZoomTest : public GuiTest {
 TEST_F(ZoomTest, EachStepMapsThePointerToThePicturePixelUnderIt) {
     TForm1& f = Shown(WriteBmp("a.bmp", 50, 20, Varied(50, 20)), QSize(1000, 500));
     struct Case {
-        int num, den;
-        int view;     // screen pixel from the picture's left edge
-        int expected; // picture column reported
+        int Num, Den;
+        int View;     // screen pixel from the picture's left edge
+        int Expected; // picture column reported
     };
     const Case cases[] = {
         {1, 1, 0, 0},   {1, 1, 49, 49},   {1, 16, 0, 0},   {1, 16, 3, 48},  {1, 8, 6, 48},   {1, 6, 8, 48},
@@ -100,12 +100,12 @@ TEST_F(ZoomTest, EachStepMapsThePointerToThePicturePixelUnderIt) {
     };
     QSignalSpy moves(f.Image1, &TImage::MouseMove);
     for (const Case& c : cases) {
-        f.Image1->SetZoomStep(StepOf(c.num, c.den));
+        f.Image1->SetZoomStep(StepOf(c.Num, c.Den));
         ASSERT_EQ(f.Image1->size(), f.Image1->ShownSize());
-        QTest::mouseMove(f.Image1, QPoint(c.view, c.view == 0 ? 1 : 0));
+        QTest::mouseMove(f.Image1, QPoint(c.View, c.View == 0 ? 1 : 0));
         ASSERT_FALSE(moves.isEmpty());
-        EXPECT_EQ(moves.takeLast().at(0).toInt(), c.expected) << c.num << "/" << c.den << " at " << c.view;
-        QTest::mouseMove(f.Image1, QPoint(c.view, 5));
+        EXPECT_EQ(moves.takeLast().at(0).toInt(), c.Expected) << c.Num << "/" << c.Den << " at " << c.View;
+        QTest::mouseMove(f.Image1, QPoint(c.View, 5));
     }
     for (auto [num, den, view, expected] : {Case{1, 16, -1, -16}, {1, 3, -4, -12}, {3, 1, -1, -1}, {16, 1, 800, 50}})
         EXPECT_EQ(ZoomSteps[StepOf(num, den)].ToPicture(view), expected) << num << "/" << den << " at " << view;
@@ -124,20 +124,20 @@ TEST_F(ZoomTest, AStrokePaintsTheSamePictureAtEveryZoomAndTheOutlineScales) {
     TBitmap atActualSize;
     QRect outlineAtActualSize;
     struct Case {
-        int num, den;
+        int Num, Den;
     };
     for (Case c : {Case{1, 1}, Case{1, 4}, Case{1, 3}, Case{3, 1}}) {
-        SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
+        SCOPED_TRACE(std::to_string(c.Num) + "/" + std::to_string(c.Den));
         TForm1& f = Shown(name, QSize(700, 400));
-        f.Image1->SetZoomStep(StepOf(c.num, c.den));
-        auto view = [&](QPoint p) { return QPoint(p.x() * c.num / c.den, p.y() * c.num / c.den); };
+        f.Image1->SetZoomStep(StepOf(c.Num, c.Den));
+        auto view = [&](QPoint P) { return QPoint(P.x() * c.Num / c.Den, P.y() * c.Num / c.Den); };
         QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view({24, 12})));
         const QRect outline = f.Image1->CellOutlineForTests();
         QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, f.Image1->mapTo(&f, view({24, 12}) + QPoint(1, 0)));
         for (QPoint p : points)
             QTest::mouseMove(f.windowHandle(), f.Image1->mapTo(&f, view(p)));
         QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, f.Image1->mapTo(&f, view(points[5])));
-        if (c.num == c.den) {
+        if (c.Num == c.Den) {
             atActualSize = f.Image1->Bitmap();
             outlineAtActualSize = outline;
             ASSERT_FALSE(SamePixels(atActualSize, f.OpenDocument().SourceBitmap()));
@@ -146,8 +146,8 @@ TEST_F(ZoomTest, AStrokePaintsTheSamePictureAtEveryZoomAndTheOutlineScales) {
         EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), atActualSize));
         // The screen pixels that show any pixel of the cells.
         const QRect& o = outlineAtActualSize;
-        auto down = [&](int p) { return p * c.num / c.den; };
-        auto up = [&](int p) { return (p * c.num + c.den - 1) / c.den; };
+        auto down = [&](int P) { return P * c.Num / c.Den; };
+        auto up = [&](int P) { return (P * c.Num + c.Den - 1) / c.Den; };
         EXPECT_EQ(outline,
                   QRect(QPoint(down(o.left()), down(o.top())), QPoint(up(o.right() + 1) - 1, up(o.bottom() + 1) - 1)));
         f.close();
@@ -183,17 +183,17 @@ TEST_F(ZoomTest, TheKeysStepAroundThePointAndShowTheStep) {
     f.ScrollBox1->horizontalScrollBar()->setValue(800);
     f.ScrollBox1->verticalScrollBar()->setValue(600);
     std::vector<int> seen;
-    App().SetMessageHook([&](QKeyEvent& key) {
-        if (key.modifiers() & Qt::ControlModifier && key.key() != Qt::Key_Control)
-            seen.push_back(key.key());
+    App().SetMessageHook([&](QKeyEvent& Key) {
+        if (Key.modifiers() & Qt::ControlModifier && Key.key() != Qt::Key_Control)
+            seen.push_back(Key.key());
     });
     const QPoint at = f.Image1->mapTo(&f, QPoint(1000, 700));
     QTest::mouseMove(f.windowHandle(), at);
     const QPoint under = PictureUnder(f, at);
     struct Step {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        QString shown;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Shown;
     };
     const Step steps[] = {
         {Qt::Key_Equal, Qt::ControlModifier, "150 %"},
@@ -206,15 +206,15 @@ TEST_F(ZoomTest, TheKeysStepAroundThePointAndShowTheStep) {
         {Qt::Key_Minus, Qt::ControlModifier, "33.3 %"},
     };
     for (const Step& s : steps) {
-        Key(f, s.key, s.modifiers);
-        EXPECT_EQ(static_cast<TScrollBox*>(f.ScrollBox1)->Note(), s.shown);
+        Key(f, s.Key, s.Modifiers);
+        EXPECT_EQ(static_cast<TScrollBox*>(f.ScrollBox1)->Note(), s.Shown);
         const QPoint now = PictureUnder(f, at);
         // Reduced, the screen pixel under the pointer shows a box of pixels
         // that holds the point.
         const ViewScale scale = f.Image1->Scale();
         const int slack = scale.Enlarges() ? 0 : scale.Den / scale.Num;
-        EXPECT_LE(std::abs(now.x() - under.x()), slack) << s.shown.toStdString();
-        EXPECT_LE(std::abs(now.y() - under.y()), slack) << s.shown.toStdString();
+        EXPECT_LE(std::abs(now.x() - under.x()), slack) << s.Shown.toStdString();
+        EXPECT_LE(std::abs(now.y() - under.y()), slack) << s.Shown.toStdString();
         EXPECT_EQ(f.Image1->size(), f.Image1->ShownSize());
     }
     EXPECT_EQ(seen.size(), std::size(steps));
@@ -268,9 +268,9 @@ TEST_F(ZoomTest, CtrlNineFitsTheWholePictureWithoutScrollBars) {
     const QSize view = first.ScrollBox1->maximumViewportSize();
     first.close();
     struct Case {
-        const char* name;
-        int width, height;
-        int num, den;
+        const char* Name;
+        int Width, Height;
+        int Num, Den;
     };
     const Case cases[] = {
         {"wider, just past a third", 3 * view.width() + 1, 10, 1, 4},
@@ -279,12 +279,12 @@ TEST_F(ZoomTest, CtrlNineFitsTheWholePictureWithoutScrollBars) {
         {"much wider", 16 * view.width() + 40, 5, 1, 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TForm1& f = Shown(WriteBmp(std::string(c.name) + ".bmp", c.width, c.height, Varied(c.width, c.height)));
+        SCOPED_TRACE(c.Name);
+        TForm1& f = Shown(WriteBmp(std::string(c.Name) + ".bmp", c.Width, c.Height, Varied(c.Width, c.Height)));
         Key(f, Qt::Key_9);
-        EXPECT_EQ(f.Image1->ZoomStep(), StepOf(c.num, c.den));
+        EXPECT_EQ(f.Image1->ZoomStep(), StepOf(c.Num, c.Den));
         QCoreApplication::sendPostedEvents();
-        if (c.num * 16 != c.den) {
+        if (c.Num * 16 != c.Den) {
             EXPECT_FALSE(f.ScrollBox1->horizontalScrollBar()->isVisible());
             EXPECT_FALSE(f.ScrollBox1->verticalScrollBar()->isVisible());
         }
@@ -334,10 +334,10 @@ TEST_F(ZoomTest, TheAveragesFromBlockSumsFollowStrokesUndoAndTheEdges) {
         };
         // Strokes at the bottom right corner at 100 %, and at the top right
         // one at 1/4.
-        auto stroke = [&](QPoint from, QPoint to) {
-            QTest::mousePress(f.Image1, Qt::LeftButton, {}, from);
-            QTest::mouseMove(f.Image1, to);
-            QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, to);
+        auto stroke = [&](QPoint From, QPoint To) {
+            QTest::mousePress(f.Image1, Qt::LeftButton, {}, From);
+            QTest::mouseMove(f.Image1, To);
+            QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, To);
             // The cell outline leaves with the pointer.
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(f.Image1, &leave);

@@ -32,10 +32,10 @@ TEST(FileNameText, ANameOrFolderReturnedAsShownKeepsItsBytes) {
     ASSERT_EQ(FileNameText(name), "m_" + QString(4, QChar(0xFFFD)));
     const std::string current = std::filesystem::current_path().string();
     struct Case {
-        const char* what;
-        std::string chosen; // as bytes, shown as the dialog would show them
-        std::string folder;
-        std::string saved;
+        const char* What;
+        std::string Chosen; // as bytes, shown as the dialog would show them
+        std::string Folder;
+        std::string Saved;
     };
     const Case cases[] = {
         {"as shown, in the folder", "/pics/" + name, "/pics/", "/pics/" + name},
@@ -51,7 +51,7 @@ TEST(FileNameText, ANameOrFolderReturnedAsShownKeepsItsBytes) {
          current + "/" + gbk + "/" + name},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FileNameBytes(FileNameText(c.chosen), c.folder, name), c.saved) << c.what;
+        EXPECT_EQ(FileNameBytes(FileNameText(c.Chosen), c.Folder, name), c.Saved) << c.What;
 }
 
 TEST(TUpDown, PositionsAreSixteenBitValuesHeldToTheRange) {

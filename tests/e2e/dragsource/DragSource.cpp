@@ -33,42 +33,42 @@ using Contents = RawMimeData::Contents;
 
 class DragSource : public QWidget {
   public:
-    explicit DragSource(Contents contents) : items(std::move(contents)) {
+    explicit DragSource(Contents Offered) : Items(std::move(Offered)) {
         setWindowTitle(QStringLiteral("drag source"));
         setFixedSize(160, 120);
-        quitLater.setSingleShot(true);
-        connect(&quitLater, &QTimer::timeout, this,
-                [this] { QCoreApplication::exit(dropAction == Qt::CopyAction ? 0 : 1); });
+        QuitLater.setSingleShot(true);
+        connect(&QuitLater, &QTimer::timeout, this,
+                [this] { QCoreApplication::exit(DropAction == Qt::CopyAction ? 0 : 1); });
     }
 
   protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        pressed = event->button() == Qt::LeftButton;
-        pressedAt = event->position().toPoint();
+    void mousePressEvent(QMouseEvent* Event) override {
+        Pressed = Event->button() == Qt::LeftButton;
+        PressedAt = Event->position().toPoint();
     }
 
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!pressed || !(event->buttons() & Qt::LeftButton) ||
-            (event->position().toPoint() - pressedAt).manhattanLength() < QApplication::startDragDistance())
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        if (!Pressed || !(Event->buttons() & Qt::LeftButton) ||
+            (Event->position().toPoint() - PressedAt).manhattanLength() < QApplication::startDragDistance())
             return;
-        pressed = false;
+        Pressed = false;
         auto* drag = new QDrag(this);
-        drag->setMimeData(new RawMimeData(items));
+        drag->setMimeData(new RawMimeData(Items));
         Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drop action %d\n", static_cast<int>(action));
         std::fflush(stdout);
         // The target asks for the data only after the drop, so the drag (and
         // this program) must live on until it has: the check ends us.
-        dropAction = action;
-        quitLater.start(std::chrono::seconds(20));
+        DropAction = action;
+        QuitLater.start(std::chrono::seconds(20));
     }
 
   private:
-    Contents items;
-    bool pressed = false;
-    QPoint pressedAt;
-    Qt::DropAction dropAction = Qt::IgnoreAction;
-    QTimer quitLater;
+    Contents Items;
+    bool Pressed = false;
+    QPoint PressedAt;
+    Qt::DropAction DropAction = Qt::IgnoreAction;
+    QTimer QuitLater;
 };
 
 } // namespace
