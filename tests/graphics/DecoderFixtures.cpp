@@ -243,3 +243,13 @@ std::uint32_t Pixel(const TBitmap& Picture, int X, int Y) {
     const std::uint8_t* p = Picture.PixelAddressForTests(X, Y);
     return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
+
+bool SamePixels(const TBitmap& One, const TBitmap& Other) {
+    if (One.Width() != Other.Width() || One.Height() != Other.Height())
+        return false;
+    for (int y = 0; y < One.Height(); ++y)
+        for (int x = 0; x < One.Width(); ++x)
+            if (Pixel(One, x, y) != Pixel(Other, x, y))
+                return false;
+    return true;
+}

@@ -101,3 +101,5 @@ std::string DecodeError(PictureKind Kind, const Bytes& Content, From Origin = Fr
 
 // The pixel at (x, y) as 0xXXRRGGBB (XX the fourth byte).
 std::uint32_t Pixel(const TBitmap& Picture, int X, int Y);
+// Whether two pictures have the same size and the same pixels.
+bool SamePixels(const TBitmap& One, const TBitmap& Other);

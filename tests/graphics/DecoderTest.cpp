@@ -141,16 +141,6 @@ std::vector<JpegScan> DeepScript() {
     return script;
 }
 
-bool SamePixels(const TBitmap& One, const TBitmap& Other) {
-    if (One.Width() != Other.Width() || One.Height() != Other.Height())
-        return false;
-    for (int y = 0; y < One.Height(); ++y)
-        for (int x = 0; x < One.Width(); ++x)
-            if (Pixel(One, x, y) != Pixel(Other, x, y))
-                return false;
-    return true;
-}
-
 } // namespace
 
 TEST(JpegDecoder, MatchesTheLibrarysOwnDecoderPixelForPixel) {
