@@ -2,6 +2,7 @@
 
 #include "files/SignalCleanup.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -32,12 +33,18 @@ std::string ProcPath(int Fd) {
 }
 
 // Whether /proc leads to fd's own file, the only way an unprivileged process
-// has to give an unnamed file a name.
+// has to give an unnamed file a name. Asked of the first unnamed file only:
+// the answer is the process's, whatever the folder.
 bool ReachableThroughProc(int Fd) {
+    static std::atomic<int> known{-1};
+    if (const int answer = known.load(); answer >= 0)
+        return answer == 1;
     struct stat own {};
     struct stat linked {};
-    return ::fstat(Fd, &own) == 0 && ::stat(ProcPath(Fd).c_str(), &linked) == 0 && own.st_dev == linked.st_dev &&
-           own.st_ino == linked.st_ino;
+    const bool reachable = ::fstat(Fd, &own) == 0 && ::stat(ProcPath(Fd).c_str(), &linked) == 0 &&
+                           own.st_dev == linked.st_dev && own.st_ino == linked.st_ino;
+    known.store(reachable ? 1 : 0);
+    return reachable;
 }
 
 } // namespace
@@ -101,10 +108,31 @@ bool TemporaryFile::LinkUnnamed() {
     return false;
 }
 
-bool TemporaryFile::Replace(const std::string& Target) {
-    if (!File.Valid() || (Name.empty() && !LinkUnnamed())) {
-        File.Close();
+// Where nothing stands yet, the unnamed file becomes Target itself: one
+// folder operation, where a temporary name and a rename take two, and no
+// name of its own at any time. Once linked, a failed close takes the new
+// file away again. False, with Linked false, when something stands there.
+bool TemporaryFile::LinkAsTarget(const std::string& Target, bool& Linked) {
+    Linked = ::linkat(AT_FDCWD, ProcPath(File.Get()).c_str(), AT_FDCWD, Target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!Linked)
         return false;
+    if (File.Close())
+        return true;
+    ::unlink(Target.c_str());
+    return false;
+}
+
+bool TemporaryFile::Replace(const std::string& Target) {
+    if (!File.Valid())
+        return false;
+    if (Name.empty()) {
+        bool linked = false;
+        if (const bool placed = LinkAsTarget(Target, linked); linked)
+            return placed;
+        if (!LinkUnnamed()) {
+            File.Close();
+            return false;
+        }
     }
     // The close is checked: a file system may report a failed write only there.
     const bool written = File.Close();

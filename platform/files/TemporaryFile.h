@@ -8,10 +8,11 @@
 // file of that folder in one rename.
 //
 // Where the file system has them it is an unnamed file (O_TMPFILE): it gets a
-// name only in Replace, linked under a temporary name through /proc/self/fd
-// and renamed over the target at once (a link cannot replace a file), so that
-// whatever ends the process, SIGKILL and a crash included, nothing of it is
-// left, but in the instant between the link and the rename. Elsewhere, and
+// name only in Replace, through /proc/self/fd: the target's own where nothing
+// stands there yet, otherwise a temporary name, renamed over the target at
+// once (a link cannot replace a file). So whatever ends the process, SIGKILL
+// and a crash included, nothing of it is left, but in the instant between
+// that link and the rename. Elsewhere, and
 // where /proc is missing, it is a named file ".quilto-XXXXXX" of the folder,
 // made with O_CREAT | O_EXCL, which the destructor removes and which
 // SignalCleanup removes when a signal it handles ends the program.
@@ -35,9 +36,9 @@ class TemporaryFile {
     // The open file, for writing.
     int Descriptor() const { return File.Get(); }
 
-    // Closes the file and renames it to Target, a path in the same folder,
-    // replacing what stands there. False when the close, the link or the
-    // rename failed: the file is then gone and Target as it was.
+    // Closes the file and puts it in place as Target, a path in the same
+    // folder, replacing what stands there at once. False when the close, the
+    // link or the rename failed: the file is then gone and Target as it was.
     bool Replace(const std::string& Target);
 
     // Tests set it false to make every file named, as on a file system
@@ -47,6 +48,7 @@ class TemporaryFile {
   private:
     bool MakeUnnamed();
     void MakeNamed();
+    bool LinkAsTarget(const std::string& Target, bool& Linked);
     bool LinkUnnamed();
     void Forget();
 

@@ -109,16 +109,21 @@ TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
     TForm1& f = Start();
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, Dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ASSERT_GE(inotify_add_watch(watch, Dir.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
     f.close();
-    int renames = 0;
+    // Each time a whole file was put in its place: renamed there, or (a new
+    // file written unnamed) linked there.
+    int placed = 0;
     alignas(inotify_event) char buffer[8192];
     for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
-        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
-            if (reinterpret_cast<inotify_event*>(p)->mask & IN_MOVED_TO)
-                ++renames;
+        for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+            const auto* event = reinterpret_cast<inotify_event*>(p);
+            if ((event->mask & (IN_MOVED_TO | IN_CREATE)) != 0 && event->len > 0 &&
+                std::string(event->name) == "quilto.ini")
+                ++placed;
+        }
     ::close(watch);
-    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(placed, 1);
     EXPECT_EQ(Slurp(Path("quilto.ini")),
               "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
               "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
