@@ -215,6 +215,58 @@ TEST(MosaicFills, SecureDabsOverPaintedCellsDoNotDrift) {
               Bytes(WantPainted(WantPainted(source, fill, 8, {2, 4}, {2, 4}), fill, 8, {2, 4}, {2, 4})));
 }
 
+// FNV-1a over every byte of the picture.
+std::uint64_t Checksum(const TBitmap& Picture) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const std::uint8_t byte : Bytes(Picture))
+        hash = (hash ^ byte) * 0x100000001b3ULL;
+    return hash;
+}
+
+// One secure painting of a random picture: rectangles (W > 0) or dabs of
+// brush 3 (W == 0), in order, on the picture itself.
+struct SecureBytesCase {
+    int Width, Height, Cell;
+    std::uint64_t Key;
+    std::vector<std::array<int, 4>> Steps; // X, Y, W, H
+    std::uint64_t Want;
+};
+
+// The bytes of the secure fill for a key never change: a picture covered
+// today must look the same when covered again tomorrow, or a second cover
+// of a published picture tells what the noise hid. The checksums were taken
+// from the fill as first written (block means found by a search of the
+// blocks met so far); the cases cut blocks at both edges, start rectangles
+// inside a block, cross dabs over painted cells and use the extreme keys.
+TEST(MosaicFills, SecureBytesForAKeyStayTheSame) {
+    const SecureBytesCase cases[] = {
+        {61, 43, 2, 0, {{0, 0, 61, 43}}, 0xf14515599b01bdd},
+        {61, 43, 8, 0x5eed, {{5, 3, 40, 30}}, 0x8896a80a07b58cc5},
+        {400, 300, 2, 1, {{0, 0, 400, 300}}, 0x6069b2a3c82f2355},
+        {400, 300, 3, ~std::uint64_t{0}, {{-10, 7, 250, 500}}, 0x2a121cfddaefd495},
+        {257, 129, 32, 12345, {{100, 50, 1, 1}, {0, 0, 300, 20}}, 0xdbc75c3abde00b75},
+        {1, 1, 2, 7, {{0, 0, 1, 1}}, 0x6588b76520e42361},
+        {7, 300, 1, 99, {{0, 0, 7, 300}}, 0x5e1e8197b21cc0f7},
+        {300, 5, 1, 99, {{3, 0, 290, 5}}, 0x7293caefaa2499ab},
+        {200, 150, 8, 0x5eed, {{30, 30, 0, 0}, {38, 30, 0, 0}, {30, 30, 0, 0}, {199, 149, 0, 0}}, 0x9065a5e6339ae301},
+        {200, 150, 5, 42, {{0, 0, 0, 0}, {-20, 70, 0, 0}, {60, 60, 80, 40}, {70, 70, 0, 0}}, 0xd4d0cf5b72ea287a},
+    };
+    std::mt19937 random(15);
+    for (const SecureBytesCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " cell " << c.Cell << " key " << c.Key);
+        const TBitmap source = RandomPicture(c.Width, c.Height, random);
+        const MosaicFill fill{FillKind::Secure, &source, c.Key};
+        TBitmap picture = source;
+        for (const auto& [x, y, w, h] : c.Steps)
+            if (w > 0)
+                PaintMosaicRect(picture, x, y, w, h, c.Cell, fill);
+            else
+                PaintMosaicCells(picture, TRect{0, 0, c.Width, c.Height}, x, y, 3, c.Cell, fill);
+        EXPECT_NE(Checksum(picture), Checksum(source));
+        EXPECT_EQ(Checksum(picture), c.Want) << std::hex << "0x" << Checksum(picture);
+    }
+}
+
 TEST(MosaicFills, SecureFillNeedsTheSourceOfThePicture) {
     TBitmap picture(40, 30), other(40, 31);
     EXPECT_THROW(PaintMosaicCells(picture, TRect{0, 0, 40, 30}, 8, 8, 1, 8, MosaicFill{FillKind::Secure}),
