@@ -1,5 +1,8 @@
 // The mosaic brush against memcpy of the same bytes, on a 6000 x 4000
 // picture. Each Dab benchmark has a Memcpy partner; compare.py divides them.
+// The secure fill of the whole picture as one rectangle against the average
+// fill of the same rectangle. Each runs on one processor; the run's context
+// names the processors the process may use.
 #include "bench/NoisePicture.h"
 #include "document/MosaicBrush.h"
 
@@ -10,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -199,6 +204,33 @@ void ReadyBench(benchmark::State& State, int Width, int Height) {
     State.counters["first_dab_MB"] = dab / 1e6;
 }
 
+// The whole picture as one rectangle of cells of Cell pixels, with fill, on
+// a picture that owns its pixels already: each run reads and writes them all.
+void WholeRectBench(benchmark::State& State, FillKind Kind, int Cell) {
+    TBitmap picture = Photo();
+    const MosaicFill fill{Kind, &Photo(), 0x5eed};
+    PaintMosaicRect(picture, 0, 0, PictureWidth, PictureHeight, Cell, fill);
+    for (auto _ : State) {
+        PaintMosaicRect(picture, 0, 0, PictureWidth, PictureHeight, Cell, fill);
+        benchmark::DoNotOptimize(picture.PixelAddressForTests(0, 0));
+        benchmark::ClobberMemory();
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Photo().RowBytes()) * PictureHeight);
+}
+
+void BM_SecureWholeRectCell2(benchmark::State& State) {
+    WholeRectBench(State, FillKind::Secure, 2);
+}
+void BM_AverageWholeRectCell2(benchmark::State& State) {
+    WholeRectBench(State, FillKind::Average, 2);
+}
+void BM_SecureWholeRectCell8(benchmark::State& State) {
+    WholeRectBench(State, FillKind::Secure, 8);
+}
+void BM_AverageWholeRectCell8(benchmark::State& State) {
+    WholeRectBench(State, FillKind::Average, 8);
+}
+
 void BM_ReadyForWriting(benchmark::State& State) {
     ReadyBench(State, PictureWidth, PictureHeight);
 }
@@ -206,6 +238,15 @@ void BM_ReadyForWriting(benchmark::State& State) {
 void BM_ReadyForWritingAtCap(benchmark::State& State) {
     ReadyBench(State, 1 << 14, 1 << 14);
 }
+
+// The processors this process may run on, in the run's context.
+const bool ProcessorsShown = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    benchmark::AddCustomContext("processors", std::to_string(count));
+    return true;
+}();
 
 } // namespace
 
@@ -218,5 +259,9 @@ BENCHMARK(BM_FirstDabAfterCopy)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDabAfterReadiedCopy)->Iterations(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyDabRows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyWholePicture)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecureWholeRectCell2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AverageWholeRectCell2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecureWholeRectCell8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AverageWholeRectCell8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadyForWriting)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadyForWritingAtCap)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -16,6 +16,8 @@ import sys
 PAIRS = [
     ("BM_DabLargest", "BM_MemcpyLargestRect", 3.0),
     ("BM_DabDefaults", "BM_MemcpyDefaultsRect", None),
+    ("BM_SecureWholeRectCell2", "BM_AverageWholeRectCell2", 1.5),
+    ("BM_SecureWholeRectCell8", "BM_AverageWholeRectCell8", None),
     ("BM_FirstDabAfterCopy", "BM_MemcpyDabRows", 1.5),
     ("BM_FirstDabAfterCopy", "BM_MemcpyWholePicture", None),
     ("BM_FirstDabAfterReadiedCopy", "BM_MemcpyDabRows", None),

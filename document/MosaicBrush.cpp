@@ -201,18 +201,19 @@ Int64 CellsAcross(int Length, int Cell) {
     return (Int64{Length} + Cell - 1) / Cell;
 }
 
-// The flat colours of fill on picture, none for the average.
-std::optional<FlatCellColours> FlatColoursOf(const MosaicFill& Fill, const TBitmap& Picture, int Cell) {
+// The flat colours of fill on picture for cells in columns first to last,
+// none for the average.
+std::optional<FlatCellColours> FlatColoursOf(const MosaicFill& Fill, const TBitmap& Picture, int Cell, Int64 First,
+                                             Int64 Last) {
     if (Fill.Kind == FillKind::Average)
         return std::nullopt;
-    return FlatCellColours(Fill, Picture, Cell);
+    return FlatCellColours(Fill, Picture, Cell, First, Last);
 }
 
 } // namespace
 
 TRect PaintMosaicCells(TBitmap& Picture, const TRect& ClientRect, int X, int Y, int Brush, int Cell,
                        const MosaicFill& Fill) {
-    std::optional<FlatCellColours> flat = FlatColoursOf(Fill, Picture, Cell);
     const Int64 half = Int64{Brush} * Cell / 2;
     const Int64 firstColumn = (X - half + 4) / Cell;
     const Int64 firstRow = (Y - half + 4) / Cell;
@@ -222,6 +223,8 @@ TRect PaintMosaicCells(TBitmap& Picture, const TRect& ClientRect, int X, int Y, 
     const Int64 iEnd = std::min<Int64>(Brush, CellsAcross(Picture.Height(), Cell) - firstRow);
     const Int64 jBegin = std::max<Int64>(0, -firstColumn);
     const Int64 jEnd = std::min<Int64>(Brush, CellsAcross(Picture.Width(), Cell) - firstColumn);
+    std::optional<FlatCellColours> flat =
+        FlatColoursOf(Fill, Picture, Cell, firstColumn + jBegin, firstColumn + jEnd - 1);
     TRect painted;
     for (Int64 i = iBegin; i < iEnd; ++i)
         for (Int64 j = jBegin; j < jEnd; ++j)
@@ -245,12 +248,12 @@ TRect DabArea(int Width, int Height, const TRect& ClientRect, int X, int Y, int 
 TRect PaintMosaicRect(TBitmap& Picture, int X, int Y, int W, int H, int Cell, const MosaicFill& Fill) {
     if (Cell < 1)
         throw std::invalid_argument("The cell size must be at least 1");
-    std::optional<FlatCellColours> flat = FlatColoursOf(Fill, Picture, Cell);
     const TRect whole{0, 0, Picture.Width(), Picture.Height()};
     const Int64 left = std::max<Int64>(X, 0);
     const Int64 top = std::max<Int64>(Y, 0);
     const Int64 right = std::min<Int64>(Int64{X} + W, whole.Right);
     const Int64 bottom = std::min<Int64>(Int64{Y} + H, whole.Bottom);
+    std::optional<FlatCellColours> flat = FlatColoursOf(Fill, Picture, Cell, left / Cell, (right - 1) / Cell);
     TRect painted;
     if (W <= 0 || H <= 0 || left >= right || top >= bottom)
         return painted;

@@ -72,61 +72,93 @@ std::uint64_t NewFillKey() {
     return std::uint64_t{device()} << 32 | device();
 }
 
-FlatCellColours::FlatCellColours(const MosaicFill& Chosen, const TBitmap& Picture, int Cell)
+FlatCellColours::FlatCellColours(const MosaicFill& Chosen, const TBitmap& Picture, int Cell, std::int64_t FirstColumn,
+                                 std::int64_t LastColumn)
     : Fill(Chosen), CellSize(Cell) {
     if (Fill.Kind == FillKind::Average)
         throw std::invalid_argument("The average fill has no flat colours");
     if (Fill.Kind == FillKind::Secure &&
         (!Fill.Source || Fill.Source->Width() != Picture.Width() || Fill.Source->Height() != Picture.Height()))
         throw std::invalid_argument("The secure fill needs the source picture of the picture painted");
+    if (Fill.Kind == FillKind::Secure && FirstColumn <= LastColumn) {
+        FirstBlock = FirstColumn / BlockCells;
+        LastBlock = LastColumn / BlockCells;
+    }
 }
 
 std::array<std::uint8_t, 4> FlatCellColours::Colour(std::int64_t Column, std::int64_t Row) {
     if (Fill.Kind == FillKind::Solid)
         return {0, 0, 0, 0};
-    const std::array<int, 3>& mean = BlockMean(Column / BlockCells, Row / BlockCells);
+    const Mean& mean = BlockMean(Column / BlockCells, Row / BlockCells);
     const std::array<int, 3> noise = SecureNoise(Fill.Key, Column, Row);
     return {Clamped(mean[0] + noise[0]), Clamped(mean[1] + noise[1]), Clamped(mean[2] + noise[2]), 0};
 }
 
+const FlatCellColours::Mean& FlatCellColours::BlockMean(std::int64_t Column, std::int64_t Row) {
+    if (Column < FirstBlock || Column > LastBlock)
+        throw std::out_of_range("A cell outside the columns of its fill");
+    if (Row != MeansRow)
+        ReadBlockRow(Row);
+    return Means[static_cast<std::size_t>(Column - FirstBlock)];
+}
+
 namespace {
 
-// The blue, green and red sums of the pixels left <= x < right, top <= y <
-// bottom of source, read with the const readers only: the source may be
-// shared with a picture written on another thread.
-std::array<Int64, 3> SumOf(const TBitmap& Source, int Left, int Top, int Right, int Bottom) {
-    std::array<Int64, 3> sums{};
-    std::vector<std::uint8_t> spare(4 * static_cast<std::size_t>(Right - Left));
-    for (int y = Top; y < Bottom; ++y) {
-        const std::uint8_t* p = Source.ReadSpan(y, Left, Right, spare.data());
-        Int64 rowSums[3] = {0, 0, 0};
-        for (int x = Left; x < Right; ++x, p += 4)
-            for (int k = 0; k < 3; ++k)
-                rowSums[k] += p[k];
-        for (int k = 0; k < 3; ++k)
-            sums[k] += rowSums[k];
-    }
-    return sums;
-}
+// The blocks read together in one pass over a row of blocks: about 4096
+// pixels of each picture row, at least one block.
+constexpr Int64 ChunkPixels = 4096;
 
 } // namespace
 
-// The mean of block (column, row), each channel's sum divided by the pixel
-// count, fraction dropped; the block has at least one pixel in the picture.
-const std::array<int, 3>& FlatCellColours::BlockMean(std::int64_t Column, std::int64_t Row) {
-    for (const Block& block : Blocks)
-        if (block.Column == Column && block.Row == Row)
-            return block.Mean;
+// Each block's mean is each channel's sum divided by the block's pixel
+// count, fraction dropped; blocks are cut by the picture's edges.
+void FlatCellColours::ReadBlockRow(std::int64_t Row) {
     const TBitmap& source = *Fill.Source;
     const Int64 side = Int64{BlockCells} * CellSize;
-    const int left = static_cast<int>(Column * side), top = static_cast<int>(Row * side);
-    const int right = static_cast<int>(std::min<Int64>(source.Width(), (Column + 1) * side));
+    const int top = static_cast<int>(Row * side);
     const int bottom = static_cast<int>(std::min<Int64>(source.Height(), (Row + 1) * side));
-    const std::array<Int64, 3> sums = SumOf(source, left, top, right, bottom);
-    const Int64 count = Int64{right - left} * (bottom - top);
-    Block block{Column, Row, {}};
-    for (int k = 0; k < 3; ++k)
-        block.Mean[k] = static_cast<int>(sums[k] / count);
-    Blocks.push_back(block);
-    return Blocks.back().Mean;
+    const Int64 chunk = std::max<Int64>(1, ChunkPixels / side);
+    Means.resize(static_cast<std::size_t>(LastBlock - FirstBlock + 1));
+    std::vector<std::array<Int64, 3>> sums;
+    for (Int64 first = FirstBlock; first <= LastBlock; first += chunk) {
+        sums.assign(static_cast<std::size_t>(std::min(chunk, LastBlock + 1 - first)), {});
+        AddBlocks(first, top, bottom, sums);
+        for (std::size_t k = 0; k < sums.size(); ++k) {
+            const Int64 column = first + static_cast<Int64>(k);
+            const Int64 width = std::min<Int64>(source.Width(), (column + 1) * side) - column * side;
+            const Int64 count = width * (bottom - top);
+            Mean& mean = Means[static_cast<std::size_t>(column - FirstBlock)];
+            for (int c = 0; c < 3; ++c)
+                mean[c] = static_cast<std::uint8_t>(sums[k][c] / count);
+        }
+    }
+    MeansRow = Row;
+}
+
+// Reads the span of each row that the blocks cover with the const readers
+// only: the source may be shared with a picture written on another thread.
+void FlatCellColours::AddBlocks(std::int64_t First, int Top, int Bottom,
+                                std::vector<std::array<std::int64_t, 3>>& Sums) {
+    const TBitmap& source = *Fill.Source;
+    const Int64 side = Int64{BlockCells} * CellSize;
+    const int left = static_cast<int>(First * side);
+    const int right =
+        static_cast<int>(std::min<Int64>(source.Width(), (First + static_cast<Int64>(Sums.size())) * side));
+    Spare.resize(4 * static_cast<std::size_t>(right - left));
+    for (int y = Top; y < Bottom; ++y) {
+        const std::uint8_t* row = source.ReadSpan(y, left, right, Spare.data());
+        for (std::size_t k = 0; k < Sums.size(); ++k) {
+            const Int64 begin = static_cast<Int64>(k) * side;
+            const Int64 end = std::min<Int64>(right - left, begin + side);
+            std::uint64_t blue = 0, green = 0, red = 0;
+            for (const std::uint8_t* p = row + 4 * begin; p < row + 4 * end; p += 4) {
+                blue += p[0];
+                green += p[1];
+                red += p[2];
+            }
+            Sums[k][0] += static_cast<Int64>(blue);
+            Sums[k][1] += static_cast<Int64>(green);
+            Sums[k][2] += static_cast<Int64>(red);
+        }
+    }
 }

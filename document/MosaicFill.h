@@ -31,28 +31,41 @@ struct MosaicFill {
 };
 
 // The colours of the secure and solid fills, cell by cell, for one dab or one
-// rectangle of cells: the block means read from the source are kept, so that
-// the cells of one block read it once. Throws std::invalid_argument for a
-// secure fill without a source of the picture's size, or for the average.
+// rectangle of cells. The block means are indexed by their place on the
+// grid: the first cell asked for in a row of blocks has the means of every
+// block of that row in the columns given read from the source, in one pass
+// over its pixels, so that each block is read once when the cells come row by
+// row (as the brush paints them) and each cell then costs its noise alone.
+// Throws std::invalid_argument for a secure fill without a source of the
+// picture's size, or for the average.
 class FlatCellColours {
   public:
-    FlatCellColours(const MosaicFill& Fill, const TBitmap& Picture, int Cell);
+    // The cells asked for lie in columns FirstColumn to LastColumn of the
+    // grid of Cell pixels (inclusive), each with pixels in the picture.
+    FlatCellColours(const MosaicFill& Fill, const TBitmap& Picture, int Cell, std::int64_t FirstColumn,
+                    std::int64_t LastColumn);
 
     // The four bytes (blue, green, red, 0) of every pixel of cell (column,
-    // row), which has at least one pixel in the picture.
+    // row), which has at least one pixel in the picture and a column in the
+    // range given (std::out_of_range otherwise).
     std::array<std::uint8_t, 4> Colour(std::int64_t Column, std::int64_t Row);
 
   private:
-    struct Block {
-        std::int64_t Column;
-        std::int64_t Row;
-        std::array<int, 3> Mean; // blue, green, red
-    };
-    const std::array<int, 3>& BlockMean(std::int64_t Column, std::int64_t Row);
+    using Mean = std::array<std::uint8_t, 3>; // blue, green, red
+    const Mean& BlockMean(std::int64_t Column, std::int64_t Row);
+    // Reads the means of the blocks of block row Row in the columns given.
+    void ReadBlockRow(std::int64_t Row);
+    // Adds the pixels of the blocks First to First + Sums.size() - 1 in
+    // rows Top to Bottom - 1 to Sums, one sum of blue, green, red each.
+    void AddBlocks(std::int64_t First, int Top, int Bottom, std::vector<std::array<std::int64_t, 3>>& Sums);
 
     MosaicFill Fill;
     int CellSize;
-    std::vector<Block> Blocks;
+    std::int64_t FirstBlock = 0; // the block column of FirstColumn
+    std::int64_t LastBlock = -1;
+    std::int64_t MeansRow = -1; // the block row that Means holds
+    std::vector<Mean> Means;    // by block column from FirstBlock
+    std::vector<std::uint8_t> Spare;
 };
 
 // A new random key for the secure fill, from the system's random source.
