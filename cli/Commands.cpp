@@ -1,9 +1,12 @@
 #include "cli/Commands.h"
 
+#include "cli/BatchRunner.h"
 #include "cli/OutputFolder.h"
 #include "cli/OutputGuard.h"
+#include "cli/PictureClaim.h"
 #include "cli/Progress.h"
 #include "cli/StandardInput.h"
+#include "cli/SystemLimits.h"
 
 #include "document/Document.h"
 #include "files/FileNameParts.h"
@@ -13,6 +16,8 @@
 
 #include "graphics/PictureSaving.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -139,22 +144,35 @@ std::string MessageOf(const std::exception& Error) {
     return message;
 }
 
-// Reads, paints and saves one picture of a mosaic run.
-std::optional<Failure> MosaicOne(const Options& Options, const std::string& Input, OutputGuard& Guard,
+// Reads, paints and saves picture Index of a mosaic run, one job of the
+// batch. Making the output folder and claiming the output's name take the
+// job's turn: the first picture of a name that is read is the one written,
+// however fast the others are.
+std::optional<Failure> MosaicOne(const Options& Options, std::size_t Index, BatchRunner& Runner, OutputGuard& Guard,
                                  Console& Console) {
+    const std::string& input = Options.Inputs[Index];
     Document document(0);
     try {
-        LoadInput(document, Input, Console);
+        LoadInput(document, input, Console);
+        Paint(document, Options);
     } catch (const std::exception& error) {
-        return Failure{Named(Input, true), MessageOf(error)};
+        return Failure{Named(input, true), MessageOf(error)};
     }
-    Paint(document, Options);
-    Target target = TargetFor(Options, Input);
+    const Target target = TargetFor(Options, input);
+    std::optional<Failure> failure;
+    Runner.InTurn(Index, [&] {
+        try {
+            if (!Options.OutDir.empty())
+                MakeOutputFolder(Options.OutDir);
+            if (target.Path != StandardStream)
+                Guard.Claim(target.Path, input);
+        } catch (const std::exception& error) {
+            failure = Failure{Named(target.Path, false), MessageOf(error)};
+        }
+    });
+    if (failure)
+        return failure;
     try {
-        if (!Options.OutDir.empty())
-            MakeOutputFolder(Options.OutDir);
-        if (target.Path != StandardStream)
-            Guard.Claim(target.Path, Input);
         SaveOutput(document.Snapshot(), target.Path, target.Type, Options.Quality, Console);
     } catch (const std::exception& error) {
         return Failure{Named(target.Path, false), MessageOf(error)};
@@ -162,16 +180,39 @@ std::optional<Failure> MosaicOne(const Options& Options, const std::string& Inpu
     return std::nullopt;
 }
 
+// --jobs, or a job for each processor; the pictures held at once may claim
+// half of the memory available when the batch starts.
+BatchLimits LimitsOf(const Options& Options) {
+    BatchLimits limits;
+    limits.Jobs = Options.Jobs > 0 ? Options.Jobs : std::min(ProcessorsAvailable(), MaxJobs);
+    if (const std::optional<std::uint64_t> available = MemoryAvailable())
+        limits.Bytes = *available / 2;
+    return limits;
+}
+
+// The pictures are worked on at once, up to the limits; what each one ends
+// in is reported in their order, as one after the other would report it.
+// Only a single picture may be read from standard input or written to
+// standard output (several need --out-dir, which takes neither), so the
+// jobs share no stream but err, which this thread alone writes.
 int RunMosaic(const Options& Options, Console& Console) {
-    const bool showProgress = Console.ErrIsTerminal && !Options.Quiet && Options.Inputs.size() > 1;
-    Progress progress(Console.Err, Options.Inputs.size(), showProgress);
-    OutputGuard guard(Options.Inputs);
+    const std::vector<std::string>& inputs = Options.Inputs;
+    const bool showProgress = Console.ErrIsTerminal && !Options.Quiet && inputs.size() > 1;
+    Progress progress(Console.Err, inputs.size(), showProgress);
+    OutputGuard guard(inputs);
+    std::vector<std::optional<Failure>> failures(inputs.size());
+    BatchRunner runner(
+        inputs.size(), LimitsOf(Options), [&inputs](std::size_t Index) { return ClaimedBytes(inputs[Index]); },
+        [&](std::size_t Index, BatchRunner& Runner) {
+            failures[Index] = MosaicOne(Options, Index, Runner, guard, Console);
+        });
     int status = 0;
-    for (std::size_t i = 0; i < Options.Inputs.size(); ++i) {
-        progress.Show(i + 1, Options.Inputs[i]);
-        if (std::optional<Failure> failure = MosaicOne(Options, Options.Inputs[i], guard, Console)) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        progress.Show(i + 1, inputs[i]);
+        runner.WaitFor(i);
+        if (failures[i]) {
             progress.Clear();
-            Report(Console, failure->Name, failure->Message);
+            Report(Console, failures[i]->Name, failures[i]->Message);
             status = 1;
         }
     }

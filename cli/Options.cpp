@@ -92,6 +92,8 @@ bool Parser::MosaicOption(const std::string& Name, const std::optional<std::stri
         Result.Output = TakeValue(Name, Attached);
     } else if (Name == "--out-dir") {
         Result.OutDir = TakeValue(Name, Attached);
+    } else if (Name == "--jobs") {
+        Result.Jobs = InRange(TakeValue(Name, Attached), Name, 1, MaxJobs);
     } else if (Name == "--quiet" && !Attached) {
         Result.Quiet = true;
     } else {

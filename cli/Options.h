@@ -48,6 +48,9 @@ struct Options {
     // The secure fill's key; none: a new one for every picture.
     std::optional<std::uint64_t> FillKey;
     bool Quiet = false;
+    // Pictures of a mosaic batch worked on at once; 0: one for each
+    // processor the process may use.
+    int Jobs = 0;
 };
 
 // The name that stands for standard input as a picture and for standard
@@ -59,6 +62,8 @@ inline constexpr int MinCell = 2;
 inline constexpr int MaxCell = 32;
 inline constexpr int MinBrush = 1;
 inline constexpr int MaxBrush = 12;
+// The most pictures a mosaic batch works on at once.
+inline constexpr int MaxJobs = 256;
 
 // Parses args (without the program name). Options take their value as the
 // next argument or after "=" (--cell=8); "--" ends the options. "--help" or

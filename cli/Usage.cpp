@@ -18,6 +18,7 @@ const char* const MosaicUsage =
     "quilto-cli mosaic IN... --cell C [--brush B] (--dab X,Y | --rect X,Y,W,H)...\n"
     "                  [--fill average|secure|solid] [--fill-key N]\n"
     "                  [-o OUT | --out-dir DIR] [--type jpeg|bmp|png|gif] [--quality N] [--quiet]\n"
+    "                  [--jobs N]\n"
     "  Paints the steps in the order given and saves each picture as the window does.\n"
     "  An IN of - is read from standard input (its type from its first bytes, at most\n"
     "  1 GiB + 1 MiB of it), an OUT of - (with --type) written to standard output once the\n"
@@ -40,7 +41,14 @@ const char* const MosaicUsage =
     "                  made when missing\n"
     "  --type T        jpeg, bmp, png or gif\n"
     "  --quality N     JPEG quality, as the JpegQuality setting (default 80)\n"
-    "  --quiet         no progress line\n";
+    "  --quiet         no progress line\n"
+    "  --jobs N        pictures worked on at once, 1 to 256 (default: one for each processor\n"
+    "                  the program may run on). A picture starts only while its size and the\n"
+    "                  sizes of those being worked on, as their headers claim them (8 bytes a\n"
+    "                  pixel), fit in half of the memory available at the start (MemAvailable),\n"
+    "                  or when no other is being worked on. Messages, the progress line and\n"
+    "                  the files are those of --jobs 1, which works on one picture after the\n"
+    "                  other.\n";
 
 const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
 

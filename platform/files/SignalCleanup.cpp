@@ -13,8 +13,9 @@ namespace {
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
-// Far more than the saves that can run at once.
-constexpr std::size_t SlotCount = 32;
+// Far more than the saves that can run at once: the window's, or the up to
+// 256 pictures of a quilto-cli batch.
+constexpr std::size_t SlotCount = 512;
 std::array<std::atomic<const char*>, SlotCount> registered{};
 std::atomic<int> deferrals{0};
 std::atomic<int> pendingSignal{0};

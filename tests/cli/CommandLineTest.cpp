@@ -59,6 +59,10 @@ TEST_F(CommandLine, ExitStatusTwoForEveryWrongCommandLine) {
         {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "-1"},
         {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--fill-key", "18446744073709551616"},
         {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", "-"},
+        {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--jobs", "0"},
+        {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--jobs", "257"},
+        {"mosaic", Bmp, "--cell", "8", "--dab", "1,1", "-o", out, "--jobs=all"},
+        {"convert", Bmp, out, "--jobs", "2"},
         {"mosaic", "-", "--cell", "8", "--dab", "1,1", "--out-dir", Dir.Path()},
         {"mosaic", "-", "-", "--cell", "8", "--dab", "1,1", "--out-dir", Dir.Path()},
         {"convert", Bmp, "-"},
@@ -88,6 +92,8 @@ TEST_F(CommandLine, ExitStatusZeroAtTheLimitsOfEveryValue) {
         {"mosaic", "--cell", "8", "--rect", "-3,-3,1,1", "--quality", "-1", "-o", Dir / "out.jpg", "--", Bmp},
         {"mosaic", Bmp, "--cell", "8", "--dab", "0,0", "--out-dir", Dir.Path(), "--type", "GIF", "--quiet"},
         {"mosaic", Bmp, "--cell", "8", "--dab", "0,0", "-o", out, "--fill=solid", "--fill-key=18446744073709551615"},
+        {"mosaic", Bmp, Png, "--cell", "8", "--dab", "0,0", "--out-dir", Dir.Path(), "--jobs", "1"},
+        {"mosaic", Bmp, Jpg, "--cell", "8", "--dab", "0,0", "--out-dir", Dir.Path(), "--jobs=256"},
         {"convert", Bmp, out, "--quality", "-2147483648"},
     };
     for (const std::vector<std::string>& args : cases) {
