@@ -53,6 +53,15 @@ PAIRS = [
     ("BM_DecodeScanFlood100", "BM_DecodeStandardProgressive", 3.0),
     ("BM_DecodeDeepScript100", "BM_DecodeStandardProgressive", 3.0),
     ("BM_DecodeScanFlood999", "BM_DecodeStandardProgressive", None),
+    ("BM_BatchJobs8", "BM_BatchJobs1", None),
+    ("BM_BatchProcesses8", "BM_BatchProcesses1", None),
+    ("BM_BatchJobs8", "BM_BatchImageMagick8", 0.5),
+]
+
+# Speed-ups put side by side: (one, many, reference one, reference many,
+# the least fraction of the reference's speed-up that many must reach).
+SPEEDUPS = [
+    ("BM_BatchJobs1", "BM_BatchJobs8", "BM_BatchProcesses1", "BM_BatchProcesses8", 0.9),
 ]
 
 # Counters shown beside the times when both sides report them: the peak
@@ -60,11 +69,14 @@ PAIRS = [
 COUNTERS = ["peak_MB"]
 
 
-def fastest(benchmarks):
+def fastest(benchmarks, skipped):
     times = {}
     counters = {}
     for b in benchmarks:
         if b.get("run_type") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            skipped[base_name(b["run_name"])] = b.get("error_message", "skipped")
             continue
         name = b["run_name"]
         seconds = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
@@ -88,15 +100,21 @@ def main():
     programs = arguments[:arguments.index("--")] if "--" in arguments else arguments
     times = {}
     counters = {}
+    skipped = {}
     for program in programs:
         command = [program, "--benchmark_format=json", "--benchmark_repetitions=10",
                    "--benchmark_enable_random_interleaving=true"] + options
         report = json.loads(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
-        program_times, program_counters = fastest(report["benchmarks"])
+        print(f"{program}: {report['context'].get('processors', '?')} processors")
+        program_times, program_counters = fastest(report["benchmarks"], skipped)
         times.update({base_name(name): t for name, t in program_times.items()})
         counters.update({(base_name(name), c): v for (name, c), v in program_counters.items()})
     print(f"{'operation':<24} {'time':>12}  {'reference':<28} {'time':>12}  {'ratio':>6}  target")
     for operation, reference, target in PAIRS:
+        if operation in skipped or reference in skipped:
+            reason = skipped.get(operation) or skipped.get(reference)
+            print(f"{operation:<24} {'':>12}  {reference:<28} {'':>12}  {'n/a':>6}  {reason}")
+            continue
         if operation not in times or reference not in times:
             continue
         ratio = times[operation] / times[reference]
@@ -105,6 +123,19 @@ def main():
                         for c in COUNTERS if (operation, c) in counters and (reference, c) in counters)
         print(f"{operation:<24} {times[operation] * 1e6:>9.1f} us  {reference:<28} "
               f"{times[reference] * 1e6:>9.1f} us  {ratio:>6.2f}  {verdict}{shown}")
+
+    for one, many, reference_one, reference_many, least in SPEEDUPS:
+        names = [one, many, reference_one, reference_many]
+        if any(name in skipped for name in names):
+            print(f"speed-up of {many} over {one}: n/a ({next(skipped[n] for n in names if n in skipped)})")
+            continue
+        if not all(name in times for name in names):
+            continue
+        speedup = times[one] / times[many]
+        reference = times[reference_one] / times[reference_many]
+        verdict = f">= {least:g}" + ("" if speedup / reference >= least else "  MISSED")
+        print(f"speed-up of {many} over {one}: {speedup:.2f}; of {reference_many} over {reference_one}: "
+              f"{reference:.2f}; fraction {speedup / reference:.2f}  {verdict}")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,25 @@
 #include "cli/BatchRunner.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
-BatchRunner::BatchRunner(std::size_t Count, const BatchLimits& Chosen, ClaimOf ClaimFor, Job Run)
+BatchRunner::BatchRunner(std::size_t Count, const BatchLimits& Chosen, ClaimOf ClaimFor, Job Run,
+                         const std::vector<std::size_t>& TurnGroups)
     : Total(Count), Limits(Chosen), Claim(std::move(ClaimFor)), Work(std::move(Run)), Ended(Count, 0),
-      TurnTaken(Count, 0), Errors(Count) {
+      TurnTaken(Count, 0), GroupOf(Count, 0), Errors(Count) {
     if (Limits.Jobs < 1)
         throw std::invalid_argument("A batch needs at least one job at a time");
+    if (!TurnGroups.empty() && TurnGroups.size() != Count)
+        throw std::invalid_argument("A batch needs a group of turns for each job");
+    std::map<std::size_t, std::size_t> places;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const auto [place, added] = places.try_emplace(TurnGroups.empty() ? 0 : TurnGroups[i], Groups.size());
+        if (added)
+            Groups.emplace_back();
+        GroupOf[i] = place->second;
+        Groups[place->second].Jobs.push_back(i);
+    }
     if (Limits.Jobs == 1 || Total < 2)
         return;
     Threaded = true;
@@ -63,7 +75,7 @@ void BatchRunner::InTurn(std::size_t Index, const std::function<void()>& Step) {
         std::unique_lock<std::mutex> lock(Lock);
         if (TurnTaken[Index] != 0)
             throw std::logic_error("A job of a batch took its turn twice");
-        Changed.wait(lock, [&] { return Turn == Index; });
+        Changed.wait(lock, [&] { return HasTurn(Index); });
     }
     // The turn passes on however the step ends.
     struct Passer {
@@ -140,6 +152,12 @@ void BatchRunner::Finish(std::size_t Index, std::uint64_t Claimed, std::exceptio
 
 void BatchRunner::PassTurn(std::size_t Index) {
     TurnTaken[Index] = 1;
-    while (Turn < Total && TurnTaken[Turn] != 0)
-        ++Turn;
+    TurnGroup& group = Groups[GroupOf[Index]];
+    while (group.Next < group.Jobs.size() && TurnTaken[group.Jobs[group.Next]] != 0)
+        ++group.Next;
+}
+
+bool BatchRunner::HasTurn(std::size_t Index) const {
+    const TurnGroup& group = Groups[GroupOf[Index]];
+    return group.Next < group.Jobs.size() && group.Jobs[group.Next] == Index;
 }

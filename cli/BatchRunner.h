@@ -24,8 +24,9 @@ struct BatchLimits {
 // leave room for the bytes it claims (asked of Claim on a worker just before,
 // so that the claims of several are read at once); they end in any order,
 // and the caller takes each one's end in order with WaitFor. With one job at
-// a time, or a batch of one, no thread is started: WaitFor runs the jobs up to the one it waits
-// for on the calling thread, as a plain loop would.
+// a time, or a batch of one, no thread is started: WaitFor runs the
+// jobs up to the one it waits for on the calling thread, as a plain loop
+// would.
 //
 // Claim, Work and the steps given to InTurn run on the workers and must be
 // safe to run at the same time for different jobs; what a job leaves for the
@@ -36,7 +37,10 @@ class BatchRunner {
     // Runs job Index; the runner is given for InTurn.
     using Job = std::function<void(std::size_t Index, BatchRunner& Runner)>;
 
-    BatchRunner(std::size_t Count, const BatchLimits& Limits, ClaimOf Claim, Job Work);
+    // TurnGroups gives each job's group of turns (any numbers; see InTurn),
+    // empty puts them all in one.
+    BatchRunner(std::size_t Count, const BatchLimits& Limits, ClaimOf Claim, Job Work,
+                const std::vector<std::size_t>& TurnGroups = {});
     // Starts no further job and waits for those running to end.
     ~BatchRunner();
     BatchRunner(const BatchRunner&) = delete;
@@ -47,10 +51,11 @@ class BatchRunner {
     void WaitFor(std::size_t Index);
 
     // For job Index, from its Work, at most once: runs Step once every job
-    // before it has run its own step or ended without one, and before any
-    // job after it runs its own, so that the steps run one at a time in the
-    // jobs' order (claiming a name first come, first served, as one job
-    // after the other would).
+    // of its group before it has run its own step or ended without one, and
+    // before any job of the group after it runs its own, so that the steps
+    // of a group run one at a time in the jobs' order (claiming a name first
+    // come, first served, as one job after the other would). Steps of other
+    // groups do not wait for each other.
     void InTurn(std::size_t Index, const std::function<void()>& Step);
 
   private:
@@ -61,6 +66,13 @@ class BatchRunner {
     void Finish(std::size_t Index, std::uint64_t Claimed, std::exception_ptr Error);
     // Marks the turn of job Index as taken; the lock is held.
     void PassTurn(std::size_t Index);
+    bool HasTurn(std::size_t Index) const;
+
+    // The jobs of a group of turns in order, and which of them has the turn.
+    struct TurnGroup {
+        std::vector<std::size_t> Jobs;
+        std::size_t Next = 0;
+    };
 
     std::size_t Total;
     BatchLimits Limits;
@@ -72,12 +84,13 @@ class BatchRunner {
     std::condition_variable Changed;
     std::size_t NextToTake = 0;  // the next job a worker reads the claim of
     std::size_t NextToStart = 0; // the next job to start
-    std::size_t Turn = 0;        // the job whose step may run
     std::size_t Running = 0;
     std::uint64_t Held = 0; // the claims of the jobs running
     bool Stopping = false;
     std::vector<char> Ended;
     std::vector<char> TurnTaken;
+    std::vector<TurnGroup> Groups;
+    std::vector<std::size_t> GroupOf; // by job, its place in Groups
     std::vector<std::exception_ptr> Errors;
     std::vector<std::thread> Workers;
 };

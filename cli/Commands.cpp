@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -145,11 +146,11 @@ std::string MessageOf(const std::exception& Error) {
 }
 
 // Reads, paints and saves picture Index of a mosaic run, one job of the
-// batch. Making the output folder and claiming the output's name take the
-// job's turn: the first picture of a name that is read is the one written,
-// however fast the others are.
-std::optional<Failure> MosaicOne(const Options& Options, std::size_t Index, BatchRunner& Runner, OutputGuard& Guard,
-                                 Console& Console) {
+// batch, to Output. Claiming the output's name takes the job's turn among
+// the pictures of the same output (see TurnGroups): the first of them that
+// is read is the one written, however fast the others are.
+std::optional<Failure> MosaicOne(const Options& Options, std::size_t Index, const Target& Output, BatchRunner& Runner,
+                                 OutputGuard& Guard, Console& Console) {
     const std::string& input = Options.Inputs[Index];
     Document document(0);
     try {
@@ -158,26 +159,35 @@ std::optional<Failure> MosaicOne(const Options& Options, std::size_t Index, Batc
     } catch (const std::exception& error) {
         return Failure{Named(input, true), MessageOf(error)};
     }
-    const Target target = TargetFor(Options, input);
     std::optional<Failure> failure;
     Runner.InTurn(Index, [&] {
         try {
             if (!Options.OutDir.empty())
                 MakeOutputFolder(Options.OutDir);
-            if (target.Path != StandardStream)
-                Guard.Claim(target.Path, input);
+            if (Output.Path != StandardStream)
+                Guard.Claim(Output.Path, input);
         } catch (const std::exception& error) {
-            failure = Failure{Named(target.Path, false), MessageOf(error)};
+            failure = Failure{Named(Output.Path, false), MessageOf(error)};
         }
     });
     if (failure)
         return failure;
     try {
-        SaveOutput(document.Snapshot(), target.Path, target.Type, Options.Quality, Console);
+        SaveOutput(document.Snapshot(), Output.Path, Output.Type, Options.Quality, Console);
     } catch (const std::exception& error) {
-        return Failure{Named(target.Path, false), MessageOf(error)};
+        return Failure{Named(Output.Path, false), MessageOf(error)};
     }
     return std::nullopt;
+}
+
+// The pictures of one output path make one group of turns: only they take
+// their turns in order, the others need not wait for them.
+std::vector<std::size_t> TurnGroups(const std::vector<Target>& Targets) {
+    std::map<std::string, std::size_t> groups;
+    std::vector<std::size_t> groupOf;
+    for (const Target& target : Targets)
+        groupOf.push_back(groups.try_emplace(OutputGuard::Resolved(target.Path), groups.size()).first->second);
+    return groupOf;
 }
 
 // --jobs, or a job for each processor; the pictures held at once may claim
@@ -200,12 +210,16 @@ int RunMosaic(const Options& Options, Console& Console) {
     const bool showProgress = Console.ErrIsTerminal && !Options.Quiet && inputs.size() > 1;
     Progress progress(Console.Err, inputs.size(), showProgress);
     OutputGuard guard(inputs);
+    std::vector<Target> targets;
+    for (const std::string& input : inputs)
+        targets.push_back(TargetFor(Options, input));
     std::vector<std::optional<Failure>> failures(inputs.size());
     BatchRunner runner(
         inputs.size(), LimitsOf(Options), [&inputs](std::size_t Index) { return ClaimedBytes(inputs[Index]); },
         [&](std::size_t Index, BatchRunner& Runner) {
-            failures[Index] = MosaicOne(Options, Index, Runner, guard, Console);
-        });
+            failures[Index] = MosaicOne(Options, Index, targets[Index], Runner, guard, Console);
+        },
+        TurnGroups(targets));
     int status = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         progress.Show(i + 1, inputs[i]);

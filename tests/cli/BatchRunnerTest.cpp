@@ -140,6 +140,40 @@ TEST(BatchRunner, StepsInTurnComeInOrderAndAFailedJobStopsNoOther) {
     EXPECT_EQ(done, (std::vector<int>{1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1}));
 }
 
+// Turns are taken in order within each group only: the first job of one
+// group waits in its step for a later job of another group to take its
+// turn, and the steps of each group still come in the jobs' order.
+TEST(BatchRunner, StepsOfOtherGroupsDoNotWaitForEachOther) {
+    const std::vector<std::size_t> groups = {7, 3, 7, 3, 3, 7, 7, 3};
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::size_t> steps;
+    bool laterSeen = false;
+    BatchRunner runner(
+        groups.size(), BatchLimits{4}, [](std::size_t) { return 0; },
+        [&](std::size_t Index, BatchRunner& Runner) {
+            std::this_thread::sleep_for(std::chrono::milliseconds((groups.size() - Index) % 4));
+            Runner.InTurn(Index, [&] {
+                std::unique_lock<std::mutex> held(lock);
+                steps.push_back(Index);
+                if (Index == 1)
+                    laterSeen = true;
+                changed.notify_all();
+                if (Index == 0) {
+                    EXPECT_TRUE(changed.wait_for(held, 10s, [&] { return laterSeen; }));
+                }
+            });
+        },
+        groups);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        runner.WaitFor(i);
+    std::vector<std::size_t> sevens, threes;
+    for (const std::size_t index : steps)
+        (groups[index] == 7 ? sevens : threes).push_back(index);
+    EXPECT_EQ(sevens, (std::vector<std::size_t>{0, 2, 5, 6}));
+    EXPECT_EQ(threes, (std::vector<std::size_t>{1, 3, 4, 7}));
+}
+
 // One job at a time is a plain loop on the caller's thread: a job runs when
 // it is waited for, not before.
 TEST(BatchRunner, OneAtATimeRunsOnTheCallersThreadWhenWaitedFor) {
