@@ -60,14 +60,14 @@ TBitmap Photo(std::uint32_t Seed) {
     TBitmap picture(Width, Height);
     std::uint32_t state = Seed * 2654435761u + 1;
     for (int y = 0; y < Height; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        for (int x = 0; x < Width; ++x) {
+        std::uint8_t* pixel = picture.ScanLine(y);
+        for (int x = 0; x < Width; ++x, pixel += 4) {
             state = state * 1664525u + 1013904223u;
             const int noise = static_cast<int>(state >> 28);
-            row[4 * x] = static_cast<std::uint8_t>((x * 255 / Width + static_cast<int>(Seed) * 17 + noise) & 0xFF);
-            row[4 * x + 1] = static_cast<std::uint8_t>(((x + y) * 255 / (Width + Height) + noise) & 0xFF);
-            row[4 * x + 2] = static_cast<std::uint8_t>((y * 255 / Height + noise) & 0xFF);
-            row[4 * x + 3] = 0;
+            pixel[0] = static_cast<std::uint8_t>((x * 255 / Width + static_cast<int>(Seed) * 17 + noise) & 0xFF);
+            pixel[1] = static_cast<std::uint8_t>(((x + y) * 255 / (Width + Height) + noise) & 0xFF);
+            pixel[2] = static_cast<std::uint8_t>((y * 255 / Height + noise) & 0xFF);
+            pixel[3] = 0;
         }
     }
     return picture;
@@ -121,6 +121,7 @@ const Files& Batch() {
 // it took. Throws when it does not exit with status 0.
 double Run(const std::vector<std::string>& Args, const std::string& Folder) {
     std::vector<char*> argv;
+    argv.reserve(Args.size() + 1);
     for (const std::string& arg : Args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -185,6 +185,7 @@ std::optional<Failure> MosaicOne(const Options& Options, std::size_t Index, cons
 std::vector<std::size_t> TurnGroups(const std::vector<Target>& Targets) {
     std::map<std::string, std::size_t> groups;
     std::vector<std::size_t> groupOf;
+    groupOf.reserve(Targets.size());
     for (const Target& target : Targets)
         groupOf.push_back(groups.try_emplace(OutputGuard::Resolved(target.Path), groups.size()).first->second);
     return groupOf;
@@ -211,6 +212,7 @@ int RunMosaic(const Options& Options, Console& Console) {
     Progress progress(Console.Err, inputs.size(), showProgress);
     OutputGuard guard(inputs);
     std::vector<Target> targets;
+    targets.reserve(inputs.size());
     for (const std::string& input : inputs)
         targets.push_back(TargetFor(Options, input));
     std::vector<std::optional<Failure>> failures(inputs.size());
