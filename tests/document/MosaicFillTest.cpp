@@ -267,6 +267,27 @@ TEST(MosaicFills, SecureBytesForAKeyStayTheSame) {
     }
 }
 
+// A source that shares some of its row segments and holds copies of others
+// (a picture written after it was copied) is read as it looks: the block
+// rows that span both are read through the reader's spare memory.
+TEST(MosaicFills, ASourceOfSharedAndCopiedSegmentsIsReadAsItLooks) {
+    std::mt19937 random(16);
+    const TBitmap base = RandomPicture(300, 70, random);
+    TBitmap source = base;
+    for (int y = 3; y < 70; y += 9)
+        for (const int x : {10, 70, 200, 299})
+            std::memcpy(source.Area(x, y, x + 1, y + 1), "\x12\xe0\x7f\0", 4);
+    ASSERT_FALSE(source.SharesPixelsWithForTests(base));
+    for (const int cell : {2, 5, 32}) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell);
+        const MosaicFill fill{FillKind::Secure, &source, Key};
+        TBitmap picture = source;
+        PaintMosaicRect(picture, 0, 0, 300, 70, cell, fill);
+        EXPECT_EQ(
+            FirstDifference(picture, WantPainted(source, fill, cell, {0, (300 - 1) / cell}, {0, (70 - 1) / cell})), "");
+    }
+}
+
 TEST(MosaicFills, SecureFillNeedsTheSourceOfThePicture) {
     TBitmap picture(40, 30), other(40, 31);
     EXPECT_THROW(PaintMosaicCells(picture, TRect{0, 0, 40, 30}, 8, 8, 1, 8, MosaicFill{FillKind::Secure}),
