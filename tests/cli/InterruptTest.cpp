@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -75,4 +77,27 @@ TEST(Interrupts, ASignalDuringASaveLeavesTheOldFileWholeAndNothingBesideIt) {
         EXPECT_EQ(ReadBytes(output), old);
         EXPECT_EQ(Names(folder), std::set<std::string>{"m_big.png"});
     }
+}
+
+// A signal in the middle of a batch that saves four pictures at once: each
+// output is its old file or the whole new picture, nothing else is left, and
+// the program ends by that signal.
+TEST(Interrupts, ASignalDuringABatchOfSavesAtOnceLeavesNoFilePartial) {
+    ScratchDir dir, out;
+    std::vector<std::string> args{"mosaic"};
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) {
+        SavePictureFile(TestPicture(2000, 1500, name[0]), dir / name, SaveType::Bmp, 80);
+        WriteBytes(out / (std::string("m_") + name[0] + ".png"), Bytes{'o', 'l', 'd'});
+        args.push_back(dir / name);
+    }
+    args.insert(args.end(), {"--cell", "4", "--dab", "10,10", "--out-dir", out.Path(), "--type", "png", "--jobs", "4"});
+    const pid_t pid = StartCli(args);
+    const bool caught = SeenWriting(pid, out.Path());
+    kill(pid, caught ? SIGTERM : SIGKILL);
+    const int status = WaitStatus(pid);
+    ASSERT_TRUE(caught) << "the saves were not seen under way";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    EXPECT_EQ(Names(out.Path()), (std::set<std::string>{"m_a.png", "m_b.png", "m_c.png", "m_d.png"}));
+    for (const std::string& name : Names(out.Path()))
+        EXPECT_TRUE(ReadBytes(out / name) == Bytes({'o', 'l', 'd'}) || LoadError(out / name).empty()) << name;
 }
