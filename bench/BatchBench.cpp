@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -208,8 +209,25 @@ void BM_BatchProcesses1(benchmark::State& State) {
     Processes(State, 1);
 }
 
+// Whether program is found on the PATH.
+bool OnPath(const std::string& Program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (access((folders.substr(start, end - start) + "/" + Program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // ImageMagick, eight pictures at a time, each on one thread.
 void BM_BatchImageMagick8(benchmark::State& State) {
+    if (!OnPath("convert")) {
+        State.SkipWithError("n/a: ImageMagick's convert is not installed (apt-get install imagemagick)");
+        return;
+    }
     Time(State, Parallel, [](const std::string& Output) {
         const std::string scale = std::to_string(100.0 / Cell) + "%", back = std::to_string(100 * Cell) + "%";
         return std::vector<std::string>{"xargs",
