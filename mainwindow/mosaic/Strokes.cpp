@@ -26,8 +26,11 @@ void TForm1::ShowCells(bool On) {
 }
 
 // A left press with Shift starts a rectangle instead of a stroke; a right
-// press while one is held cancels it, and only it.
+// press while one is held cancels it, and only it. A rectangle still held at
+// a left press lost its release (a modal window took the mouse): it goes.
 void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (Button == Qt::LeftButton)
+        CancelRectangle();
     if (Button == Qt::LeftButton && Shift.testFlag(Qt::ShiftModifier))
         StartRectangle(X, Y);
     else if (Button == Qt::LeftButton)

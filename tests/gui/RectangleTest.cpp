@@ -5,6 +5,7 @@
 #include "widgets/ViewScale.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -270,4 +271,28 @@ TEST_F(RectangleTest, ThePointerBeyondTheViewScrollsItAndTheRectangleFollows) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(scrolled.wait(100)) << "the view went on scrolling after the release";
     EXPECT_EQ(bar->value(), after);
+}
+
+// A rectangle whose release never came (a modal box took the mouse, and
+// nothing cancelled it) does not outlive the next left press: a press
+// without Shift is a stroke as always, which its release ends.
+TEST_F(RectangleTest, ALeftPressAfterALostReleaseIsAStrokeOfItsOwn) {
+    Open();
+    ShiftDrag({10, 10}, {100, 80});
+    {
+        QDialog box(F);
+        box.setModal(true);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+    }
+    TBitmap expected = Source;
+    PaintMosaicCells(expected, TRect{0, 0, 200, 120}, 51, 40, 3, 8);
+    QTest::mousePress(F->windowHandle(), Qt::LeftButton, {}, OnPicture({50, 40}));
+    QTest::mouseMove(F->windowHandle(), OnPicture({51, 40}));
+    Release({51, 40});
+    EXPECT_TRUE(SamePixels(working(), expected));
+    QTest::mouseMove(F->windowHandle(), OnPicture({150, 90}));
+    EXPECT_TRUE(SamePixels(working(), expected)) << "the stroke did not end at the release";
+    EXPECT_FALSE(TForm1Probe::Drawing(*F));
 }
