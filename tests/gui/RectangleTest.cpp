@@ -166,7 +166,8 @@ TEST_F(RectangleTest, ARightPressCancelsTheRectangleOnly) {
         QTest::mousePress(F->windowHandle(), Qt::RightButton, {}, OnPicture({120, 90}));
         EXPECT_FALSE(TForm1Probe::RectangleHeld(*F));
         EXPECT_TRUE(F->ScrollBox1->PointerNote().isEmpty());
-        EXPECT_NE(F->Image1->CellOutlineForTests().width(), 80) << "the rectangle's outline stayed";
+        EXPECT_EQ(F->Image1->CellOutlineForTests(), AsQRect(DabArea(200, 120, TRect{0, 0, 200, 120}, 120, 90, 3, 8)))
+            << "the brush's outline is not back";
         EXPECT_TRUE(SamePixels(working(), before));
         QTest::mouseRelease(F->windowHandle(), Qt::RightButton, {}, OnPicture({120, 90}));
         QTest::mouseMove(F->windowHandle(), OnPicture({150, 100}));
@@ -295,4 +296,22 @@ TEST_F(RectangleTest, ALeftPressAfterALostReleaseIsAStrokeOfItsOwn) {
     QTest::mouseMove(F->windowHandle(), OnPicture({150, 90}));
     EXPECT_TRUE(SamePixels(working(), expected)) << "the stroke did not end at the release";
     EXPECT_FALSE(TForm1Probe::Drawing(*F));
+}
+
+// Each fill paints the rectangle as the document's own rectangle does with
+// that fill, the secure one with the picture's key.
+TEST_F(RectangleTest, EveryFillPaintsTheRectangleAsTheDocumentDoes) {
+    Open();
+    const std::pair<Qt::Key, FillKind> fills[] = {
+        {Qt::Key_1, FillKind::Average}, {Qt::Key_2, FillKind::Secure}, {Qt::Key_3, FillKind::Solid}};
+    for (auto [key, kind] : fills) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        F->SpeedButton4->click();
+        Key(key, Qt::ControlModifier);
+        TBitmap expected = Source;
+        PaintMosaicRect(expected, 30, 20, 101, 61, 8, MosaicFill{kind, &Source, F->OpenDocument().FillKey()});
+        ShiftDrag({130, 80}, {30, 20});
+        Release({30, 20});
+        EXPECT_TRUE(SamePixels(working(), expected));
+    }
 }
