@@ -131,9 +131,9 @@ class TImage : public QWidget {
     bool UnderPointer(const QMouseEvent& Event) const;
     // A press that counts for the control, at (x, y) of the control.
     void Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift);
-    // Places the outline for the pointer (none when it is not over the
-    // control) and adds the rectangles it leaves and takes to the region
-    // still to be repainted.
+    // Places the outline: the fixed one while it is set, else the rule's for
+    // the pointer (none when it is not over the control); adds what it leaves
+    // and takes to the region still to be repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& Painter, const QRegion& Region);
     void DrawPicture(QPainter& Painter, const QRect& R);
