@@ -5,6 +5,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -187,6 +188,14 @@ void TImage::RepaintNow(QRegion Region) {
         repaint(Region.boundingRect());
     else if (!Region.isEmpty())
         repaint(Region);
+}
+
+bool TImage::event(QEvent* Event) {
+    if (Event->type() == QEvent::ToolTip && Picture && !Picture->Empty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(Event);
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {

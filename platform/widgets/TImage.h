@@ -112,6 +112,9 @@ class TImage : public QWidget {
     void MouseUp(Qt::MouseButton Button, int X, int Y);
 
   protected:
+    // A tooltip of the widgets around is not shown over a picture: the
+    // screen there shows the picture and the outline, and nothing else.
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;

@@ -4,13 +4,16 @@
 #include "widgets/ScaledView.h"
 #include "widgets/ViewScale.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -314,4 +317,24 @@ TEST_F(RectangleTest, EveryFillPaintsTheRectangleAsTheDocumentDoes) {
         Release({30, 20});
         EXPECT_TRUE(SamePixels(working(), expected));
     }
+}
+
+// The picture area names the gesture beside the picture, on the grey of the
+// view; resting on the picture shows nothing over it, which stays as it is
+// with the cells outlined under the pointer.
+TEST_F(RectangleTest, ThePictureAreasTipShowsBesideThePictureOnly) {
+    Open();
+    // A tip hidden stays visible a moment with its text: each rest starts
+    // from a tip of another text.
+    auto rest = [](QWidget* Widget, QPoint At) {
+        QToolTip::showText(Widget->mapToGlobal(At), QStringLiteral("before"));
+        QHelpEvent event(QEvent::ToolTip, At, Widget->mapToGlobal(At));
+        QApplication::sendEvent(Widget, &event);
+        return QToolTip::text();
+    };
+    const QString tip = F->ScrollBox1->toolTip();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8("Shift+拖动：矩形")));
+    EXPECT_EQ(rest(F->ScrollBox1->viewport(), QPoint(300, 200)), tip);
+    EXPECT_NE(rest(F->Image1, QPoint(100, 60)), tip);
+    QToolTip::hideText();
 }
