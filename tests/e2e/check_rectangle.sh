@@ -4,7 +4,8 @@
 # screen and nothing is painted yet; the release paints them, and the file
 # saved through the Save dialog holds the bytes of quilto-cli --rect
 # 21,17,130,84. A second drag cancelled by a right press paints nothing: the
-# next save writes the same bytes.
+# next save writes the same bytes. Last, the pointer held below the view
+# scrolls it.
 set -euo pipefail
 source "$HERE/lib.sh"
 install_quilto
@@ -45,6 +46,9 @@ save() {
   xdotool key ctrl+a
   xdotool type --delay 20 "$WORK/out/$1"
   sleep 0.2
+  # The name field's completion list, which may come up late as the folder
+  # is read, takes a Return for itself: the key waits until none is shown.
+  for _ in $(seq 30); do (($(shown_popups) == 0)) && break; sleep 0.1; done
   xdotool key Return
   local saved=""
   for _ in $(seq 50); do
@@ -52,7 +56,7 @@ save() {
     [[ -n $saved ]] && break
     sleep 0.1
   done
-  [[ -n $saved ]] || fail "the save of $1 wrote nothing"
+  [[ -n $saved ]] || { import -window root "$WORK/failed-save.png"; fail "the save of $1 wrote nothing"; }
   sleep 0.3
   echo "$saved"
 }
@@ -73,4 +77,29 @@ sleep 0.3
 again=$(save cancelled)
 cmp -s "$WORK/out/$again" "$WORK/out/$saved" || fail "the cancelled rectangle painted"
 [[ "$(xdotool getwindowname "$id")" == "$caption" ]] || fail "the caption changed"
+kill $QPID
+wait $QPID 2>/dev/null || true
+
+# Held still below a view of about 270 rows of a 1000-row picture, the
+# pointer scrolls it to its end: the rectangle from picture point 10, 10
+# then reaches past the last row, and the save holds quilto-cli's --rect
+# 10,10,1,990. Without the scrolling it would end near row 400.
+python3 "$HERE/pictures.py" bmp "$WORK/pics/tall.bmp" 300 1000
+printf '[FormPosition]\nSelfTop=20\nSelfLeft=20\nSelfWidth=500\nSelfHeight=330\n' >"$WORK/quilto.ini"
+start_quilto "Quilto v2.0 - tall.bmp  [300×1000]" "$WORK/pics/tall.bmp"
+import -window root "$WORK/screen.png"
+border=$(python3 "$HERE/pictures.py" find "$WORK/screen.png" "$WORK/pics/tall.bmp" "$X" "$((Y + 25))" 2>/dev/null |
+  sed -n 's/.*border of \([0-9]*\) px/\1/p' || true)
+border=${border:-1}
+px=$((X + border)) py=$((Y + 25 + border))
+((py + 400 < 800)) || fail "the window is too low on the screen: $py"
+xdotool mousemove $((px + 10)) $((py + 10)) keydown shift mousedown 1 keyup shift
+sleep 0.2
+xdotool mousemove $((px + 10)) $((py + 400))
+sleep 1.5
+xdotool mouseup 1
+sleep 0.3
+saved=$(save scrolled)
+"$BUILD/cli/quilto-cli" mosaic "$WORK/pics/tall.bmp" --cell 8 --rect 10,10,1,990 --quiet -o "$WORK/ref.${saved##*.}"
+cmp -s "$WORK/out/$saved" "$WORK/ref.${saved##*.}" || fail "the rectangle held below the view did not reach the picture's end"
 xdotool mousemove 0 0
