@@ -36,6 +36,7 @@ PAIRS = [
     ("BM_ZoomFirstRepaintAtQuarterFromSixth", "BM_ZoomRepaintAtActualSize", None),
     ("BM_ZoomLaterRepaintAtQuarter", "BM_ZoomRepaintAtActualSize", 1.5),
     ("BM_ZoomStrokeFrameAtQuarter", "BM_ZoomStrokeFrameAtActualSize", 1.5),
+    ("BM_RectangleRelease", "BM_DocumentPaintRect", 1.5),
     ("BM_ZoomBlockSums", "BM_ZoomLoadJpeg", None),
     ("BM_ZoomBlockSums", "BM_ZoomLoadPng", None),
     ("BM_SaveJpeg", "BM_PlainLibjpegEncode", 1.05),

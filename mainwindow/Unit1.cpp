@@ -30,8 +30,12 @@ void TForm1::ConnectHandlers() {
     connect(UpDown2, &TUpDown::Click, this, guard(&TForm1::UpDown2Click));
     connect(CheckBox1, &QCheckBox::toggled, this, guard(&TForm1::CheckBox1Click));
     connect(Image1, &TImage::MouseDown, this,
-            [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseDown(Button, X, Y); }); });
+            [this](Qt::MouseButton Button, int X, int Y, Qt::KeyboardModifiers Shift) {
+                App.Guarded([&] { Image1MouseDown(Button, Shift, X, Y); });
+            });
     connect(Image1, &TImage::MouseMove, this, [this](int X, int Y) { App.Guarded([&] { Image1MouseMove(X, Y); }); });
     connect(Image1, &TImage::MouseUp, this,
             [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseUp(Button, X, Y); }); });
+    RectangleTimer.setInterval(RectangleTickMilliseconds);
+    connect(&RectangleTimer, &QTimer::timeout, this, guard(&TForm1::RectangleTick));
 }

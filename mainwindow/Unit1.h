@@ -8,6 +8,7 @@
 #include "widgets/CloseRequestSignals.h"
 #include "widgets/PictureDialogs.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -136,9 +137,27 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     bool TakePicture(const QMimeData& Mime);
     // mosaic/
     void PaintMosaic(int X, int Y, int Brush, int Cell);
-    void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
+    void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp(Qt::MouseButton Button, int X, int Y);
+    // Shift+drag (mosaic/Rectangles.cpp): the cells of the rectangle from
+    // the press point to the pointer (picture points, both inside it) are
+    // outlined while the left button is held, and painted as one stroke at
+    // its release.
+    void StartRectangle(int X, int Y);
+    void DragRectangle(int X, int Y);
+    void ReleaseRectangle(int X, int Y);
+    // Drops the rectangle being dragged, if any, painting and recording
+    // nothing: a right press, a folder key, a picture loaded, the loss of
+    // the mouse.
+    void CancelRectangle();
+    // Every RectangleTickMilliseconds while a rectangle is held: with the
+    // pointer beyond an edge of the view, the view scrolls by the distance
+    // outside; the rectangle follows the picture point under the pointer.
+    void RectangleTick();
+    static constexpr int RectangleTickMilliseconds = 30;
+    // The outline and the size note for the rectangle as it is now.
+    void ShowRectangle();
     void SpeedButton4Click();
     void UpDown1Click();
     void UpDown2Click();
@@ -179,6 +198,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     int SavedLeft = 0;
     int JpegQuality = 0;
     bool Drawing = false;
+    // The rectangle being dragged: its press point and the pointer's, in
+    // picture pixels.
+    bool RectangleHeld = false;
+    QPoint RectangleStart;
+    QPoint RectangleEnd;
+    QTimer RectangleTimer;
     int FrameWidth = 0;
     int FrameHeight = 0;
 };

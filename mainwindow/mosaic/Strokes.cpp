@@ -25,21 +25,36 @@ void TForm1::ShowCells(bool On) {
     });
 }
 
-void TForm1::Image1MouseDown(Qt::MouseButton Button, int, int) {
+// A left press with Shift starts a rectangle instead of a stroke; a right
+// press while one is held cancels it, and only it. A rectangle still held at
+// a left press lost its release (a modal window took the mouse): it goes.
+void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
     if (Button == Qt::LeftButton)
+        CancelRectangle();
+    if (Button == Qt::LeftButton && Shift.testFlag(Qt::ShiftModifier))
+        StartRectangle(X, Y);
+    else if (Button == Qt::LeftButton)
         Drawing = true;
+    else if (Button == Qt::RightButton && RectangleHeld)
+        CancelRectangle();
     else if (Button == Qt::RightButton)
         SpeedButton4Click();
 }
 
 void TForm1::Image1MouseMove(int X, int Y) {
+    if (RectangleHeld)
+        DragRectangle(X, Y);
     if (!Image1->Bitmap().Empty() && Drawing)
         PaintMosaic(X, Y, UpDown1->Position(), UpDown2->Position());
 }
 
 // The end of a stroke locks the cell size, so all strokes on a picture share
 // one grid, and offers Undo.
-void TForm1::Image1MouseUp(Qt::MouseButton, int, int) {
+void TForm1::Image1MouseUp(Qt::MouseButton Button, int X, int Y) {
+    if (RectangleHeld && Button == Qt::LeftButton) {
+        ReleaseRectangle(X, Y);
+        return;
+    }
     if (!Drawing)
         return;
     Drawing = false;

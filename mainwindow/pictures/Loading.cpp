@@ -36,8 +36,10 @@ void TForm1::PictureWritten(const PictureChange& Change) {
 }
 
 // The rest of every load, of a file or the clipboard: the picture's name in
-// the caption, the window fitted to it, the cell size free.
+// the caption, the window fitted to it, the cell size free, and no
+// rectangle left of the picture before.
 void TForm1::ShowSourcePicture() {
+    CancelRectangle();
     // Filled in one step, so that a name holding "%1" shows as it is.
     setWindowTitle(QString("%1 - %2  [%3×%4]")
                        .arg(App.Title, QFile::decodeName(Doc.PictureName().c_str()),

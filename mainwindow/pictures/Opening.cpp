@@ -93,7 +93,8 @@ void TForm1::WMDropFiles(const std::string& DroppedName) {
     OpenPicture(DroppedName);
 }
 
-// Sees every key press before it is dispatched; never consumes it.
+// Sees every key press before it is dispatched; never consumes it. A folder
+// key drops a rectangle being dragged, whether the next picture loads or not.
 void TForm1::AppMessage(QKeyEvent& Msg) {
     if (Doc.FileList().empty())
         return;
@@ -104,11 +105,13 @@ void TForm1::AppMessage(QKeyEvent& Msg) {
     case VK_PRIOR:
     case VK_LEFT:
     case VK_UP:
+        CancelRectangle();
         LoadPicture(Doc.NextFile());
         break;
     case VK_NEXT:
     case VK_RIGHT:
     case VK_DOWN:
+        CancelRectangle();
         LoadPicture(Doc.PreviousFile());
         break;
     default:

@@ -76,11 +76,20 @@ void ScaledView::Reset() {
 void ScaledView::NewPicture(TBitmap& Picture) {
     Reset();
     Sums.Build(Picture);
+    StaleSums = QRect();
 }
 
 void ScaledView::Clear() {
     Reset();
     Sums.Clear();
+    StaleSums = QRect();
+}
+
+void ScaledView::RefreshSums(TBitmap& Picture) {
+    if (StaleSums.isEmpty())
+        return;
+    Sums.Update(Picture, StaleSums);
+    StaleSums = QRect();
 }
 
 QRect ScaledView::ToView(const QRect& PictureRect, ViewScale Scale) {
@@ -95,8 +104,11 @@ QRect ScaledView::ToView(const QRect& PictureRect, ViewScale Scale) {
 void ScaledView::PictureChanged(TBitmap& Picture, const QRect& PictureRect, ViewScale Scale) {
     if (PictureRect.isEmpty())
         return;
-    if (Sums.Fits(Picture.Width(), Picture.Height()))
-        Sums.Update(Picture, PictureRect);
+    if (Sums.Fits(Picture.Width(), Picture.Height())) {
+        StaleSums = StaleSums.united(PictureRect);
+        if (UsesSums(Scale))
+            RefreshSums(Picture);
+    }
     if (UpToDate.empty())
         return;
     const QRect view = ScaledView::ToView(PictureRect, Scale) & Averages.rect();
@@ -109,6 +121,8 @@ void ScaledView::PictureChanged(TBitmap& Picture, const QRect& PictureRect, View
 }
 
 void ScaledView::Paint(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRegion& Region) {
+    if (UsesSums(Scale) && Sums.Fits(Picture.Width(), Picture.Height()))
+        RefreshSums(Picture);
     const QRect whole(0, 0, Scale.Extent(Picture.Width()), Scale.Extent(Picture.Height()));
     for (const QRect& r : Region) {
         const QRect exposed = r & whole;

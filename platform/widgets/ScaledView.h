@@ -22,11 +22,14 @@ class QPainter;
 //
 // Beside the view, the sums of the picture per block of 4 x 4 pixels and
 // the picture at 1/4 are kept (BlockSums), worked out when a picture is
-// shown and kept up to date by each change the view is told of: at 1/4 the
-// view draws that picture, and at 1/8 and 1/16 the averages come from the
-// sums, reading a sixteenth of the memory of the picture itself, so that
-// the first paint after the zoom changed to one of those steps is quick.
-// The other reduced steps read the picture.
+// shown: at 1/4 the view draws that picture, and at 1/8 and 1/16 the
+// averages come from the sums, reading a sixteenth of the memory of the
+// picture itself, so that the first paint after the zoom changed to one of
+// those steps is quick. The other steps read the picture. While the view
+// shows one of those three steps, each change it is told of brings the sums
+// up to date at once; at the other steps the changes are gathered, and the
+// first paint at one of the three works them out, so that a change of the
+// whole picture at 100 % (a rectangle over it) costs no pass over the sums.
 //
 // The picture is the window's own, read with TBitmap's gathering readers
 // (so not const), which complete rows of copied and shared segments in its
@@ -60,7 +63,13 @@ class ScaledView {
     static bool UsesSums(ViewScale Scale);
     void AverageFromSums(ViewScale Scale, const QRect& R);
 
+    // Brings the block sums up to date with the pixels changed since.
+    void RefreshSums(TBitmap& Picture);
+
     BlockSums Sums;
+    // The bounding rectangle of the picture pixels changed since the block
+    // sums were last worked out; empty when they are up to date.
+    QRect StaleSums;
 
     QImage Averages;
     int TilesAcross = 0;

@@ -5,6 +5,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -143,15 +144,39 @@ void TImage::CellRuleChanged() {
     RepaintNow(QRegion());
 }
 
+void TImage::SetFixedOutline(std::optional<QRect> Cells) {
+    FixedCells = Cells;
+    PlaceOutline();
+    RepaintNow(QRegion());
+}
+
+namespace {
+
+// The pixels that the two lines of an outline at O cover.
+QRegion Lines(const QRect& O) {
+    if (O.width() <= 4 || O.height() <= 4)
+        return O;
+    return QRegion(O) - O.adjusted(2, 2, -2, -2);
+}
+
+} // namespace
+
+// The fixed outline may cover the whole picture: only its lines are
+// repainted, not all that lies within.
 void TImage::PlaceOutline() {
     QRect now;
-    if (OutlineRule && PointerPosition && Picture && !Picture->Empty() && rect().contains(*PointerPosition))
+    const bool shown = Picture && !Picture->Empty();
+    const bool fixed = FixedCells.has_value();
+    if (shown && fixed)
+        now = ScaledView::ToView(*FixedCells, Scale()) & rect();
+    else if (shown && !fixed && OutlineRule && PointerPosition && rect().contains(*PointerPosition))
         now = ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale()) & rect();
-    if (now == Outline)
+    if (now == Outline && fixed == OutlineFixed)
         return;
-    OutlineChanged += Outline;
-    OutlineChanged += now;
+    OutlineChanged += OutlineFixed ? Lines(Outline) : QRegion(Outline);
+    OutlineChanged += fixed ? Lines(now) : QRegion(now);
     Outline = now;
+    OutlineFixed = fixed;
 }
 
 void TImage::RepaintNow(QRegion Region) {
@@ -163,6 +188,14 @@ void TImage::RepaintNow(QRegion Region) {
         repaint(Region.boundingRect());
     else if (!Region.isEmpty())
         repaint(Region);
+}
+
+bool TImage::event(QEvent* Event) {
+    if (Event->type() == QEvent::ToolTip && Picture && !Picture->Empty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(Event);
 }
 
 void TImage::paintEvent(QPaintEvent* Event) {
@@ -296,7 +329,7 @@ bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
         // one would go where the first one went.
         auto& mouse = static_cast<QMouseEvent&>(*Event);
         if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
-            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint());
+            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint(), mouse.modifiers());
             return true;
         }
         break;
@@ -316,16 +349,17 @@ bool TImage::UnderPointer(const QMouseEvent& Event) const {
     return under == this;
 }
 
-void TImage::Press(Qt::MouseButton Button, QPoint P) {
+void TImage::Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift) {
     if (Button == Qt::LeftButton)
         grabMouse();
+    LastMouse = P;
     const QPoint at = ToPicture(P);
-    emit MouseDown(Button, at.x(), at.y());
+    emit MouseDown(Button, at.x(), at.y(), Shift);
 }
 
 void TImage::mousePressEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this || UnderPointer(*Event))
-        Press(Event->button(), Event->position().toPoint());
+        Press(Event->button(), Event->position().toPoint(), Event->modifiers());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -337,6 +371,7 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
     QPoint p = Event->position().toPoint();
     PointerPosition = p;
+    LastMouse = p;
     PlaceOutline();
     const QPoint at = ToPicture(p);
     emit MouseMove(at.x(), at.y());
@@ -352,6 +387,7 @@ void TImage::leaveEvent(QEvent* Event) {
 
 void TImage::moveEvent(QMoveEvent* Event) {
     QWidget::moveEvent(Event);
+    LastMouse -= Event->pos() - Event->oldPos();
     if (!PointerPosition)
         return;
     *PointerPosition -= Event->pos() - Event->oldPos();
@@ -364,6 +400,7 @@ void TImage::moveEvent(QMoveEvent* Event) {
 void TImage::mouseReleaseEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    const QPoint at = ToPicture(Event->position().toPoint());
+    LastMouse = Event->position().toPoint();
+    const QPoint at = ToPicture(LastMouse);
     emit MouseUp(Event->button(), at.x(), at.y());
 }

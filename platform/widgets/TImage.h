@@ -31,7 +31,8 @@ class QPainter;
 // over the control: a dark line on the border pixels of the screen
 // rectangle that shows it and a light one just inside, so that it shows on
 // any colours. The rule takes and gives picture coordinates. It is drawn by the
-// view only; the bitmap never holds it.
+// view only; the bitmap never holds it. A fixed outline (a rectangle being
+// dragged) takes the rule's place while it is set, wherever the pointer is.
 class TImage : public QWidget {
     Q_OBJECT
   public:
@@ -90,15 +91,30 @@ class TImage : public QWidget {
     // Where the pointer is, in control coordinates, while it is over the
     // control.
     std::optional<QPoint> Pointer() const { return PointerPosition; }
+    // Outlines Cells (picture coordinates, cut by the picture shown) in place
+    // of the rule's outline, with the pointer over the control or not, and
+    // shows it at once: an empty rectangle shows no outline, none gives the
+    // rule its outline back. Each change repaints only the lines that leave
+    // and the lines that come.
+    void SetFixedOutline(std::optional<QRect> Cells);
+    // The pointer at the last mouse event the control received, in control
+    // coordinates, kept on the same screen point when the scroll box moves
+    // the control; anywhere, also outside the control while it holds the
+    // mouse.
+    QPoint LastMousePoint() const { return LastMouse; }
     // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutlineForTests() const { return Outline; }
 
   signals:
-    void MouseDown(Qt::MouseButton Button, int X, int Y);
+    // Shift holds the keyboard modifiers of the press.
+    void MouseDown(Qt::MouseButton Button, int X, int Y, Qt::KeyboardModifiers Shift);
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton Button, int X, int Y);
 
   protected:
+    // A tooltip of the widgets around is not shown over a picture: the
+    // screen there shows the picture and the outline, and nothing else.
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -117,10 +133,10 @@ class TImage : public QWidget {
     // Whether the widget under the pointer of this event is the control.
     bool UnderPointer(const QMouseEvent& Event) const;
     // A press that counts for the control, at (x, y) of the control.
-    void Press(Qt::MouseButton Button, QPoint P);
-    // Places the outline for the pointer (none when it is not over the
-    // control) and adds the rectangles it leaves and takes to the region
-    // still to be repainted.
+    void Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift);
+    // Places the outline: the fixed one while it is set, else the rule's for
+    // the pointer (none when it is not over the control); adds what it leaves
+    // and takes to the region still to be repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& Painter, const QRegion& Region);
     void DrawPicture(QPainter& Painter, const QRect& R);
@@ -146,9 +162,14 @@ class TImage : public QWidget {
     QSize SizedFor;
     ScaledView Scaled;
     CellRule OutlineRule;
+    // The fixed outline in picture coordinates; none while the rule is used.
+    std::optional<QRect> FixedCells;
+    QPoint LastMouse;
     // The pointer in control coordinates, while it is over the control.
     std::optional<QPoint> PointerPosition;
     QRect Outline;
+    // Whether Outline is the fixed one.
+    bool OutlineFixed = false;
     QRegion OutlineChanged;
     QColor OutlineDark = Qt::black;
     QColor OutlineLight = Qt::white;

@@ -18,11 +18,24 @@ class TScrollBox : public QScrollArea {
     static constexpr int NoteMilliseconds = 900;
     // The note shown now, empty when none is.
     QString Note() const;
+    // Shows text beside point At of the view (below and right of it, moved
+    // to stay within the view) until HidePointerNote; the pointer's events
+    // pass through.
+    void ShowPointerNote(const QString& Text, QPoint At);
+    void HidePointerNote();
+    // The pointer note shown now, empty when none is, and where it is in the
+    // view.
+    QString PointerNote() const;
+    QRect PointerNoteRect() const;
 
   protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
   private:
+    // A label over the view in the notes' look, made at its first use.
+    QLabel* MakeLabel();
+
     QLabel* NoteLabel = nullptr;
+    QLabel* PointerLabel = nullptr;
     QTimer NoteTimer;
 };

@@ -153,6 +153,15 @@ TEST_F(EditorKeysTest, TheToolBarExplainsItselfInChinese) {
     EXPECT_TRUE(f.Panel1->toolTip().contains("Ctrl+Shift+Z"));
     for (const char* fill : {"平均马赛克 (Ctrl+1)", "安全马赛克 (Ctrl+2)", "纯色遮盖 (Ctrl+3)"})
         EXPECT_TRUE(f.Panel1->toolTip().contains(QString::fromUtf8(fill))) << fill;
+    // The rectangle's gesture, on the tool bar and over the picture.
+    const QString rectangle = QString::fromUtf8("Shift+拖动：矩形");
+    EXPECT_TRUE(f.Panel1->toolTip().contains(rectangle));
+    EXPECT_TRUE(f.ScrollBox1->toolTip().contains(rectangle));
+    const QPoint onPicture(3, 3);
+    QHelpEvent restOnPicture(QEvent::ToolTip, onPicture, f.Image1->mapToGlobal(onPicture));
+    QApplication::sendEvent(f.Image1, &restOnPicture);
+    EXPECT_EQ(QToolTip::text(), f.ScrollBox1->toolTip());
+    QToolTip::hideText();
 
     // Resting on a disabled button or on an arrow of a spinner shows the tip.
     for (QWidget* widget : {static_cast<QWidget*>(f.SpeedButton2), static_cast<QWidget*>(f.UpDown2->UpButton())}) {

@@ -36,6 +36,7 @@ inline void PrintTo(const QMargins& M, std::ostream* Out) {
 // Reads the window's private fields.
 struct TForm1Probe {
     static bool Drawing(TForm1& F) { return F.Drawing; }
+    static bool RectangleHeld(TForm1& F) { return F.RectangleHeld; }
     static int JpegQuality(TForm1& F) { return F.JpegQuality; }
     static int SavedWidth(TForm1& F) { return F.SavedWidth; }
     static int SavedHeight(TForm1& F) { return F.SavedHeight; }
