@@ -31,11 +31,17 @@ const std::array<SaveFormat, 4> SaveFormats{{
          EncodeJpeg(Picture, JpegQuality, Out, Progress);
      }},
     {SaveType::Bmp, ".bmp", nullptr, "bmp",
-     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) { EncodeBmp(Picture, Out, Progress); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodeBmp(Picture, Out, Progress);
+     }},
     {SaveType::Png, ".png", nullptr, "png",
-     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) { EncodePng(Picture, Out, Progress); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodePng(Picture, Out, Progress);
+     }},
     {SaveType::Gif, ".gif", nullptr, "gif",
-     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) { EncodeGif(Picture, Out, Progress); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodeGif(Picture, Out, Progress);
+     }},
 }};
 
 const SaveFormat& SaveFormatOf(SaveType Type) {

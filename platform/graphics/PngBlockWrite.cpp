@@ -67,7 +67,8 @@ std::vector<std::uint8_t> Dictionary(const TBitmap& Picture, int First) {
 // A raw deflate stream (no zlib header or trailer) for one block.
 class RawDeflate {
   public:
-    explicit RawDeflate(int Level) : Ready(deflateInit2(&Stream, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
+    explicit RawDeflate(int Level)
+        : Ready(deflateInit2(&Stream, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
     ~RawDeflate() {
         if (Ready)
             deflateEnd(&Stream);

@@ -47,5 +47,4 @@ void EncodePng(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progres
 // decoder reads. Progress hears, on the calling thread, of the rows of each
 // block as it is written, in order. Throws as EncodePng does; whatever ends
 // it early, no thread it started outlives it.
-void EncodePngInBlocks(const TBitmap& Picture, ByteSink& Out, int Level, int Threads,
-                       const RowProgress& Progress = {});
+void EncodePngInBlocks(const TBitmap& Picture, ByteSink& Out, int Level, int Threads, const RowProgress& Progress = {});

@@ -241,8 +241,8 @@ TEST(PngWriter, BlocksDeflatedApartMakeOneStreamOfTheSameRows) {
         int Level;
     };
     const Case cases[] = {
-        {NoisyPicture(1, 1, 2), 1},       {NoisyPicture(7, 3, 3), 6},        {NoisyPicture(2000, 700, 4), 1},
-        {SmoothPicture(3000, 400), 2},    {NoisyPicture(400000, 3, 5), 9},
+        {NoisyPicture(1, 1, 2), 1},    {NoisyPicture(7, 3, 3), 6},      {NoisyPicture(2000, 700, 4), 1},
+        {SmoothPicture(3000, 400), 2}, {NoisyPicture(400000, 3, 5), 9},
     };
     const std::uint8_t flags[10] = {0, 0x01, 0x5E, 0x5E, 0x5E, 0x5E, 0x9C, 0xDA, 0xDA, 0xDA};
     for (const Case& c : cases) {
@@ -274,8 +274,7 @@ TEST(PngWriter, BlocksTellTheirRowsAndPassOnWhatIsThrown) {
     ASSERT_GE(told.size(), 3u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), 700);
-    EXPECT_THROW(EncodeInBlocks(picture, 1, 3, [](int) { throw std::runtime_error("stopped"); }),
-                 std::runtime_error);
+    EXPECT_THROW(EncodeInBlocks(picture, 1, 3, [](int) { throw std::runtime_error("stopped"); }), std::runtime_error);
     FailingSink sink(70000);
     EXPECT_THROW(EncodePngInBlocks(picture, sink, 1, 3), FileError);
 }
