@@ -19,6 +19,8 @@ std::exception_ptr PictureWorker::Result() {
 
 void PictureWorker::Run() {
     try {
+        if (StartSeam)
+            StartSeam();
         Job([this](int RowsDone) {
             Told.store(RowsDone);
             if (Cancelling.load())

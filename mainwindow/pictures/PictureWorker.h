@@ -43,6 +43,10 @@ class PictureWorker {
     // succeeded.
     std::exception_ptr Result();
 
+    // Tests hold the work here: called on the worker's thread before the
+    // work begins.
+    static inline std::function<void()> StartSeam;
+
   private:
     void Run();
 
