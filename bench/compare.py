@@ -51,6 +51,9 @@ PAIRS = [
     ("BM_DecodeScanFlood100", "BM_DecodeStandardProgressive", 3.0),
     ("BM_DecodeDeepScript100", "BM_DecodeStandardProgressive", 3.0),
     ("BM_DecodeScanFlood999", "BM_DecodeStandardProgressive", None),
+    ("BM_CopyUntilOnClipboard", "BM_SavePngLevel7", 0.25),
+    ("BM_StallWhileSavingPng", "BM_StallWhileIdle", None),
+    ("BM_StallWhileCopying", "BM_StallWhileIdle", None),
 ]
 
 # Counters shown beside the times when both sides report them: the peak

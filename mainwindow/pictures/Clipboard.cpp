@@ -26,7 +26,8 @@ const char* const ClipboardName = "剪贴板";
 // are tried; other image types are tried after them.
 const std::array<const char*, 5> OwnTypes{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
 
-// The clipboard's PNG is no saved file: deflated fast, on every processor.
+// The clipboard's PNG is no saved file: deflated fast (runs only, as fast on
+// noise as on a photo, and small for a screenshot) on every processor.
 constexpr int ClipboardPngLevel = 1;
 
 // Collects what an encoder writes, for the clipboard.
@@ -121,8 +122,11 @@ void TForm1::CopyPicture() {
     const TBitmap picture = Doc.Snapshot();
     Copying =
         std::make_unique<PictureWorker>(picture.Height(), [picture, bytes = CopyResult](const RowProgress& Progress) {
+            // Fresh memory is paid once: growing it would copy it again.
+            const std::size_t filtered = (1 + 3 * static_cast<std::size_t>(picture.Width())) * picture.Height();
+            bytes->Png.reserve(static_cast<qsizetype>(filtered + filtered / 1000 + 4096));
             ByteArraySink png(bytes->Png);
-            EncodePngInBlocks(picture, png, ClipboardPngLevel, UsableProcessors(), Progress);
+            EncodePngInBlocks(picture, png, ClipboardPngLevel, DeflateMatches::RunsOnly, UsableProcessors(), Progress);
             bytes->Bmp.reserve(static_cast<qsizetype>(54 + picture.RowBytes() * picture.Height()));
             ByteArraySink bmp(bytes->Bmp);
             EncodeBmp(picture, bmp, Progress);

@@ -67,8 +67,9 @@ std::vector<std::uint8_t> Dictionary(const TBitmap& Picture, int First) {
 // A raw deflate stream (no zlib header or trailer) for one block.
 class RawDeflate {
   public:
-    explicit RawDeflate(int Level)
-        : Ready(deflateInit2(&Stream, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
+    RawDeflate(int Level, DeflateMatches Matches)
+        : Ready(deflateInit2(&Stream, Level, Z_DEFLATED, -15, 8,
+                             Matches == DeflateMatches::RunsOnly ? Z_RLE : Z_DEFAULT_STRATEGY) == Z_OK) {}
     ~RawDeflate() {
         if (Ready)
             deflateEnd(&Stream);
@@ -112,12 +113,17 @@ class RawDeflate {
     bool Ready;
 };
 
-void DeflateBlock(const TBitmap& Picture, int Level, bool Last, Block& Job) {
+struct DeflateSettings {
+    int Level;
+    DeflateMatches Matches;
+};
+
+void DeflateBlock(const TBitmap& Picture, DeflateSettings Settings, bool Last, Block& Job) {
     std::vector<std::uint8_t> filtered;
     FilterRows(Picture, Job.FirstRow, Job.Rows, filtered);
     Job.FilteredBytes = filtered.size();
     Job.Adler = adler32(1, filtered.data(), static_cast<uInt>(filtered.size()));
-    RawDeflate deflater(Level);
+    RawDeflate deflater(Settings.Level, Settings.Matches);
     Job.Error = deflater.Run(Dictionary(Picture, Job.FirstRow), filtered, Last, Job.Deflated);
 }
 
@@ -125,7 +131,7 @@ void DeflateBlock(const TBitmap& Picture, int Level, bool Last, Block& Job) {
 // order to the thread that writes them.
 class BlockDeflater {
   public:
-    BlockDeflater(const TBitmap& Picture, int Level, int Threads) : Source(Picture), CompressionLevel(Level) {
+    BlockDeflater(const TBitmap& Picture, DeflateSettings How, int Threads) : Source(Picture), Settings(How) {
         const std::size_t rowBytes = FilteredRowBytes(Picture);
         const int rowsPerBlock = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
         for (int y = 0; y < Picture.Height(); y += rowsPerBlock)
@@ -157,7 +163,7 @@ class BlockDeflater {
             Block job;
             job.FirstRow = Blocks[i].FirstRow;
             job.Rows = Blocks[i].Rows;
-            DeflateBlock(Source, CompressionLevel, i + 1 == Blocks.size(), job);
+            DeflateBlock(Source, Settings, i + 1 == Blocks.size(), job);
             job.Done = true;
             {
                 const std::lock_guard<std::mutex> lock(Guard);
@@ -168,7 +174,7 @@ class BlockDeflater {
     }
 
     const TBitmap& Source;
-    int CompressionLevel;
+    DeflateSettings Settings;
     std::vector<Block> Blocks;
     std::atomic<std::size_t> Next{0};
     std::atomic<bool> Stopping{false};
@@ -195,14 +201,15 @@ void WriteAdler(png_chunks::IdatCutter& Idat, uLong Adler) {
 
 } // namespace
 
-void EncodePngInBlocks(const TBitmap& Picture, ByteSink& Out, int Level, int Threads, const RowProgress& Progress) {
+void EncodePngInBlocks(const TBitmap& Picture, ByteSink& Out, int Level, DeflateMatches Matches, int Threads,
+                       const RowProgress& Progress) {
     if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
     png_chunks::WriteHeader(Picture, Out);
     png_chunks::IdatCutter idat(Out);
     WriteZlibHeader(idat, Level);
     uLong adler = 1;
-    BlockDeflater blocks(Picture, Level, Threads);
+    BlockDeflater blocks(Picture, {Level, Matches}, Threads);
     for (std::size_t i = 0; i < blocks.Count(); ++i) {
         Block& block = blocks.Wait(i);
         if (!block.Error.empty())

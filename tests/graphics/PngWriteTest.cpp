@@ -225,9 +225,10 @@ TEST(PngWriter, PassesOnAFailedWrite) {
     }
 }
 
-Bytes EncodeInBlocks(const TBitmap& Picture, int Level, int Threads, const RowProgress& Progress = {}) {
+Bytes EncodeInBlocks(const TBitmap& Picture, int Level, int Threads, const RowProgress& Progress = {},
+                     DeflateMatches Matches = DeflateMatches::Any) {
     MemorySink sink;
-    EncodePngInBlocks(Picture, sink, Level, Threads, Progress);
+    EncodePngInBlocks(Picture, sink, Level, Matches, Threads, Progress);
     return sink.Written;
 }
 
@@ -239,17 +240,19 @@ TEST(PngWriter, BlocksDeflatedApartMakeOneStreamOfTheSameRows) {
     struct Case {
         TBitmap Picture;
         int Level;
+        DeflateMatches Matches;
     };
     const Case cases[] = {
-        {NoisyPicture(1, 1, 2), 1},    {NoisyPicture(7, 3, 3), 6},      {NoisyPicture(2000, 700, 4), 1},
-        {SmoothPicture(3000, 400), 2}, {NoisyPicture(400000, 3, 5), 9},
+        {NoisyPicture(1, 1, 2), 1, DeflateMatches::Any},           {NoisyPicture(7, 3, 3), 6, DeflateMatches::Any},
+        {NoisyPicture(2000, 700, 4), 1, DeflateMatches::RunsOnly}, {SmoothPicture(3000, 400), 2, DeflateMatches::Any},
+        {SmoothPicture(3000, 400), 1, DeflateMatches::RunsOnly},   {NoisyPicture(400000, 3, 5), 9, DeflateMatches::Any},
     };
     const std::uint8_t flags[10] = {0, 0x01, 0x5E, 0x5E, 0x5E, 0x5E, 0x9C, 0xDA, 0xDA, 0xDA};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Picture.Width()) + "x" + std::to_string(c.Picture.Height()) + " level " +
                      std::to_string(c.Level));
-        const Bytes png = EncodeInBlocks(c.Picture, c.Level, 4);
-        EXPECT_EQ(png, EncodeInBlocks(c.Picture, c.Level, 1));
+        const Bytes png = EncodeInBlocks(c.Picture, c.Level, 4, {}, c.Matches);
+        EXPECT_EQ(png, EncodeInBlocks(c.Picture, c.Level, 1, {}, c.Matches));
         const std::vector<Chunk> chunks = ParseChunks(png);
         ASSERT_GE(chunks.size(), 3u);
         const std::vector<Chunk> saved = ParseChunks(EncodePngBytes(c.Picture));
@@ -276,7 +279,7 @@ TEST(PngWriter, BlocksTellTheirRowsAndPassOnWhatIsThrown) {
     EXPECT_EQ(told.back(), 700);
     EXPECT_THROW(EncodeInBlocks(picture, 1, 3, [](int) { throw std::runtime_error("stopped"); }), std::runtime_error);
     FailingSink sink(70000);
-    EXPECT_THROW(EncodePngInBlocks(picture, sink, 1, 3), FileError);
+    EXPECT_THROW(EncodePngInBlocks(picture, sink, 1, DeflateMatches::Any, 3), FileError);
 }
 
 } // namespace
