@@ -149,7 +149,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SaveInBackground(BackgroundSaves::Order Order);
     void FollowBackgroundWork();
     void LookInOnWork();
-    void SaveEnded(std::exception_ptr Error);
+    void SaveEnded(const std::exception_ptr& Error);
     void CopyEnded();
     void ShowSaveProgress();
     void ShowWorkErrors();
@@ -212,6 +212,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     bool ClosingWhenDone = false;
     std::unique_ptr<ClosingInput> ClosingFilter;
     QTimer* WorkTimer = nullptr;
+    QTimer* SaveDialogTimer = nullptr;
     QProgressBar* SaveBar = nullptr;
 
     // The settings file the close writes; empty when there is none.

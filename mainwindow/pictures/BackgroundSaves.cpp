@@ -34,7 +34,7 @@ std::optional<std::exception_ptr> BackgroundSaves::Poll(bool Block) {
 
 void BackgroundSaves::Start(Order What) {
     const int rows = What.Picture.Height();
-    Running = std::make_unique<PictureWorker>(rows, [What = std::move(What)](const RowProgress& Progress) {
-        SavePictureFile(What.Picture, What.Target, What.Type, What.JpegQuality, Progress);
+    Running = std::make_unique<PictureWorker>(rows, [order = std::move(What)](const RowProgress& Progress) {
+        SavePictureFile(order.Picture, order.Target, order.Type, order.JpegQuality, Progress);
     });
 }

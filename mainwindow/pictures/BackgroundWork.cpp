@@ -30,11 +30,17 @@ void TForm1::SaveInBackground(BackgroundSaves::Order Order) {
     FollowBackgroundWork();
 }
 
+// The timers are made at the first work: the one that looks in, and the one
+// that opens a Save dialog from the event loop (not from within the first,
+// which would rest while the dialog runs).
 void TForm1::FollowBackgroundWork() {
     if (WorkTimer == nullptr) {
         WorkTimer = new QTimer(this);
         WorkTimer->setInterval(LookInMilliseconds);
         connect(WorkTimer, &QTimer::timeout, this, [this] { App.Guarded([&] { LookInOnWork(); }); });
+        SaveDialogTimer = new QTimer(this);
+        SaveDialogTimer->setSingleShot(true);
+        connect(SaveDialogTimer, &QTimer::timeout, this, [this] { App.Guarded([&] { SpeedButton2Click(); }); });
     }
     if (!WorkTimer->isActive())
         WorkTimer->start();
@@ -61,12 +67,12 @@ void TForm1::LookInOnWork() {
 }
 
 // A Save asked for while two were under way opens its dialog now.
-void TForm1::SaveEnded(std::exception_ptr Error) {
+void TForm1::SaveEnded(const std::exception_ptr& Error) {
     if (Error)
         WorkErrors.push_back(Error);
     if (SaveAskedWhileFull && !ClosingWhenDone) {
         SaveAskedWhileFull = false;
-        QTimer::singleShot(0, this, [this] { App.Guarded([&] { SpeedButton2Click(); }); });
+        SaveDialogTimer->start(0);
     }
 }
 
