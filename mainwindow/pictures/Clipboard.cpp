@@ -81,6 +81,19 @@ bool ConvertQtImage(const QMimeData& Data, TBitmap& Picture) {
     return true;
 }
 
+// The clipboard's PNG and BMP of Picture, on a worker thread. The memory is
+// reserved once: growing it would copy it again.
+void EncodeForClipboard(const TBitmap& Picture, QByteArray& Png, QByteArray& Bmp, const RowProgress& Progress) {
+    const qsizetype rows = Picture.Height();
+    const qsizetype filtered = (1 + 3 * qsizetype{Picture.Width()}) * rows;
+    Png.reserve(filtered + filtered / 1000 + 4096);
+    ByteArraySink png(Png);
+    EncodePngInBlocks(Picture, png, ClipboardPngLevel, DeflateMatches::RunsOnly, UsableProcessors(), Progress);
+    Bmp.reserve(54 + static_cast<qsizetype>(Picture.RowBytes()) * rows);
+    ByteArraySink bmp(Bmp);
+    EncodeBmp(Picture, bmp, Progress);
+}
+
 } // namespace
 
 bool TForm1::TakePicture(const QMimeData& Mime) {
@@ -122,14 +135,7 @@ void TForm1::CopyPicture() {
     const TBitmap picture = Doc.Snapshot();
     Copying =
         std::make_unique<PictureWorker>(picture.Height(), [picture, bytes = CopyResult](const RowProgress& Progress) {
-            // Fresh memory is paid once: growing it would copy it again.
-            const std::size_t filtered = (1 + 3 * static_cast<std::size_t>(picture.Width())) * picture.Height();
-            bytes->Png.reserve(static_cast<qsizetype>(filtered + filtered / 1000 + 4096));
-            ByteArraySink png(bytes->Png);
-            EncodePngInBlocks(picture, png, ClipboardPngLevel, DeflateMatches::RunsOnly, UsableProcessors(), Progress);
-            bytes->Bmp.reserve(static_cast<qsizetype>(54 + picture.RowBytes() * picture.Height()));
-            ByteArraySink bmp(bytes->Bmp);
-            EncodeBmp(picture, bmp, Progress);
+            EncodeForClipboard(picture, bytes->Png, bytes->Bmp, Progress);
         });
     FollowBackgroundWork();
 }
