@@ -154,8 +154,10 @@ BENCHMARK(BM_StallWhileCopying)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_CopyUntilOnClipboard)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SavePngLevel7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The processors go to standard error and into the report's context, so
+// that the JSON on standard output stays whole.
 int main(int argc, char** argv) {
-    std::printf("processors this process may use: %d\n", UsableProcessors());
-    std::fflush(stdout);
+    std::fprintf(stderr, "processors this process may use: %d\n", UsableProcessors());
+    benchmark::AddCustomContext("processors", std::to_string(UsableProcessors()));
     return bench::Main(argc, argv);
 }

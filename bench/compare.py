@@ -56,6 +56,9 @@ PAIRS = [
     ("BM_StallWhileCopying", "BM_StallWhileIdle", None),
 ]
 
+# The benchmarks that reported an error instead of a time, with its text.
+NOT_RUN = {}
+
 # Counters shown beside the times when both sides report them: the peak
 # memory of a program run (VmHWM) in MB.
 COUNTERS = ["peak_MB"]
@@ -68,6 +71,10 @@ def fastest(benchmarks):
         if b.get("run_type") != "iteration":
             continue
         name = b["run_name"]
+        # A benchmark that could not run here (too few processors) says why.
+        if b.get("error_occurred"):
+            NOT_RUN[base_name(name)] = b.get("error_message", "not run")
+            continue
         seconds = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         times[name] = min(times.get(name, seconds), seconds)
         for counter in COUNTERS:
@@ -98,6 +105,9 @@ def main():
         counters.update({(base_name(name), c): v for (name, c), v in program_counters.items()})
     print(f"{'operation':<24} {'time':>12}  {'reference':<28} {'time':>12}  {'ratio':>6}  target")
     for operation, reference, target in PAIRS:
+        if operation in NOT_RUN or reference in NOT_RUN:
+            print(f"{operation:<24} {NOT_RUN.get(operation) or NOT_RUN.get(reference)}")
+            continue
         if operation not in times or reference not in times:
             continue
         ratio = times[operation] / times[reference]
