@@ -152,7 +152,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SaveEnded(const std::exception_ptr& Error);
     void CopyEnded();
     void ShowSaveProgress();
-    void ShowWorkErrors();
+    // Shows the first error of the work when nothing is in the way; false
+    // when it waits.
+    bool ShowWorkError();
     bool WorkLeft() const;
     // The close handler's first step: true when the close must wait for the
     // work (input is ignored until then); a second close request while it
@@ -213,6 +215,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     std::unique_ptr<ClosingInput> ClosingFilter;
     QTimer* WorkTimer = nullptr;
     QTimer* SaveDialogTimer = nullptr;
+    QTimer* ErrorBoxTimer = nullptr;
     QProgressBar* SaveBar = nullptr;
 
     // The settings file the close writes; empty when there is none.

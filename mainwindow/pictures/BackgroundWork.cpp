@@ -30,9 +30,10 @@ void TForm1::SaveInBackground(BackgroundSaves::Order Order) {
     FollowBackgroundWork();
 }
 
-// The timers are made at the first work: the one that looks in, and the one
-// that opens a Save dialog from the event loop (not from within the first,
-// which would rest while the dialog runs).
+// The timers are made at the first work: the one that looks in, and those
+// that open a Save dialog and an error box from the event loop, not from
+// within the first, which would rest while they run (Qt fires no timer
+// within its own handler): the saves go on being looked in on meanwhile.
 void TForm1::FollowBackgroundWork() {
     if (WorkTimer == nullptr) {
         WorkTimer = new QTimer(this);
@@ -41,6 +42,9 @@ void TForm1::FollowBackgroundWork() {
         SaveDialogTimer = new QTimer(this);
         SaveDialogTimer->setSingleShot(true);
         connect(SaveDialogTimer, &QTimer::timeout, this, [this] { App.Guarded([&] { SpeedButton2Click(); }); });
+        ErrorBoxTimer = new QTimer(this);
+        ErrorBoxTimer->setSingleShot(true);
+        connect(ErrorBoxTimer, &QTimer::timeout, this, [this] { ShowWorkError(); });
     }
     if (!WorkTimer->isActive())
         WorkTimer->start();
@@ -57,7 +61,8 @@ void TForm1::LookInOnWork() {
     if (Copying != nullptr && Copying->Returned())
         CopyEnded();
     ShowSaveProgress();
-    ShowWorkErrors();
+    if (!WorkErrors.empty() && !ShowingWorkError)
+        ErrorBoxTimer->start(0);
     if (WorkLeft() || !DroppedCopies.empty())
         return;
     if (WorkTimer != nullptr)
@@ -101,15 +106,16 @@ void TForm1::ShowSaveProgress() {
 // The error box of a failed save, as the default error handler shows it,
 // waits until no button is held (a stroke goes on undisturbed) and no
 // dialog, box or menu is open.
-void TForm1::ShowWorkErrors() {
+bool TForm1::ShowWorkError() {
     if (WorkErrors.empty() || ShowingWorkError || QGuiApplication::mouseButtons() != Qt::NoButton ||
         QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
-        return;
+        return false;
     const std::exception_ptr error = WorkErrors.front();
     WorkErrors.erase(WorkErrors.begin());
     ShowingWorkError = true;
     App.Guarded([&] { std::rethrow_exception(error); });
     ShowingWorkError = false;
+    return true;
 }
 
 bool TForm1::WaitBeforeClosing() {
