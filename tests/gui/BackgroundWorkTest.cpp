@@ -175,6 +175,20 @@ TEST_F(BackgroundWorkTest, TheFileHoldsThePictureAsTheDialogReturnedWhileTheWind
     EXPECT_TRUE(Messages.empty());
 }
 
+// Strokes painted while the save reads the same pixels on its thread (the
+// ThreadSanitizer build watches this one) leave the file as confirmed.
+TEST_F(BackgroundWorkTest, StrokesWhileASaveEncodesLeaveTheFileAsConfirmed) {
+    SavePictureFile(Noise(600, 400), Photo, SaveType::Bmp, 80);
+    TForm1& f = StartShown();
+    const TBitmap confirmed = f.Image1->Bitmap();
+    Save(Path("out"), 3);
+    for (int i = 0; i < 20; ++i)
+        Stroke(f, 10 + 25 * i, 10 + 18 * i);
+    TForm1Probe::FinishWork(f);
+    EXPECT_FALSE(SamePixels(f.Image1->Bitmap(), confirmed));
+    EXPECT_EQ(Slurp(Path("out.png")), Encoded(confirmed, SaveType::Png));
+}
+
 // A save runs, a second waits; a third Save opens its dialog only once one
 // of them is done. Both to one name: the later picture is left.
 TEST_F(BackgroundWorkTest, OneSaveRunsOneWaitsAndTheLaterPictureIsLeft) {
