@@ -3,8 +3,6 @@
 #include "widgets/TApplication.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QToolButton>
 
 TForm1::TForm1(TApplication& Application) : App(Application) {
@@ -28,10 +26,6 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QToolButton::clicked, this, guard(&TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, guard(&TForm1::SpeedButton4Click));
     connect(&SessionEnd, &CloseRequestSignals::Requested, this, guard(&TForm1::CloseOnRequest));
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        if (!SettingClipboard)
-            ++ClipboardChanges;
-    });
     connect(UpDown1, &TUpDown::Click, this, guard(&TForm1::UpDown1Click));
     connect(UpDown2, &TUpDown::Click, this, guard(&TForm1::UpDown2Click));
     connect(CheckBox1, &QCheckBox::toggled, this, guard(&TForm1::CheckBox1Click));

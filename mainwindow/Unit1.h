@@ -208,6 +208,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     int ClipboardChanges = 0;
     int ChangesAtCopy = 0;
     bool SettingClipboard = false;
+    bool WatchingClipboard = false;
     std::vector<std::exception_ptr> WorkErrors;
     bool ShowingWorkError = false;
     bool SaveAskedWhileFull = false;

@@ -126,6 +126,14 @@ struct TForm1::CopiedBytes {
 void TForm1::CopyPicture() {
     if (!Image1->HasPicture() || Image1->Bitmap().Empty())
         return;
+    // Counted from the first copy on: what came before it cannot overtake one.
+    if (!WatchingClipboard) {
+        WatchingClipboard = true;
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+            if (!SettingClipboard)
+                ++ClipboardChanges;
+        });
+    }
     if (Copying != nullptr) {
         Copying->Cancel();
         DroppedCopies.push_back(std::move(Copying));
