@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -163,7 +164,12 @@ class BlockDeflater {
             Block job;
             job.FirstRow = Blocks[i].FirstRow;
             job.Rows = Blocks[i].Rows;
-            DeflateBlock(Source, Settings, i + 1 == Blocks.size(), job);
+            // Nothing may leave a thread: what fails is told as the block's error.
+            try {
+                DeflateBlock(Source, Settings, i + 1 == Blocks.size(), job);
+            } catch (const std::exception& e) {
+                job.Error = e.what();
+            }
             job.Done = true;
             {
                 const std::lock_guard<std::mutex> lock(Guard);
