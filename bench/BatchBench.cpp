@@ -13,6 +13,7 @@
 // files are made in a temporary folder (QUILTO_BENCH_DIR, else the
 // system's) and removed at the end.
 
+#include "files/Processors.h"
 #include "graphics/PictureSaving.h"
 #include "graphics/TBitmap.h"
 
@@ -29,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,12 +42,6 @@ constexpr int Width = 1632;
 constexpr int Height = 1224;
 constexpr int Cell = 8;
 constexpr int Parallel = 8;
-
-int Processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
 
 // quilto-cli, or the one QUILTO_BENCH_CLI names (another build, to compare).
 std::string Cli() {
@@ -156,9 +150,10 @@ std::vector<std::string> MosaicOptions(const std::string& Output, int Jobs) {
 // Times each run of Command (given an empty output folder) when this
 // process may use Needed processors, else says n/a.
 template <typename Command> void Time(benchmark::State& State, int Needed, Command Make) {
-    if (Processors() < Needed) {
+    if (UsableProcessors() < Needed) {
         State.SkipWithError(
-            ("n/a: needs " + std::to_string(Needed) + " processors, has " + std::to_string(Processors())).c_str());
+            ("n/a: needs " + std::to_string(Needed) + " processors, has " + std::to_string(UsableProcessors()))
+                .c_str());
         return;
     }
     for (auto _ : State) {
@@ -263,7 +258,7 @@ BATCH_BENCHMARK(BM_BatchImageMagick8);
 
 int main(int argc, char** argv) {
     try {
-        benchmark::AddCustomContext("processors", std::to_string(Processors()));
+        benchmark::AddCustomContext("processors", std::to_string(UsableProcessors()));
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;

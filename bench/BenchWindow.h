@@ -26,6 +26,7 @@ struct TForm1Probe {
     static void ShowCells(TForm1& F, bool On) { F.ShowCells(On); }
     static void Zoom(TForm1& F, int Step) { F.Zoom(Step); }
     static Document& Doc(TForm1& F) { return F.Doc; }
+    static bool WorkLeft(TForm1& F) { return F.WorkLeft(); }
 };
 
 namespace bench {

@@ -5,6 +5,7 @@
 // names the processors the process may use.
 #include "bench/NoisePicture.h"
 #include "document/MosaicBrush.h"
+#include "files/Processors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -241,10 +241,7 @@ void BM_ReadyForWritingAtCap(benchmark::State& State) {
 
 // The processors this process may run on, in the run's context.
 const bool ProcessorsShown = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int count = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    benchmark::AddCustomContext("processors", std::to_string(count));
+    benchmark::AddCustomContext("processors", std::to_string(UsableProcessors()));
     return true;
 }();
 

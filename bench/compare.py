@@ -57,6 +57,9 @@ PAIRS = [
     ("BM_BatchJobs8", "BM_BatchJobs1", None),
     ("BM_BatchProcesses8", "BM_BatchProcesses1", None),
     ("BM_BatchJobs8", "BM_BatchImageMagick8", 0.5),
+    ("BM_CopyUntilOnClipboard", "BM_SavePngLevel7", 0.25),
+    ("BM_StallWhileSavingPng", "BM_StallWhileIdle", None),
+    ("BM_StallWhileCopying", "BM_StallWhileIdle", None),
 ]
 
 # Speed-ups put side by side: (one, many, reference one, reference many,

@@ -7,6 +7,7 @@
 #include "cli/Progress.h"
 #include "cli/StandardInput.h"
 #include "cli/SystemLimits.h"
+#include "files/Processors.h"
 
 #include "document/Document.h"
 #include "files/FileNameParts.h"
@@ -195,7 +196,7 @@ std::vector<std::size_t> TurnGroups(const std::vector<Target>& Targets) {
 // half of the memory available when the batch starts.
 BatchLimits LimitsOf(const Options& Options) {
     BatchLimits limits;
-    limits.Jobs = Options.Jobs > 0 ? Options.Jobs : std::min(ProcessorsAvailable(), MaxJobs);
+    limits.Jobs = Options.Jobs > 0 ? Options.Jobs : std::min(UsableProcessors(), MaxJobs);
     if (const std::optional<std::uint64_t> available = MemoryAvailable())
         limits.Bytes = *available / 2;
     return limits;

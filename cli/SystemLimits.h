@@ -6,10 +6,6 @@
 
 // What the system lets a batch use, read when the batch starts.
 
-// The processors this process may run on (its affinity mask, as taskset and
-// cgroup cpusets narrow it), at least 1.
-int ProcessorsAvailable();
-
 // The memory that the kernel estimates can be given to programs without
 // swapping (MemAvailable of /proc/meminfo), in bytes; empty when the system
 // does not tell.

@@ -4,6 +4,9 @@
 
 #include "document/Document.h"
 #include "document/StrokeHistory.h"
+#include "mainwindow/pictures/BackgroundSaves.h"
+#include "mainwindow/pictures/ClosingInput.h"
+#include "mainwindow/pictures/PictureWorker.h"
 #include "mainwindow/shell/OuterGeometry.h"
 #include "widgets/CloseRequestSignals.h"
 #include "widgets/PictureDialogs.h"
@@ -11,13 +14,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TApplication;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
+class QProgressBar;
+class QTimer;
 
 // A rectangle of the picture as Qt gives it; null for an empty one.
 inline QRect ToQRect(const TRect& R) {
@@ -135,6 +143,25 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // Loads the picture that Mime carries, named as the clipboard; false when
     // it carries none.
     bool TakePicture(const QMimeData& Mime);
+    // The work on worker threads (pictures/BackgroundWork.cpp): saves and
+    // copies run from snapshots while the window goes on answering; a timer
+    // looks in on them, shows a save's progress and its error, and closes
+    // the window once a close waited for them.
+    void SaveInBackground(BackgroundSaves::Order Order);
+    void FollowBackgroundWork();
+    void LookInOnWork();
+    void SaveEnded(const std::exception_ptr& Error);
+    void CopyEnded();
+    void ShowSaveProgress();
+    // Shows the first error of the work when nothing is in the way; false
+    // when it waits.
+    bool ShowWorkError();
+    bool WorkLeft() const;
+    // The close handler's first step: true when the close must wait for the
+    // work (input is ignored until then); a second close request while it
+    // waits ends the program at once.
+    bool WaitBeforeClosing();
+    void FinishClosing();
     // mosaic/
     void PaintMosaic(int X, int Y, int Brush, int Cell);
     void Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -189,6 +216,27 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     QMenu* FillMenu = nullptr;
     // While the window lives, SIGTERM and SIGHUP reach it as CloseOnRequest.
     CloseRequestSignals SessionEnd{SIGTERM, SIGHUP};
+    // The work on worker threads, see SaveInBackground.
+    struct CopiedBytes;
+    BackgroundSaves Saves;
+    std::unique_ptr<PictureWorker> Copying;
+    std::shared_ptr<CopiedBytes> CopyResult;
+    // Copies replaced by a newer Ctrl+C, let go once they have stopped.
+    std::vector<std::unique_ptr<PictureWorker>> DroppedCopies;
+    // The clipboard's changes: counted, but for the program's own copies.
+    int ClipboardChanges = 0;
+    int ChangesAtCopy = 0;
+    bool SettingClipboard = false;
+    bool WatchingClipboard = false;
+    std::vector<std::exception_ptr> WorkErrors;
+    bool ShowingWorkError = false;
+    bool SaveAskedWhileFull = false;
+    bool ClosingWhenDone = false;
+    std::unique_ptr<ClosingInput> ClosingFilter;
+    QTimer* WorkTimer = nullptr;
+    QTimer* SaveDialogTimer = nullptr;
+    QTimer* ErrorBoxTimer = nullptr;
+    QProgressBar* SaveBar = nullptr;
 
     // The settings file the close writes; empty when there is none.
     std::string IniFileName;

@@ -14,8 +14,14 @@ const char* const SaveFilter = "JPEG (*.jpg;*.jpeg)|*.jpg|BMP (*.bmp)|*.bmp|PNG 
 } // namespace
 
 // Saves the working picture in the type chosen in the dialog's type list; the
-// extension of the written file follows the type, whatever was typed.
+// extension of the written file follows the type, whatever was typed. The
+// picture is taken as the dialog returns, and written in the background.
 void TForm1::SpeedButton2Click() {
+    // One save runs and one waits: this one's dialog opens when one is done.
+    if (Saves.Full()) {
+        SaveAskedWhileFull = true;
+        return;
+    }
     // The suggestion names the picture shown, so that it is right also for a
     // picture that is not in the folder list.
     const std::string suggestion = "m_" + ChangeFileExt(Doc.PictureName(), "");
@@ -32,5 +38,5 @@ void TForm1::SpeedButton2Click() {
     // Accepted as shown, the suggestion keeps the picture's own bytes, which
     // the dialog may show only as U+FFFD.
     const std::string chosen = FileNameBytes(SavePictureDialog1.FileName, Doc.FolderPath(), suggestion);
-    SavePictureFile(Doc.Snapshot(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality);
+    SaveInBackground({Doc.Snapshot(), ChangeFileExt(chosen, SaveExtension(type)), type, JpegQuality});
 }

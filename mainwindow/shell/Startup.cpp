@@ -114,6 +114,10 @@ void TForm1::CloseOnRequest() {
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
+    if (WaitBeforeClosing()) {
+        Event->ignore();
+        return;
+    }
     FormClose();
     Event->accept();
 }

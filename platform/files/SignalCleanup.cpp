@@ -21,14 +21,18 @@ std::atomic<int> deferrals{0};
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> ending{false};
 
+void RemoveRegistered() {
+    for (std::atomic<const char*>& slot : registered)
+        if (const char* path = slot.load())
+            ::unlink(path);
+}
+
 // Removes every registered file and ends the program by signal's default
 // action, which the handler's return delivers (the signal is blocked until
 // then). Only async-signal-safe calls.
 void EndBySignal(int Signal) {
     ending.store(true);
-    for (std::atomic<const char*>& slot : registered)
-        if (const char* path = slot.load())
-            ::unlink(path);
+    RemoveRegistered();
     ::signal(Signal, SIG_DFL);
     ::raise(Signal);
 }
@@ -87,8 +91,24 @@ void SignalCleanup::Unregister(int Slot) {
         ::pause();
 }
 
+void SignalCleanup::EndNow(int Status) {
+    ending.store(true);
+    // A write in place that began before the store runs to its end; one that
+    // would begin after it waits in its Deferral for good.
+    while (deferrals.load() > 0)
+        ::usleep(1000);
+    RemoveRegistered();
+    ::_exit(Status);
+}
+
 SignalCleanup::Deferral::Deferral() {
     deferrals.fetch_add(1);
+    // The program is ending (EndNow): nothing may be begun.
+    if (ending.load()) {
+        deferrals.fetch_sub(1);
+        for (;;)
+            ::pause();
+    }
 }
 
 SignalCleanup::Deferral::~Deferral() {

@@ -26,6 +26,12 @@ class SignalCleanup {
     // another thread, it does not return, since the program is ending.
     static void Unregister(int Slot);
 
+    // Ends the program at once with exit status Status, as a handled signal
+    // would end it: the registered files removed, and a file being written
+    // in place first written whole. From the moment it is called, no other
+    // thread starts such a write or lets go of a temporary file.
+    [[noreturn]] static void EndNow(int Status);
+
     // While one lives, a handled signal waits; the last one to go delivers
     // it, ending the program there.
     class Deferral {

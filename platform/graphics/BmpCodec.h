@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/RowProgress.h"
+
 class ByteSink;
 
 // Reads a Windows bitmap file from Source, which stands at the file's start,
@@ -78,5 +80,6 @@ class TBmpDecoder : public TEagerPictureDecoder {
 // everything else 0), then the rows from the bottom up, each pixel's four
 // bytes as the picture holds them. An empty picture gives the headers with
 // its width and height and no pixels. The pixels go to out in blocks of many
-// rows (or one row per call for very wide pictures). Throws what out throws.
-void EncodeBmp(const TBitmap& Picture, ByteSink& Out);
+// rows (or one row per call for very wide pictures), each block told to
+// Progress once written. Throws what out and Progress throw.
+void EncodeBmp(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress = {});

@@ -25,14 +25,17 @@ void PutLe32(std::uint8_t* P, std::uint32_t V) {
 
 constexpr std::size_t WriteBlockBytes = std::size_t{1} << 18;
 
-void WriteRowsBottomUp(const TBitmap& Picture, ByteSink& Out) {
+void WriteRowsBottomUp(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress) {
     if (Picture.Empty())
         return;
     const std::size_t rowBytes = Picture.RowBytes();
     if (rowBytes >= WriteBlockBytes) {
         std::vector<std::uint8_t> spare(rowBytes);
-        for (int y = Picture.Height() - 1; y >= 0; --y)
+        for (int y = Picture.Height() - 1; y >= 0; --y) {
             Out.Write(Picture.ReadRow(y, spare.data()), rowBytes);
+            if (Progress)
+                Progress(Picture.Height() - y);
+        }
         return;
     }
     const int rowsPerBlock = static_cast<int>(WriteBlockBytes / rowBytes);
@@ -48,12 +51,14 @@ void WriteRowsBottomUp(const TBitmap& Picture, ByteSink& Out) {
         }
         Out.Write(block.data(), static_cast<std::size_t>(n) * rowBytes);
         y -= n;
+        if (Progress)
+            Progress(Picture.Height() - y);
     }
 }
 
 } // namespace
 
-void EncodeBmp(const TBitmap& Picture, ByteSink& Out) {
+void EncodeBmp(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress) {
     const std::uint64_t width = static_cast<std::uint64_t>(Picture.Width());
     const std::uint64_t height = static_cast<std::uint64_t>(Picture.Height());
     RequirePictureSize(Picture.Width(), Picture.Height());
@@ -72,5 +77,5 @@ void EncodeBmp(const TBitmap& Picture, ByteSink& Out) {
     PutLe16(info + 14, 32);
     PutLe32(info + 20, imageBytes);
     Out.Write(header.data(), header.size());
-    WriteRowsBottomUp(Picture, Out);
+    WriteRowsBottomUp(Picture, Out, Progress);
 }

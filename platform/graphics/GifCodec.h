@@ -2,6 +2,8 @@
 
 #include "graphics/TEagerPictureDecoder.h"
 
+#include "graphics/RowProgress.h"
+
 class ByteSink;
 
 // The GIF decoder object, reading with giflib record by record from its
@@ -35,4 +37,4 @@ class TGIFImage : public TEagerPictureDecoder {
 // without dithering to the 216-colour cube, index 36r + 6g + b with level
 // (value + 3) div 51; LZW minimum code size 8; no extension block. Throws
 // PictureError for a side above 65535, which the format cannot hold.
-void EncodeGif(const TBitmap& Picture, ByteSink& Out);
+void EncodeGif(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress = {});

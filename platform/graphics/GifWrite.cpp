@@ -126,7 +126,7 @@ void CheckCall(const GifOutput& Output, GifFileType* Gif, int Result) {
     Check(Output, Result == GIF_OK ? E_GIF_SUCCEEDED : Gif->Error);
 }
 
-void WriteImage(const TBitmap& Picture, GifFile& File, const GifOutput& Output) {
+void WriteImage(const TBitmap& Picture, GifFile& File, const GifOutput& Output, const RowProgress& Progress) {
     GifFileType* gif = File.Get();
     const int width = Picture.Width(), height = Picture.Height();
     EGifSetGifVersion(gif, false);
@@ -144,12 +144,14 @@ void WriteImage(const TBitmap& Picture, GifFile& File, const GifOutput& Output) 
     for (int y = 0; y < height; ++y) {
         ReduceRow(Picture.ReadRow(y, spare.data()), width, indices.data());
         CheckCall(Output, gif, EGifPutLine(gif, indices.data(), width));
+        if (Progress)
+            Progress(y + 1);
     }
 }
 
 } // namespace
 
-void EncodeGif(const TBitmap& Picture, ByteSink& Out) {
+void EncodeGif(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress) {
     if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
     if (Picture.Width() > MaxGifSide || Picture.Height() > MaxGifSide)
@@ -158,7 +160,7 @@ void EncodeGif(const TBitmap& Picture, ByteSink& Out) {
     output.Sink = &Out;
     output.Pending.reserve(FlushSize + 256);
     GifFile file(output);
-    WriteImage(Picture, file, output);
+    WriteImage(Picture, file, output, Progress);
     int closeError = file.Close();
     output.Flush();
     Check(output, closeError);

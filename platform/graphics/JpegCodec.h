@@ -2,6 +2,8 @@
 
 #include "graphics/TPictureDecoder.h"
 
+#include "graphics/RowProgress.h"
+
 class ByteSink;
 
 struct JpegDecompression;
@@ -80,10 +82,11 @@ class TJPEGImage : public TPictureDecoder {
 // while the picture it was taken of is written. Each passes on whatever
 // out throws (FileError "Stream write error" for a failed write), after the
 // compression library has returned, and raises EmptyPictureMessage for a
-// picture without pixels (see PictureError.h).
+// picture without pixels (see PictureError.h). Each tells Progress of the
+// rows it has encoded (see RowProgress.h) and passes on what it throws.
 
 // Baseline JFIF through libjpeg: RGB rows from the top, jpeg_set_defaults,
 // JDCT_FLOAT, jpeg_set_quality(low eight bits of jpegQuality, force baseline),
 // which counts 0 as 1 and values above 100 as 100. A libjpeg error throws
 // PictureError "JPEG error #<libjpeg message number>".
-void EncodeJpeg(const TBitmap& Picture, int JpegQuality, ByteSink& Out);
+void EncodeJpeg(const TBitmap& Picture, int JpegQuality, ByteSink& Out, const RowProgress& Progress = {});

@@ -27,6 +27,7 @@ struct JpegWriter {
     jpeg_destination_mgr Destination{};
     std::jmp_buf Jump{};
     const TBitmap* Picture = nullptr;
+    const RowProgress* Progress = nullptr;
     int Quality = 0;
     ByteSink* Sink = nullptr;
     std::vector<std::uint8_t> Output;
@@ -100,6 +101,20 @@ void SetUp(JpegWriter& Writer) {
     jpeg_set_quality(&cinfo, Writer.Quality, TRUE);
 }
 
+// Tells the progress how many rows libjpeg has taken; false, with what it
+// threw kept for after the compression, when it threw.
+bool Report(JpegWriter& Writer) {
+    if (!*Writer.Progress)
+        return true;
+    try {
+        (*Writer.Progress)(static_cast<int>(Writer.Cinfo.next_scanline));
+    } catch (...) {
+        Writer.WriteError = std::current_exception();
+        return false;
+    }
+    return true;
+}
+
 // The one function that calls into libjpeg. Returns false after a libjpeg
 // error or a failed write, with the compression object already destroyed.
 bool Compress(JpegWriter& Writer) {
@@ -115,6 +130,10 @@ bool Compress(JpegWriter& Writer) {
         JSAMPROW rows[1] = {const_cast<JSAMPLE*>(
             Writer.Picture->ReadRow(static_cast<int>(Writer.Cinfo.next_scanline), Writer.SpareRow.data()))};
         jpeg_write_scanlines(&Writer.Cinfo, rows, 1);
+        if (!Report(Writer)) {
+            jpeg_destroy_compress(&Writer.Cinfo);
+            return false;
+        }
     }
     jpeg_finish_compress(&Writer.Cinfo);
     jpeg_destroy_compress(&Writer.Cinfo);
@@ -123,11 +142,12 @@ bool Compress(JpegWriter& Writer) {
 
 } // namespace
 
-void EncodeJpeg(const TBitmap& Picture, int JpegQuality, ByteSink& Out) {
+void EncodeJpeg(const TBitmap& Picture, int JpegQuality, ByteSink& Out, const RowProgress& Progress) {
     if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
     JpegWriter writer;
     writer.Picture = &Picture;
+    writer.Progress = &Progress;
     writer.Quality = JpegQuality & 0xFF;
     writer.Sink = &Out;
     writer.Output.resize(OutputBufferSize);

@@ -27,13 +27,21 @@ class MemorySink : public ByteSink {
 
 const std::array<SaveFormat, 4> SaveFormats{{
     {SaveType::Jpeg, ".jpg", ".jpeg", "jpeg",
-     [](const TBitmap& Picture, int JpegQuality, ByteSink& Out) { EncodeJpeg(Picture, JpegQuality, Out); }},
+     [](const TBitmap& Picture, int JpegQuality, ByteSink& Out, const RowProgress& Progress) {
+         EncodeJpeg(Picture, JpegQuality, Out, Progress);
+     }},
     {SaveType::Bmp, ".bmp", nullptr, "bmp",
-     [](const TBitmap& Picture, int, ByteSink& Out) { EncodeBmp(Picture, Out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodeBmp(Picture, Out, Progress);
+     }},
     {SaveType::Png, ".png", nullptr, "png",
-     [](const TBitmap& Picture, int, ByteSink& Out) { EncodePng(Picture, Out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodePng(Picture, Out, Progress);
+     }},
     {SaveType::Gif, ".gif", nullptr, "gif",
-     [](const TBitmap& Picture, int, ByteSink& Out) { EncodeGif(Picture, Out); }},
+     [](const TBitmap& Picture, int, ByteSink& Out, const RowProgress& Progress) {
+         EncodeGif(Picture, Out, Progress);
+     }},
 }};
 
 const SaveFormat& SaveFormatOf(SaveType Type) {
@@ -56,16 +64,18 @@ std::optional<SaveType> SaveTypeForExtension(const std::string& Name) {
     return std::nullopt;
 }
 
-void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality) {
+void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality,
+                     const RowProgress& Progress) {
     const SaveFormat& format = SaveFormatOf(Type);
     AtomicFile file(Target);
-    format.Encode(Picture, JpegQuality, file);
+    format.Encode(Picture, JpegQuality, file, Progress);
     file.Commit();
 }
 
-std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality) {
+std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality,
+                                        const RowProgress& Progress) {
     const SaveFormat& format = SaveFormatOf(Type);
     MemorySink sink;
-    format.Encode(Picture, JpegQuality, sink);
+    format.Encode(Picture, JpegQuality, sink, Progress);
     return std::move(sink.Contents);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/RowProgress.h"
 #include "graphics/TBitmap.h"
 
 #include <array>
@@ -14,9 +15,9 @@ class ByteSink;
 enum class SaveType { Jpeg = 1, Bmp = 2, Png = 3, Gif = 4 };
 
 // Every format's encoder as the save path calls it: the picture to out,
-// jpegQuality counting for JPEG only. Each format's header says what its
-// encoder writes and throws.
-using PictureEncoder = void (*)(const TBitmap& Picture, int JpegQuality, ByteSink& Out);
+// jpegQuality counting for JPEG only, the rows encoded told to Progress. Each
+// format's header says what its encoder writes and throws.
+using PictureEncoder = void (*)(const TBitmap& Picture, int JpegQuality, ByteSink& Out, const RowProgress& Progress);
 
 // One type a picture can be saved as.
 struct SaveFormat {
@@ -51,10 +52,13 @@ std::optional<SaveType> SaveTypeForExtension(const std::string& Name);
 // ("Cannot create file ...", "Stream write error") or PictureError ("JPEG
 // error #%d", ...); the target is then as it was, and no temporary file is
 // left. A type outside the four throws std::invalid_argument before
-// anything is created.
-void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality);
+// anything is created. Progress hears of the rows as they are encoded; what
+// it throws ends the save in the same way.
+void SavePictureFile(const TBitmap& Picture, const std::string& Target, SaveType Type, int JpegQuality,
+                     const RowProgress& Progress = {});
 
 // The bytes SavePictureFile would write for picture in the given type, the
 // whole file encoded before it is returned (for the clipboard and a pipe,
 // which must never get part of a picture). Throws as SavePictureFile does.
-std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality);
+std::vector<std::uint8_t> EncodePicture(const TBitmap& Picture, SaveType Type, int JpegQuality,
+                                        const RowProgress& Progress = {});

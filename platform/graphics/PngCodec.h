@@ -2,6 +2,8 @@
 
 #include "graphics/TEagerPictureDecoder.h"
 
+#include "graphics/RowProgress.h"
+
 class ByteSink;
 
 // The PNG decoder object, reading with libpng from its source as libpng asks
@@ -35,4 +37,20 @@ class TPNGObject : public TEagerPictureDecoder {
 // bytes (the last holds the rest), IEND and no other chunk; filter Sub on
 // every row; one zlib stream at level 7 with zlib's default window and
 // memory settings.
-void EncodePng(const TBitmap& Picture, ByteSink& Out);
+void EncodePng(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress = {});
+
+// Which repeats deflate looks for: any (zlib's default strategy), or only
+// runs of one byte (Z_RLE), which costs a third of level 1 on a photo and on
+// noise and finds the flat areas of a screenshot after the Sub filter.
+enum class DeflateMatches { Any, RunsOnly };
+
+// The PNG of a copy to the clipboard, which is no saved file: the chunks,
+// the filter and the pixels of EncodePng, but deflated at Level (1 to 9)
+// looking for Matches, in blocks of rows, up to Threads of them at once, each primed with the 32 KiB
+// of filtered rows before it and ended on a byte boundary by an empty stored
+// block, so that the blocks together are one zlib stream that every PNG
+// decoder reads. Progress hears, on the calling thread, of the rows of each
+// block as it is written, in order. Throws as EncodePng does; whatever ends
+// it early, no thread it started outlives it.
+void EncodePngInBlocks(const TBitmap& Picture, ByteSink& Out, int Level, DeflateMatches Matches, int Threads,
+                       const RowProgress& Progress = {});

@@ -1,6 +1,7 @@
 #include "graphics/PngCodec.h"
 
 #include "graphics/PictureError.h"
+#include "graphics/PngChunks.h"
 
 #include "files/ByteSink.h"
 
@@ -20,57 +21,10 @@
 
 namespace {
 
-constexpr std::size_t IdatSize = 65535;
+using png_chunks::FilterRow;
+using png_chunks::IdatSize;
+using png_chunks::WriteChunk;
 constexpr int CompressionLevel = 7;
-constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-void PutBigEndian(std::uint8_t* P, std::uint32_t Value) {
-    P[0] = static_cast<std::uint8_t>(Value >> 24);
-    P[1] = static_cast<std::uint8_t>(Value >> 16);
-    P[2] = static_cast<std::uint8_t>(Value >> 8);
-    P[3] = static_cast<std::uint8_t>(Value);
-}
-
-// Length, type, data and the CRC-32 of type and data. size is at most IdatSize.
-void WriteChunk(ByteSink& Out, const char* Type, const std::uint8_t* Data, std::size_t Size) {
-    std::uint8_t head[8];
-    PutBigEndian(head, static_cast<std::uint32_t>(Size));
-    std::memcpy(head + 4, Type, 4);
-    uLong crc = crc32(0, head + 4, 4);
-    if (Size > 0)
-        crc = crc32(crc, Data, static_cast<uInt>(Size));
-    std::uint8_t tail[4];
-    PutBigEndian(tail, static_cast<std::uint32_t>(crc));
-    Out.Write(head, sizeof head);
-    if (Size > 0)
-        Out.Write(Data, Size);
-    Out.Write(tail, sizeof tail);
-}
-
-void WriteHeader(const TBitmap& Picture, ByteSink& Out) {
-    Out.Write(Signature, sizeof Signature);
-    std::uint8_t ihdr[13] = {};
-    PutBigEndian(ihdr, static_cast<std::uint32_t>(Picture.Width()));
-    PutBigEndian(ihdr + 4, static_cast<std::uint32_t>(Picture.Height()));
-    ihdr[8] = 8; // bit depth
-    ihdr[9] = 2; // truecolour; compression, filter and interlace methods stay 0
-    WriteChunk(Out, "IHDR", ihdr, sizeof ihdr);
-}
-
-// The width pixels at bgrx as the filter byte 1 (Sub) and the differences of
-// red, green, blue to the same channel of the pixel before, modulo 256.
-void FilterRow(const std::uint8_t* Bgrx, int Width, std::uint8_t* Row) {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    *Row++ = 1;
-    for (int x = 0; x < Width; ++x, Bgrx += 4, Row += 3) {
-        Row[0] = static_cast<std::uint8_t>(Bgrx[2] - red);
-        Row[1] = static_cast<std::uint8_t>(Bgrx[1] - green);
-        Row[2] = static_cast<std::uint8_t>(Bgrx[0] - blue);
-        red = Bgrx[2];
-        green = Bgrx[1];
-        blue = Bgrx[0];
-    }
-}
 
 // One zlib stream cut into IDAT chunks of IdatSize bytes as it fills them.
 class IdatWriter {
@@ -127,16 +81,18 @@ class IdatWriter {
 
 } // namespace
 
-void EncodePng(const TBitmap& Picture, ByteSink& Out) {
+void EncodePng(const TBitmap& Picture, ByteSink& Out, const RowProgress& Progress) {
     if (Picture.Empty())
         throw PictureError(EmptyPictureMessage);
-    WriteHeader(Picture, Out);
+    png_chunks::WriteHeader(Picture, Out);
     std::vector<std::uint8_t> row(1 + static_cast<std::size_t>(Picture.Width()) * 3);
     std::vector<std::uint8_t> spare(Picture.RowBytes());
     IdatWriter idat(Out);
     for (int y = 0; y < Picture.Height(); ++y) {
         FilterRow(Picture.ReadRow(y, spare.data()), Picture.Width(), row.data());
         idat.Add(row.data(), row.size());
+        if (Progress)
+            Progress(y + 1);
     }
     idat.Finish();
     WriteChunk(Out, "IEND", nullptr, 0);

@@ -1,6 +1,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/PictureClaim.h"
 #include "cli/SystemLimits.h"
+#include "files/Processors.h"
 #include "tests/cli/CliSupport.h"
 
 #include "graphics/PictureSaving.h"
@@ -274,7 +275,7 @@ TEST(SystemLimits, MemoryAvailableIsReadFromMemInfo) {
 TEST(SystemLimits, ProcessorsAreThoseOfTheAffinityMask) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(ProcessorsAvailable(), CPU_COUNT(&all));
+    EXPECT_EQ(UsableProcessors(), CPU_COUNT(&all));
     cpu_set_t one;
     CPU_ZERO(&one);
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
@@ -286,7 +287,7 @@ TEST(SystemLimits, ProcessorsAreThoseOfTheAffinityMask) {
     // On a thread of its own, whose mask alone is narrowed.
     std::thread([&] {
         if (sched_setaffinity(0, sizeof one, &one) == 0)
-            narrowed = ProcessorsAvailable();
+            narrowed = UsableProcessors();
     }).join();
     EXPECT_EQ(narrowed, 1);
 }

@@ -1,7 +1,8 @@
 # The X clipboard, both ways: a PNG that another program (xclip) holds is
 # taken with Ctrl+V, painted with the mouse and copied back with Ctrl+C, the
-# cells outline under the pointer then; what xclip reads back is the PNG that
-# quilto-cli writes for the same picture and dabs, and holds nothing else.
+# cells outline under the pointer then; what xclip reads back is a PNG of
+# the chunks and pixels that quilto-cli writes for the same picture and dabs
+# (deflated faster than a saved file), and holds nothing else.
 # Ctrl+V with words on the clipboard shows the simple box; in the Save dialog
 # Ctrl+V and Ctrl+C work on the name. Without a clipboard manager the copy
 # goes with the program; with one, it stays.
@@ -79,7 +80,8 @@ cmp -s <(convert "$WORK/copied.png" -depth 8 rgb:-) <(convert "$WORK/expected.pn
   fail "the copy's pixels are not those quilto-cli paints"
 cmp -s <(convert "$WORK/copied.png" -depth 8 rgb:-) <(convert "$WORK/pic.png" -depth 8 rgb:-) &&
   fail "the copy shows no stroke"
-cmp -s "$WORK/copied.png" "$WORK/expected.png" || fail "the copy is not the bytes a save writes"
+# Pixels of a PNG or BMP file, as raw RGB.
+rgb() { convert "$1" -depth 8 rgb:-; }
 xclip -o -selection clipboard -t image/bmp >"$WORK/copied.bmp"
 cmp -s <(convert "$WORK/copied.bmp" -depth 8 rgb:-) <(convert "$WORK/expected.png" -depth 8 rgb:-) ||
   fail "the BMP copy's pixels are not those quilto-cli paints"
@@ -113,7 +115,8 @@ for _ in $(seq 30); do xdotool search --name '^Save As$' >/dev/null || break; sl
 xdotool windowactivate --sync "$id"
 xdotool windowactivate --sync "$id" key ctrl+c
 sleep 0.3
-xclip -o -selection clipboard -t image/png | cmp -s - "$WORK/expected.png" || fail "the second copy is not on the clipboard"
+xclip -o -selection clipboard -t image/png >"$WORK/second.png"
+cmp -s <(rgb "$WORK/second.png") <(rgb "$WORK/expected.png") || fail "the second copy is not on the clipboard"
 xdotool windowactivate --sync "$id" key ctrl+q
 for _ in $(seq 50); do kill -0 $QPID 2>/dev/null || break; sleep 0.1; done
 kill -0 $QPID 2>/dev/null && fail "Ctrl+Q did not close the window"
@@ -137,7 +140,8 @@ for _ in $(seq 80); do kill -0 $QPID 2>/dev/null || break; sleep 0.1; done
 kill -0 $QPID 2>/dev/null && fail "Ctrl+Q did not close the window"
 QPID=
 grep -q "^saved .*image/png" "$WORK/manager.log" || fail "the clipboard manager saved no PNG: $(cat "$WORK/manager.log")"
-xclip -o -selection clipboard -t image/png | cmp -s - "$WORK/pic.png" ||
+xclip -o -selection clipboard -t image/png >"$WORK/kept.png"
+cmp -s <(rgb "$WORK/kept.png") <(rgb "$WORK/pic.png") ||
   fail "after the program ended, the clipboard does not hold the PNG it copied"
 kill $MANAGER
 xdotool mousemove 0 0

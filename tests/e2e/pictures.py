@@ -39,6 +39,16 @@ def write_big_bmp(path, w, h):
             f.write(rows[y % 64])
 
 
+def write_noise_bmp(path, w, h):
+    """A w x h 24-bit BMP of random bytes (w a multiple of 4): as slow to
+    deflate as a picture gets."""
+    import os
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + w * h * 3, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, w * h * 3, 0, 0, 0, 0))
+        f.write(os.urandom(w * h * 3))
+
+
 def painted_cells(screen, x, y, cells, cell):
     """How many of the cells (column, row) of the given size are painted (one colour
     over all their pixels) on a big_bmp picture shown near (x, y). The border is
@@ -206,6 +216,8 @@ if __name__ == "__main__":
         print(big_bmp_under(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]))
     elif sys.argv[1] == "find":
         sys.exit(find(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
+    elif sys.argv[1] == "noisebmp":
+        write_noise_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "bigbmp":
         write_big_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "painted":

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -110,4 +112,43 @@ TEST_F(SignalCleanupTest, AnIgnoredSignalStaysIgnored) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << "wait status " << status;
+}
+
+// The window's second close request: the program ends at once with the
+// status given, the named file of a save gone and the old file whole; a
+// write in place on another thread is finished first, and nothing begun
+// after the call.
+TEST_F(SignalCleanupTest, EndingNowRemovesTheNamedFileAndLetsAWriteInPlaceFinish) {
+    const NamedFiles named;
+    const fs::path target = Dir / "m_photo.png";
+    awkward::MakeFile(target, "old");
+    int status = InChild([&] {
+        AtomicFile file(target.string());
+        file.Write("half a picture", 14);
+        if (awkward::Entries(Dir).size() != 2)
+            _exit(4);
+        SignalCleanup::EndNow(5);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "wait status " << status;
+    EXPECT_EQ(Slurp(target), "old");
+    EXPECT_EQ(awkward::Entries(Dir), std::set<std::string>{"m_photo.png"});
+
+    status = InChild([&] {
+        std::atomic<bool> inside{false};
+        std::thread writer([&] {
+            {
+                const SignalCleanup::Deferral deferral;
+                inside.store(true);
+                ::usleep(100000);
+                awkward::MakeFile(Dir / "after", "the write went on");
+            }
+            const SignalCleanup::Deferral tooLate;
+            awkward::MakeFile(Dir / "too late", "");
+        });
+        while (!inside.load())
+            ::usleep(1000);
+        SignalCleanup::EndNow(6);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 6) << "wait status " << status;
+    EXPECT_EQ(awkward::Entries(Dir), (std::set<std::string>{"after", "m_photo.png"}));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +176,32 @@ TEST_F(SavePicture, AnUnknownTypeWritesNothing) {
     EXPECT_THROW(SavePictureFile(SmoothPicture(4, 4), target.string(), static_cast<SaveType>(5), 80),
                  std::invalid_argument);
     EXPECT_TRUE(FolderEntries(Folder).empty());
+}
+
+// Every type tells the rows it has encoded, rising to the last; a progress
+// that throws abandons the save, and the old file stays as it was.
+TEST_F(SavePicture, EveryTypeTellsItsRowsAndAThrowingProgressKeepsTheOldFile) {
+    const TBitmap picture = NoisyPicture(300, 1200, 9);
+    for (const SaveFormat& format : SaveFormats) {
+        SCOPED_TRACE(format.Name);
+        std::vector<int> told;
+        const Bytes bytes = EncodePicture(picture, format.Type, 80, [&](int Rows) { told.push_back(Rows); });
+        EXPECT_EQ(bytes, EncodePicture(picture, format.Type, 80)) << "the progress changes no byte";
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_GE(told.front(), 1);
+        EXPECT_EQ(told.back(), picture.Height());
+
+        const fs::path target = Folder / (std::string("out") + format.Extension);
+        WriteWhole(target, "old");
+        auto stopHalfWay = [&](int Rows) {
+            if (Rows >= picture.Height() / 2)
+                throw std::runtime_error("stopped");
+        };
+        EXPECT_THROW(SavePictureFile(picture, target.string(), format.Type, 80, stopHalfWay), std::runtime_error);
+        ExpectTargetUntouched(Folder, target, "old");
+        fs::remove(target);
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <png.h>
@@ -221,6 +223,63 @@ TEST(PngWriter, PassesOnAFailedWrite) {
             EXPECT_STREQ(e.what(), "Stream write error");
         }
     }
+}
+
+Bytes EncodeInBlocks(const TBitmap& Picture, int Level, int Threads, const RowProgress& Progress = {},
+                     DeflateMatches Matches = DeflateMatches::Any) {
+    MemorySink sink;
+    EncodePngInBlocks(Picture, sink, Level, Matches, Threads, Progress);
+    return sink.Written;
+}
+
+// The clipboard's PNG: the saved file's chunks and rows in one zlib stream
+// (its Adler-32 checked by the inflate), whatever the level, the number of
+// blocks (one row each for a picture wider than a block) and threads; the
+// threads change no byte.
+TEST(PngWriter, BlocksDeflatedApartMakeOneStreamOfTheSameRows) {
+    struct Case {
+        TBitmap Picture;
+        int Level;
+        DeflateMatches Matches;
+    };
+    const Case cases[] = {
+        {NoisyPicture(1, 1, 2), 1, DeflateMatches::Any},           {NoisyPicture(7, 3, 3), 6, DeflateMatches::Any},
+        {NoisyPicture(2000, 700, 4), 1, DeflateMatches::RunsOnly}, {SmoothPicture(3000, 400), 2, DeflateMatches::Any},
+        {SmoothPicture(3000, 400), 1, DeflateMatches::RunsOnly},   {NoisyPicture(400000, 3, 5), 9, DeflateMatches::Any},
+    };
+    const std::uint8_t flags[10] = {0, 0x01, 0x5E, 0x5E, 0x5E, 0x5E, 0x9C, 0xDA, 0xDA, 0xDA};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Picture.Width()) + "x" + std::to_string(c.Picture.Height()) + " level " +
+                     std::to_string(c.Level));
+        const Bytes png = EncodeInBlocks(c.Picture, c.Level, 4, {}, c.Matches);
+        EXPECT_EQ(png, EncodeInBlocks(c.Picture, c.Level, 1, {}, c.Matches));
+        const std::vector<Chunk> chunks = ParseChunks(png);
+        ASSERT_GE(chunks.size(), 3u);
+        const std::vector<Chunk> saved = ParseChunks(EncodePngBytes(c.Picture));
+        EXPECT_EQ(chunks.front().Type, "IHDR");
+        EXPECT_EQ(chunks.front().Data, saved.front().Data);
+        EXPECT_EQ(chunks.back().Type, "IEND");
+        const Bytes stream = ImageData(chunks);
+        ASSERT_GE(stream.size(), 2u);
+        EXPECT_EQ(stream[0], 0x78);
+        EXPECT_EQ(stream[1], flags[c.Level]);
+        const Bytes rows = SubFilteredRows(c.Picture);
+        EXPECT_EQ(Inflate(stream, rows.size()), rows);
+    }
+}
+
+// Rows are told block by block, in order, up to the last; what the progress
+// or the sink throws comes out of the encoder.
+TEST(PngWriter, BlocksTellTheirRowsAndPassOnWhatIsThrown) {
+    const TBitmap picture = NoisyPicture(2000, 700, 6);
+    std::vector<int> told;
+    EncodeInBlocks(picture, 1, 3, [&](int Rows) { told.push_back(Rows); });
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 700);
+    EXPECT_THROW(EncodeInBlocks(picture, 1, 3, [](int) { throw std::runtime_error("stopped"); }), std::runtime_error);
+    FailingSink sink(70000);
+    EXPECT_THROW(EncodePngInBlocks(picture, sink, 1, DeflateMatches::Any, 3), FileError);
 }
 
 } // namespace

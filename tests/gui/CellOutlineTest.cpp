@@ -197,6 +197,7 @@ TEST_F(CellOutlineTest, AStrokeShowsTheOutlineAndASaveIsTheSameWithItOff) {
                 ASSERT_EQ(shown.pixel(x, y), qRgb(want.R, want.G, want.B)) << x << ", " << y;
             }
         F->SpeedButton2->click();
+        TForm1Probe::FinishWork(*F);
     };
     Open();
     SaveAs = Path("on.bmp");

@@ -190,18 +190,21 @@ TEST_F(ClipboardTest, APastedPictureIsPaintedUndoneAndSavedUnderItsOwnName) {
     EXPECT_EQ(suggested, QString::fromUtf8("m_剪贴板"));
 }
 
-TEST_F(ClipboardTest, CtrlCCopiesTheWorkingPictureAsTheBytesOfASavedPngAndBmp) {
+// The PNG is deflated faster than a saved file, so only its chunks and
+// pixels are a saved file's; the BMP is a saved file's bytes.
+TEST_F(ClipboardTest, CtrlCCopiesTheWorkingPictureAsAPngAndTheBytesOfASavedBmp) {
     TForm1& f = StartPainted();
     Key(f, Qt::Key_C, Qt::ControlModifier);
+    TForm1Probe::FinishWork(f);
     const QMimeData* copied = Clipboard().mimeData();
     ASSERT_NE(copied, nullptr);
     const QByteArray png = copied->data("image/png");
     const QByteArray bmp = copied->data("image/bmp");
     SavePictureFile(f.Image1->Bitmap(), Path("saved.png"), SaveType::Png, 80);
     SavePictureFile(f.Image1->Bitmap(), Path("saved.bmp"), SaveType::Bmp, 80);
-    EXPECT_EQ(png.toStdString(), Slurp(Path("saved.png")));
     EXPECT_EQ(bmp.toStdString(), Slurp(Path("saved.bmp")));
     EXPECT_EQ(Chunks(png), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(png.left(33).toStdString(), Slurp(Path("saved.png")).substr(0, 33)) << "signature and IHDR";
     ASSERT_GT(png.size(), 25);
     EXPECT_EQ(png[25], 2) << "colour type: truecolour, no alpha";
     for (const QByteArray& bytes : {png, bmp}) {

@@ -108,6 +108,7 @@ class RealDialogTest : public GuiTest {
             TypeNameAndAccept(Dialog, QString::fromStdString(Typed));
         });
         Form->SpeedButton2->click();
+        TForm1Probe::FinishWork(*Form);
     }
     // Opens through the real dialog.
     void OpenAs(const std::string& Typed) {
@@ -391,6 +392,7 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
             QTest::keyClick(NameField(Dialog), Qt::Key_Return);
         });
         f.SpeedButton2->click();
+        TForm1Probe::FinishWork(f);
         ASSERT_TRUE(fs::exists(Dir / ("m_" + name + ".jpg")));
         EXPECT_EQ(Slurp(Dir / ("m_" + name + ".jpg")), Expected(SaveType::Jpeg));
     }
@@ -406,6 +408,7 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
         QTest::keyClick(field, Qt::Key_Return);
     });
     f.SpeedButton2->click();
+    TForm1Probe::FinishWork(f);
     EXPECT_TRUE(fs::exists(Dir / ("m_" + replacement + "x.jpg").toStdString())) << "an edited name is its text";
     std::set<std::string> written;
     for (const auto& entry : fs::directory_iterator(Dir))

@@ -174,12 +174,14 @@ TEST_F(FilesTest, SavingOntoAFolderOrThroughALinkNamesWhatHappened) {
     };
     chosen = Path("m_a");
     f.SpeedButton2->click();
+    TForm1Probe::FinishWork(f);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text.toStdString(), "Cannot create file \"" + Path("m_a.bmp") + "\". Is a directory.");
     EXPECT_TRUE(fs::is_empty(Dir / "m_a.bmp"));
 
     chosen = Path("linked");
     f.SpeedButton2->click();
+    TForm1Probe::FinishWork(f);
     EXPECT_EQ(Messages.size(), 1u);
     EXPECT_TRUE(fs::is_symlink(Dir / "linked.bmp"));
     EXPECT_TRUE(Slurp(Dir / "elsewhere" / "target.bmp").starts_with("BM"));

@@ -47,6 +47,22 @@ struct TForm1Probe {
     static int SavedLeft(TForm1& F) { return F.SavedLeft; }
     static bool CentreAtFirstShow(TForm1& F) { return F.CentreAtFirstShow; }
     static QMenu* FillMenu(TForm1& F) { return F.FillMenu; }
+    // Waits for the saves and the copy under way, then lets the window look
+    // in on them as its timers do: files written, clipboard set, the errors
+    // that may be shown shown.
+    static void FinishWork(TForm1& F) {
+        while (F.Saves.Busy() || F.Copying != nullptr) {
+            F.Saves.WaitForCurrent();
+            if (F.Copying != nullptr)
+                F.Copying->Result();
+            F.LookInOnWork();
+        }
+        F.LookInOnWork();
+        while (F.ShowWorkError()) {
+        }
+        F.LookInOnWork();
+    }
+    static bool WorkLeft(TForm1& F) { return F.WorkLeft(); }
 };
 
 // A pixel as the tests write it: red, green, blue.

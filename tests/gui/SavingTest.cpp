@@ -37,6 +37,7 @@ class SavingTest : public GuiTest {
         AnswerName = Name;
         AnswerIndex = Index;
         Form->SpeedButton2->click();
+        TForm1Probe::FinishWork(*Form);
     }
     // The bytes the window must write for its working picture in a type.
     std::string Expected(SaveType Type, int Quality = 80) {
@@ -187,6 +188,7 @@ TEST_F(SavingTest, ASignalToEndDuringASaveLetsItFinishAndThenCloses) {
     f.SpeedButton2->click();
     EXPECT_TRUE(f.isVisible());
     QCoreApplication::processEvents();
+    TForm1Probe::FinishWork(f);
     EXPECT_FALSE(f.isVisible());
     const std::vector<std::uint8_t> expected = EncodePicture(f.Image1->Bitmap(), SaveType::Png, 80);
     EXPECT_EQ(Slurp(Dir / "out.png"), std::string(expected.begin(), expected.end()));
