@@ -1,5 +1,6 @@
 #include "widgets/PictureDialogs.h"
 
+#include "widgets/OpaquePixels.h"
 #include "widgets/TApplication.h"
 
 #include "graphics/PictureFormats.h"
@@ -48,8 +49,11 @@ void ShowPreview(QLabel& Preview, const QString& Path) {
     }
     QImage view(picture.GatherBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
                 QImage::Format_RGB32);
-    Preview.setPixmap(QPixmap::fromImage(
-        view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QImage scaled = view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The scaling keeps the pixels' fourth bytes, which Qt requires opaque.
+    for (int y = 0; y < scaled.height(); ++y)
+        MakeOpaque(reinterpret_cast<std::uint32_t*>(scaled.scanLine(y)), static_cast<std::size_t>(scaled.width()));
+    Preview.setPixmap(QPixmap::fromImage(scaled));
 }
 
 // A preview pane beside the dialog's file list that follows the selection,

@@ -1,5 +1,7 @@
 #include "widgets/TImage.h"
 
+#include "widgets/OpaquePixels.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -184,14 +186,14 @@ void TImage::paintEvent(QPaintEvent* Event) {
         OutlineChanged -= Event->region();
 }
 
-// The exposed pixels are drawn from views of the picture, not copies. Where
-// a rectangle crosses the outline's lines, the part of it within the outline
-// is put together with the lines in a scratch image first and drawn in one
+// The exposed pixels are drawn from opaque copies of the picture in the
+// scratch image. Where a rectangle crosses the outline's lines, the part of
+// it within the outline gets the lines in that copy and is drawn in one
 // call, cheaper than drawing the lines over the picture with the painter,
-// which clips each of them against the region. The rest of the rectangle is
-// put in the scratch image too when it is small, as when a move repaints the
-// old outline beside the new one; otherwise it is drawn from views as any
-// other, in at most four bands around that part.
+// which clips each of them against the region. The rest of the rectangle
+// goes in the same copy when it is small, as when a move repaints the old
+// outline beside the new one; otherwise it is drawn as any other, in at
+// most four bands around that part.
 void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     // About what one more call to draw an image costs, in pixels copied.
     constexpr qint64 copiedRatherThanDrawn = 4096;
@@ -206,10 +208,10 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
             continue;
         }
         if (area(exposed) - area(lines) <= copiedRatherThanDrawn) {
-            Painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
+            Painter.drawImage(exposed.topLeft(), OpaqueCopy(exposed, true));
             continue;
         }
-        Painter.drawImage(lines.topLeft(), ComposeWithOutline(lines));
+        Painter.drawImage(lines.topLeft(), OpaqueCopy(lines, true));
         DrawPicture(Painter, QRect(QPoint(exposed.left(), exposed.top()), QPoint(exposed.right(), lines.top() - 1)));
         DrawPicture(Painter,
                     QRect(QPoint(exposed.left(), lines.bottom() + 1), QPoint(exposed.right(), exposed.bottom())));
@@ -218,24 +220,23 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     }
 }
 
-// The picture's pixels of r, a part of the picture or empty, one view for
-// each run of rows without gaps: the byte order of TBitmap is that of
-// Format_RGB32 on a little-endian machine.
+// The picture's pixels of r, a part of the picture or empty, made opaque
+// in bands of rows that stay in the caches between the copy and the draw.
 void TImage::DrawPicture(QPainter& Painter, const QRect& R) {
     if (R.isEmpty())
         return;
-    for (int y = R.top(); y <= R.bottom();) {
-        int rows = 0;
-        const std::uint8_t* first = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
-        const QImage view(first, R.width(), rows, static_cast<qsizetype>(Picture->RowBytes()), QImage::Format_RGB32);
-        Painter.drawImage(QPoint(R.left(), y), view);
-        y += rows;
+    constexpr int bandPixels = 32768;
+    const int bandRows = std::max(1, bandPixels / R.width());
+    for (int y = R.top(); y <= R.bottom(); y += bandRows) {
+        const QRect band(R.left(), y, R.width(), std::min(bandRows, R.bottom() + 1 - y));
+        Painter.drawImage(band.topLeft(), OpaqueCopy(band, false));
     }
 }
 
-// The picture's pixels of r with the outline, at the top left of the scratch
-// image, which is then viewed as one image of r's size.
-QImage TImage::ComposeWithOutline(const QRect& R) {
+// The picture's pixels of r, made opaque, with the outline when asked for,
+// at the top left of the scratch image, which is then viewed as one image of
+// r's size.
+QImage TImage::OpaqueCopy(const QRect& R, bool WithOutline) {
     if (Scratch.width() < R.width() || Scratch.height() < R.height())
         Scratch =
             QImage(std::max(Scratch.width(), R.width()), std::max(Scratch.height(), R.height()), QImage::Format_RGB32);
@@ -243,7 +244,7 @@ QImage TImage::ComposeWithOutline(const QRect& R) {
     // each time.
     std::uint8_t* bits = Scratch.bits();
     const auto stride = static_cast<std::size_t>(Scratch.bytesPerLine());
-    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(R.width());
+    const auto width = static_cast<std::size_t>(R.width());
     const QRgb dark = OutlineDark.rgb();
     const QRgb light = OutlineLight.rgb();
     std::uint8_t* to = bits;
@@ -251,8 +252,10 @@ QImage TImage::ComposeWithOutline(const QRect& R) {
         int rows = 0;
         const std::uint8_t* from = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
         for (int k = 0; k < rows; ++k, ++y, to += stride) {
-            std::memcpy(to, from + static_cast<std::size_t>(k) * Picture->RowBytes(), bytes);
-            OutlineRow(reinterpret_cast<QRgb*>(to), R.left(), R.width(), y, Outline, dark, light);
+            auto* row = reinterpret_cast<QRgb*>(to);
+            CopyOpaque(row, from + static_cast<std::size_t>(k) * Picture->RowBytes(), width);
+            if (WithOutline)
+                OutlineRow(row, R.left(), R.width(), y, Outline, dark, light);
         }
     }
     return {bits, R.width(), R.height(), static_cast<qsizetype>(stride), QImage::Format_RGB32};

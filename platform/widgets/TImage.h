@@ -18,7 +18,8 @@ class QPainter;
 // ViewScale), sizes itself to a picture that is not empty as shown, shows a
 // cross-hair cursor and reports the mouse in picture coordinates: the
 // picture pixel under the pointer, which at 100 % is the client position.
-// Paints only the exposed part of the picture.
+// Paints only the exposed part of the picture, and hands Qt only opaque
+// pixels, whatever fourth byte the bitmap's pixels hold.
 //
 // Mouse capture: a press of any button is reported when the pointer is over
 // the visible control, and anywhere while the control holds the mouse. It
@@ -124,9 +125,10 @@ class TImage : public QWidget {
     void PlaceOutline();
     void PaintUnscaled(QPainter& Painter, const QRegion& Region);
     void DrawPicture(QPainter& Painter, const QRect& R);
-    // The picture's pixels of r with the outline's lines, put together in the
-    // scratch image and seen through an image of r's size.
-    QImage ComposeWithOutline(const QRect& R);
+    // The picture's pixels of r made opaque (OpaquePixels.h), with the
+    // outline's lines when asked for, put together in the scratch image and
+    // seen through an image of r's size, valid until the next call.
+    QImage OpaqueCopy(const QRect& R, bool WithOutline);
     // Sizes the control to the picture as shown, places the outline and
     // marks it all for repainting.
     void Resized();
@@ -152,6 +154,6 @@ class TImage : public QWidget {
     QRegion OutlineChanged;
     QColor OutlineDark = Qt::black;
     QColor OutlineLight = Qt::white;
-    // Reused by every paint that crosses the outline's lines.
+    // Reused by every paint: the opaque copies of the picture handed to Qt.
     QImage Scratch;
 };

@@ -220,13 +220,24 @@ TEST_F(RealDialogTest, TheOpenDialogPreviewsTheFileSelectedWhenItOpens) {
     OpenAs(Photo);
     ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
     bool previewed = false;
+    int seeThrough = -1;
     OnModal([&](QWidget* Dialog) {
         auto* preview = Dialog->findChild<QLabel*>("PicturePreview");
         previewed = preview && !preview->pixmap().isNull();
+        if (previewed) {
+            // The fourth byte of each pixel, which Qt takes for alpha where
+            // the screen has one (a decoder leaves 0 there).
+            const QImage shown = preview->pixmap().toImage();
+            seeThrough = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    seeThrough += shown.constScanLine(y)[4 * x + 3] != 0xFF;
+        }
         QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton1->click();
     EXPECT_TRUE(previewed);
+    EXPECT_EQ(seeThrough, 0);
 }
 
 // Keys typed into any window of a file dialog, its popups included, belong
