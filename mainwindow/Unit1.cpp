@@ -34,4 +34,5 @@ void TForm1::ConnectHandlers() {
     connect(Image1, &TImage::MouseMove, this, [this](int X, int Y) { App.Guarded([&] { Image1MouseMove(X, Y); }); });
     connect(Image1, &TImage::MouseUp, this,
             [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseUp(Button, X, Y); }); });
+    connect(Image1, &TImage::MouseLost, this, guard(&TForm1::MouseLost));
 }

@@ -139,6 +139,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
     void Image1MouseMove(int X, int Y);
     void Image1MouseUp(Qt::MouseButton Button, int X, int Y);
+    // The window lost the mouse while a button may be held on the picture: a
+    // modal window opened, the window was deactivated, or the release went
+    // to another client. What the mouse held ends here as a release would
+    // end it: the stroke (Image1MouseUp).
+    void MouseLost();
     void SpeedButton4Click();
     void UpDown1Click();
     void UpDown2Click();

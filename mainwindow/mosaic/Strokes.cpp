@@ -47,6 +47,12 @@ void TForm1::Image1MouseUp(Qt::MouseButton, int, int) {
     LockCellSize(true);
 }
 
+// A stroke that a modal window or another window took the mouse from would
+// otherwise go on painting under a pointer with no button held.
+void TForm1::MouseLost() {
+    Image1MouseUp(Qt::NoButton, 0, 0);
+}
+
 void TForm1::LockCellSize(bool On) {
     UpDown2->setEnabled(!On);
     Label4->setEnabled(!On);

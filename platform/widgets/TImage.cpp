@@ -282,9 +282,9 @@ void TImage::showEvent(QShowEvent* Event) {
 bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
     switch (Event->type()) {
     case QEvent::WindowBlocked:
-        // The presses of a modal dialog go to the dialog, not to a grab here.
-        if (mouseGrabber() == this)
-            releaseMouse();
+        // The presses and the releases of a modal dialog go to the dialog,
+        // not to a grab here.
+        LoseMouse();
         // Nor is the pointer over the control for the dialog's time: the
         // outline goes, and comes back with the next move.
         if (PointerPosition) {
@@ -338,12 +338,26 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
 // The outline is placed before the handler runs, so that a dab's repaint
 // shows it where it now is; what the handler did not repaint is shown after.
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
+    if (mouseGrabber() == this && !(Event->buttons() & Qt::LeftButton))
+        LoseMouse();
     QPoint p = Event->position().toPoint();
     PointerPosition = p;
     PlaceOutline();
     const QPoint at = ToPicture(p);
     emit MouseMove(at.x(), at.y());
     RepaintNow(QRegion());
+}
+
+void TImage::LoseMouse() {
+    if (mouseGrabber() == this)
+        releaseMouse();
+    emit MouseLost();
+}
+
+bool TImage::event(QEvent* Event) {
+    if (Event->type() == QEvent::WindowDeactivate)
+        LoseMouse();
+    return QWidget::event(Event);
 }
 
 void TImage::leaveEvent(QEvent* Event) {

@@ -98,6 +98,11 @@ class TImage : public QWidget {
     void MouseDown(Qt::MouseButton Button, int X, int Y);
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton Button, int X, int Y);
+    // The control lost the mouse, whether or not it held it: a modal window
+    // opened over its window, its window was deactivated, or a move came
+    // with the left button up while the control held the mouse (the release
+    // went elsewhere). The control holds the mouse no more.
+    void MouseLost();
 
   protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -106,6 +111,9 @@ class TImage : public QWidget {
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
+    // The window's deactivation, which Qt passes on to its controls: the
+    // mouse is lost.
+    bool event(QEvent* Event) override;
     // The scroll box scrolls by moving the control under a pointer that
     // stays where it is.
     void moveEvent(QMoveEvent* Event) override;
@@ -117,6 +125,8 @@ class TImage : public QWidget {
   private:
     // Whether the widget under the pointer of this event is the control.
     bool UnderPointer(const QMouseEvent& Event) const;
+    // Lets go of the mouse and tells of it (MouseLost).
+    void LoseMouse();
     // A press that counts for the control, at (x, y) of the control.
     void Press(Qt::MouseButton Button, QPoint P);
     // Places the outline for the pointer (none when it is not over the
