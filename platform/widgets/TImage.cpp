@@ -126,6 +126,26 @@ void OutlineRow(QRgb* Pixels, int Left, int Width, int Y, const QRect& O, QRgb D
     put(O.right() - 1, Light);
 }
 
+// The screen rectangle of cells, grown along each side that spans fewer than
+// SmallestSpan pixels to a span of ShownSpan centred on them, so that cells
+// of any size are seen.
+QRect Noticeable(const QRect& Cells) {
+    constexpr int smallestSpan = 5;
+    constexpr int shownSpan = 7;
+    if (Cells.isEmpty())
+        return {};
+    QRect shown = Cells;
+    if (Cells.width() < smallestSpan) {
+        shown.setLeft(Cells.left() - (shownSpan - Cells.width()) / 2);
+        shown.setWidth(shownSpan);
+    }
+    if (Cells.height() < smallestSpan) {
+        shown.setTop(Cells.top() - (shownSpan - Cells.height()) / 2);
+        shown.setHeight(shownSpan);
+    }
+    return shown;
+}
+
 } // namespace
 
 void TImage::SetCellRule(CellRule Rule) {
@@ -145,10 +165,13 @@ void TImage::CellRuleChanged() {
     RepaintNow(QRegion());
 }
 
+// Outside the control the pointer counts while the control holds the mouse:
+// during a stroke the next dab may still paint cells inside the picture.
 void TImage::PlaceOutline() {
     QRect now;
-    if (OutlineRule && PointerPosition && Picture && !Picture->Empty() && rect().contains(*PointerPosition))
-        now = ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale()) & rect();
+    const bool pointed = PointerPosition && (rect().contains(*PointerPosition) || mouseGrabber() == this);
+    if (OutlineRule && pointed && Picture && !Picture->Empty())
+        now = Noticeable(ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale())) & rect();
     if (now == Outline)
         return;
     OutlineChanged += Outline;
@@ -352,6 +375,7 @@ void TImage::LoseMouse() {
     if (mouseGrabber() == this)
         releaseMouse();
     emit MouseLost();
+    ForgetPointerOutside();
 }
 
 bool TImage::event(QEvent* Event) {
@@ -362,6 +386,8 @@ bool TImage::event(QEvent* Event) {
 
 void TImage::leaveEvent(QEvent* Event) {
     QWidget::leaveEvent(Event);
+    if (mouseGrabber() == this)
+        return;
     PointerPosition.reset();
     PlaceOutline();
     RepaintNow(QRegion());
@@ -383,4 +409,13 @@ void TImage::mouseReleaseEvent(QMouseEvent* Event) {
         releaseMouse();
     const QPoint at = ToPicture(Event->position().toPoint());
     emit MouseUp(Event->button(), at.x(), at.y());
+    ForgetPointerOutside();
+}
+
+void TImage::ForgetPointerOutside() {
+    if (mouseGrabber() == this || !PointerPosition || rect().contains(*PointerPosition))
+        return;
+    PointerPosition.reset();
+    PlaceOutline();
+    RepaintNow(QRegion());
 }

@@ -29,10 +29,11 @@ class QPainter;
 //
 // Cell outline: with a cell rule set, the control outlines over the picture
 // the rectangle that the rule gives for the pointer, while the pointer is
-// over the control: a dark line on the border pixels of the screen
-// rectangle that shows it and a light one just inside, so that it shows on
-// any colours. The rule takes and gives picture coordinates. It is drawn by the
-// view only; the bitmap never holds it.
+// over the control or the control holds the mouse: a dark line on the border
+// pixels of the screen rectangle that shows it and a light one just inside,
+// so that it shows on any colours. A rectangle that spans fewer than 5
+// screen pixels along a side is outlined 7 pixels wide there, centred on it. The rule takes and gives picture
+// coordinates. It is drawn by the view only; the bitmap never holds it.
 class TImage : public QWidget {
     Q_OBJECT
   public:
@@ -125,6 +126,9 @@ class TImage : public QWidget {
   private:
     // Whether the widget under the pointer of this event is the control.
     bool UnderPointer(const QMouseEvent& Event) const;
+    // Once the control holds the mouse no more, a pointer outside it is
+    // forgotten and the outline there goes.
+    void ForgetPointerOutside();
     // Lets go of the mouse and tells of it (MouseLost).
     void LoseMouse();
     // A press that counts for the control, at (x, y) of the control.
