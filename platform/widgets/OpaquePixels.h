@@ -16,13 +16,7 @@ constexpr std::uint32_t Opaque(std::uint32_t Pixel) {
 }
 
 // Copies count pixels from from to to, each made opaque.
-inline void CopyOpaque(std::uint32_t* __restrict To, const std::uint8_t* __restrict From, std::size_t Count) {
-    for (std::size_t i = 0; i < Count; ++i) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, From + std::size_t{4} * i, sizeof pixel);
-        To[i] = Opaque(pixel);
-    }
-}
+void CopyOpaque(std::uint32_t* __restrict To, const std::uint8_t* __restrict From, std::size_t Count);
 
 // Makes count pixels opaque where they stand.
 inline void MakeOpaque(std::uint32_t* Pixels, std::size_t Count) {

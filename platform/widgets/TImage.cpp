@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
@@ -243,10 +244,12 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     }
 }
 
-// The picture's pixels of r, a part of the picture or empty, made opaque
-// in bands of rows that stay in the caches between the copy and the draw.
+// The picture's pixels of r, a part of the picture or empty, made opaque:
+// written straight into the image that Qt paints into where it can be,
+// otherwise copied in bands of rows that stay in the caches between the
+// copy and the draw.
 void TImage::DrawPicture(QPainter& Painter, const QRect& R) {
-    if (R.isEmpty())
+    if (R.isEmpty() || WriteInto(Painter, R))
         return;
     constexpr int bandPixels = 32768;
     const int bandRows = std::max(1, bandPixels / R.width());
@@ -254,6 +257,64 @@ void TImage::DrawPicture(QPainter& Painter, const QRect& R) {
         const QRect band(R.left(), y, R.width(), std::min(bandRows, R.bottom() + 1 - y));
         Painter.drawImage(band.topLeft(), OpaqueCopy(band, false));
     }
+}
+
+namespace {
+
+// The image that Qt's raster engine paints with painter into, when it is
+// one of the formats whose bytes are those of the picture (blue, green, red,
+// fourth byte) and painter only moves what it paints: the offset in the
+// image then, through offset.
+QImage* RasterTarget(QPainter& Painter, QPoint& Offset) {
+    QPaintEngine* engine = Painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    auto* target = static_cast<QImage*>(engine->paintDevice());
+    const QImage::Format format = target->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !target->isDetached())
+        return nullptr;
+    const QTransform moved = Painter.deviceTransform();
+    Offset = QPoint(static_cast<int>(moved.dx()), static_cast<int>(moved.dy()));
+    if (moved.type() > QTransform::TxTranslate || moved.dx() != Offset.x() || moved.dy() != Offset.y() ||
+        Painter.hasClipping() || Painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        Painter.opacity() != 1.0)
+        return nullptr;
+    return target;
+}
+
+} // namespace
+
+// One pass over the pixels, as Qt's own copy would make: each row of r goes
+// from the picture into the image, made opaque on the way, within the
+// engine's clip (the exposed region in the image's coordinates).
+bool TImage::WriteInto(QPainter& Painter, const QRect& R) {
+    QPoint offset;
+    QImage* target = RasterTarget(Painter, offset);
+    if (!target)
+        return false;
+    const QRect shown = R.translated(offset) & target->rect();
+    const QRegion clip = Painter.paintEngine()->systemClip();
+    const QRegion within = clip.isEmpty() ? QRegion(shown) : clip & shown;
+    std::uint8_t* bits = target->bits();
+    const auto stride = static_cast<std::size_t>(target->bytesPerLine());
+    for (const QRect& d : within) {
+        const QRect r = d.translated(-offset);
+        const auto width = static_cast<std::size_t>(r.width());
+        for (int y = r.top(); y <= r.bottom();) {
+            int rows = 0;
+            const std::uint8_t* from = Picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+            for (int k = 0; k < rows; ++k, ++y) {
+                auto* to = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(y + offset.y()) * stride) +
+                           (r.left() + offset.x());
+                const std::uint8_t* row = from + static_cast<std::size_t>(k) * Picture->RowBytes();
+                CopyOpaque(to, row, width);
+            }
+        }
+    }
+    return true;
 }
 
 // The picture's pixels of r, made opaque, with the outline when asked for,

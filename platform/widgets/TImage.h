@@ -139,6 +139,10 @@ class TImage : public QWidget {
     void PlaceOutline();
     void PaintUnscaled(QPainter& Painter, const QRegion& Region);
     void DrawPicture(QPainter& Painter, const QRect& R);
+    // Writes the opaque pixels of r into the image that Qt's raster engine
+    // paints into, when that is an image of the picture's byte order and the
+    // painter only moves what it paints; false, writing nothing, otherwise.
+    bool WriteInto(QPainter& Painter, const QRect& R);
     // The picture's pixels of r made opaque (OpaquePixels.h), with the
     // outline's lines when asked for, put together in the scratch image and
     // seen through an image of r's size, valid until the next call.
