@@ -5,6 +5,7 @@
 
 #include "graphics/PictureFormats.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -83,13 +84,17 @@ int ChosenFilterIndex(const QStringList& Filters, const QStringList& Description
     return 0;
 }
 
-// The dialog opens in the folder used last; the file name is selected when
-// it names no folder of its own or lies in that folder.
-void PlaceDialog(QFileDialog& Dialog, const QString& FileName) {
-    if (!lastFolder.isEmpty())
-        Dialog.setDirectory(lastFolder);
+// The dialog opens in the folder used last, or before any in the run in the
+// initial one: Qt's own choice would be the folder of its last dialog, of
+// an earlier run too. The file name is selected when it names no folder of
+// its own or lies in that folder.
+void PlaceDialog(QFileDialog& Dialog, const QString& FileName, const QString& InitialDir) {
+    QString folder = lastFolder;
+    if (folder.isEmpty())
+        folder = InitialDir.isEmpty() ? QDir::currentPath() : QFileInfo(InitialDir).absoluteFilePath();
+    Dialog.setDirectory(folder);
     QFileInfo file(FileName);
-    if (!FileName.isEmpty() && (file.isRelative() || file.absolutePath() == lastFolder))
+    if (!FileName.isEmpty() && (file.isRelative() || file.absolutePath() == folder))
         Dialog.selectFile(FileName);
 }
 
@@ -108,11 +113,11 @@ void SetUpDialog(QFileDialog& Dialog, QFileDialog::AcceptMode Mode, const QStrin
 
 // Shows the dialog; on a confirmed run takes the file and the type chosen.
 bool RunDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QString& Filter, QString& FileName,
-               int& FilterIndex) {
+               int& FilterIndex, const QString& InitialDir) {
     QFileDialog dialog(Parent);
     const QStringList filters = ConvertFilter(Filter);
     SetUpDialog(dialog, Mode, filters, FilterIndex);
-    PlaceDialog(dialog, FileName);
+    PlaceDialog(dialog, FileName, InitialDir);
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
@@ -162,7 +167,7 @@ template <PictureDialogKind Kind> bool TPictureDialog<Kind>::Execute(QWidget* Pa
         return ExecuteSeam(*this);
     const QFileDialog::AcceptMode mode =
         Kind == PictureDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
-    return RunDialog(Parent, mode, Filter, FileName, FilterIndex);
+    return RunDialog(Parent, mode, Filter, FileName, FilterIndex, InitialDir);
 }
 
 template class TPictureDialog<PictureDialogKind::Open>;
