@@ -195,6 +195,23 @@ def outline(screen, bmp, x, y, left, top, w, h, first_row=0, rows=None):
     return 0
 
 
+def locate(screen, picture):
+    """Where the picture (any file ImageMagick reads) is on the screenshot whole,
+    pixel for pixel: the top-left pixel's "X Y"; None when it is nowhere."""
+    sw, sh, raw = screen_pixels(screen)
+    pw, ph, want = screen_pixels(picture)
+    rows = [want[j * pw * 3:(j + 1) * pw * 3] for j in range(ph)]
+    start = raw.find(rows[0])
+    while start >= 0:
+        if start % 3 == 0:
+            x, y = (start // 3) % sw, (start // 3) // sw
+            if x + pw <= sw and y + ph <= sh and all(
+                    raw[((y + j) * sw + x) * 3:((y + j) * sw + x + pw) * 3] == rows[j] for j in range(ph)):
+                return x, y
+        start = raw.find(rows[0], start + 1)
+    return None
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
@@ -213,5 +230,10 @@ if __name__ == "__main__":
         print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))
     elif sys.argv[1] == "outline":
         sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:])))
+    elif sys.argv[1] == "locate":
+        found = locate(sys.argv[2], sys.argv[3])
+        if found is None:
+            sys.exit(1)
+        print(*found)
     elif sys.argv[1] == "changed":
         print(changed(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
