@@ -1,6 +1,7 @@
 #include "mainwindow/shell/OuterGeometry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -85,6 +86,10 @@ std::optional<QMargins> OuterGeometry::Reported() {
     return Window.windowHandle()->frameMargins();
 }
 
+bool OuterGeometry::ProgramPlaces() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect OuterGeometry::Outer() const {
     return Window.geometry().marginsAdded(Believed);
 }
@@ -104,6 +109,10 @@ void OuterGeometry::Apply(const QRect& Outer) {
     const QSize client = Outer.size().expandedTo(Minimum) - Thickness(Believed);
     const qreal ratio = Window.devicePixelRatioF();
     Window.setBaseSize(BaseFor(client.width(), ratio), BaseFor(client.height(), ratio));
+    if (!ProgramPlaces()) {
+        Window.resize(client);
+        return;
+    }
     Window.setGeometry(QRect(Outer.topLeft() + QPoint(Believed.left(), Believed.top()), client));
 }
 
