@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {
@@ -81,6 +82,18 @@ QSize TImage::ClientSize() const {
 
 QPoint TImage::ToPicture(QPoint P) const {
     return {Scale().ToPicture(P.x()), Scale().ToPicture(P.y())};
+}
+
+// Floor, not Qt's rounding: at a scale of 1.5 a screen pixel lies a third or
+// two thirds into a pixel of the window, which is the pixel it shows.
+QPoint TImage::ToPicture(QPointF P) const {
+    const ViewScale scale = Scale();
+    return {static_cast<int>(std::floor(P.x() * scale.Den / scale.Num)),
+            static_cast<int>(std::floor(P.y() * scale.Den / scale.Num))};
+}
+
+bool TImage::Inside(QPointF P) const {
+    return P.x() >= 0 && P.y() >= 0 && P.x() < width() && P.y() < height();
 }
 
 namespace {
@@ -170,7 +183,7 @@ void TImage::CellRuleChanged() {
 // during a stroke the next dab may still paint cells inside the picture.
 void TImage::PlaceOutline() {
     QRect now;
-    const bool pointed = PointerPosition && (rect().contains(*PointerPosition) || mouseGrabber() == this);
+    const bool pointed = PointerPosition && (Inside(*PointerPosition) || mouseGrabber() == this);
     if (OutlineRule && pointed && Picture && !Picture->Empty())
         now = Noticeable(ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale())) & rect();
     if (now == Outline)
@@ -383,7 +396,7 @@ bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
         // one would go where the first one went.
         auto& mouse = static_cast<QMouseEvent&>(*Event);
         if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
-            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint());
+            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()));
             return true;
         }
         break;
@@ -403,7 +416,7 @@ bool TImage::UnderPointer(const QMouseEvent& Event) const {
     return under == this;
 }
 
-void TImage::Press(Qt::MouseButton Button, QPoint P) {
+void TImage::Press(Qt::MouseButton Button, QPointF P) {
     if (Button == Qt::LeftButton)
         grabMouse();
     const QPoint at = ToPicture(P);
@@ -412,7 +425,7 @@ void TImage::Press(Qt::MouseButton Button, QPoint P) {
 
 void TImage::mousePressEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this || UnderPointer(*Event))
-        Press(Event->button(), Event->position().toPoint());
+        Press(Event->button(), Event->position());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -424,7 +437,7 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this && !(Event->buttons() & Qt::LeftButton))
         LoseMouse();
-    QPoint p = Event->position().toPoint();
+    const QPointF p = Event->position();
     PointerPosition = p;
     PlaceOutline();
     const QPoint at = ToPicture(p);
@@ -458,7 +471,7 @@ void TImage::moveEvent(QMoveEvent* Event) {
     QWidget::moveEvent(Event);
     if (!PointerPosition)
         return;
-    *PointerPosition -= Event->pos() - Event->oldPos();
+    *PointerPosition -= QPointF(Event->pos() - Event->oldPos());
     PlaceOutline();
     // Queued: the scroll box shows the moved control in the same paint.
     update(OutlineChanged);
@@ -468,13 +481,13 @@ void TImage::moveEvent(QMoveEvent* Event) {
 void TImage::mouseReleaseEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    const QPoint at = ToPicture(Event->position().toPoint());
+    const QPoint at = ToPicture(Event->position());
     emit MouseUp(Event->button(), at.x(), at.y());
     ForgetPointerOutside();
 }
 
 void TImage::ForgetPointerOutside() {
-    if (mouseGrabber() == this || !PointerPosition || rect().contains(*PointerPosition))
+    if (mouseGrabber() == this || !PointerPosition || Inside(*PointerPosition))
         return;
     PointerPosition.reset();
     PlaceOutline();

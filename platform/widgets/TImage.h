@@ -10,6 +10,7 @@
 
 class QPainter;
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -73,8 +74,11 @@ class TImage : public QWidget {
     // another zoom the picture's size, or while the picture is empty that of
     // the last picture the control was sized to.
     QSize ClientSize() const;
-    // The picture pixel under point p of the control.
+    // The picture pixel under point p of the control: the floor of p divided
+    // by the zoom (p may lie between the control's pixels on a screen of a
+    // scale other than 1).
     QPoint ToPicture(QPoint P) const;
+    QPoint ToPicture(QPointF P) const;
 
     // For a picture pixel, the rectangle of the picture to outline there
     // (empty for none).
@@ -91,7 +95,12 @@ class TImage : public QWidget {
     void SetOutlineColours(const QColor& Dark, const QColor& Light);
     // Where the pointer is, in control coordinates, while it is over the
     // control.
-    std::optional<QPoint> Pointer() const { return PointerPosition; }
+    std::optional<QPoint> Pointer() const {
+        if (!PointerPosition)
+            return std::nullopt;
+        return QPoint(static_cast<int>(std::floor(PointerPosition->x())),
+                      static_cast<int>(std::floor(PointerPosition->y())));
+    }
     // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutlineForTests() const { return Outline; }
 
@@ -132,7 +141,9 @@ class TImage : public QWidget {
     // Lets go of the mouse and tells of it (MouseLost).
     void LoseMouse();
     // A press that counts for the control, at (x, y) of the control.
-    void Press(Qt::MouseButton Button, QPoint P);
+    void Press(Qt::MouseButton Button, QPointF P);
+    // Whether point p lies on the control.
+    bool Inside(QPointF P) const;
     // Places the outline for the pointer (none when it is not over the
     // control) and adds the rectangles it leaves and takes to the region
     // still to be repainted.
@@ -167,7 +178,7 @@ class TImage : public QWidget {
     ScaledView Scaled;
     CellRule OutlineRule;
     // The pointer in control coordinates, while it is over the control.
-    std::optional<QPoint> PointerPosition;
+    std::optional<QPointF> PointerPosition;
     QRect Outline;
     QRegion OutlineChanged;
     QColor OutlineDark = Qt::black;
