@@ -92,6 +92,18 @@ QPoint TImage::ToPicture(QPointF P) const {
             static_cast<int>(std::floor(P.y() * scale.Den / scale.Num))};
 }
 
+// Qt rounds the window's position of the pointer to whole pixels of the
+// window before it maps it to a control; the window's own position (the
+// scene's) keeps the fraction, which the control's whole-pixel offset in the
+// window leaves as it is. An event with a position between pixels of its
+// own (one made for the control) is taken as it is.
+QPointF TImage::Unrounded(const QMouseEvent& Event) {
+    const QPointF p = Event.position();
+    const QPointF scene = Event.scenePosition();
+    const auto axis = [](qreal P, qreal Scene) { return P == std::round(P) ? P + Scene - qRound(Scene) : P; };
+    return {axis(p.x(), scene.x()), axis(p.y(), scene.y())};
+}
+
 bool TImage::Inside(QPointF P) const {
     return P.x() >= 0 && P.y() >= 0 && P.x() < width() && P.y() < height();
 }
@@ -237,9 +249,18 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     const QRect whole(0, 0, Picture->Width(), Picture->Height());
     const QRect inside = Outline.adjusted(2, 2, -2, -2);
     const auto area = [](const QRect& R) { return qint64{R.width()} * R.height(); };
+    // On a screen of a scale that is not whole, Qt places each image it
+    // draws on whole screen pixels: images side by side could leave a row of
+    // screen pixels between them unpainted. There each rectangle is one image.
+    const bool wholePixels = Painter.deviceTransform().type() <= QTransform::TxTranslate;
     for (const QRect& r : Region) {
         const QRect exposed = r & whole;
         const QRect lines = exposed & Outline;
+        if (!wholePixels) {
+            if (!exposed.isEmpty())
+                Painter.drawImage(exposed.topLeft(), OpaqueCopy(exposed, !lines.isEmpty()));
+            continue;
+        }
         if (lines.isEmpty() || inside.contains(lines)) {
             DrawPicture(Painter, exposed);
             continue;
@@ -396,7 +417,8 @@ bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
         // one would go where the first one went.
         auto& mouse = static_cast<QMouseEvent&>(*Event);
         if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
-            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()));
+            // The window's own event: its position is the window's, unrounded.
+            Press(mouse.button(), mapFrom(window(), mouse.position()));
             return true;
         }
         break;
@@ -425,7 +447,7 @@ void TImage::Press(Qt::MouseButton Button, QPointF P) {
 
 void TImage::mousePressEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this || UnderPointer(*Event))
-        Press(Event->button(), Event->position());
+        Press(Event->button(), Unrounded(*Event));
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -437,7 +459,7 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this && !(Event->buttons() & Qt::LeftButton))
         LoseMouse();
-    const QPointF p = Event->position();
+    const QPointF p = Unrounded(*Event);
     PointerPosition = p;
     PlaceOutline();
     const QPoint at = ToPicture(p);
@@ -481,7 +503,7 @@ void TImage::moveEvent(QMoveEvent* Event) {
 void TImage::mouseReleaseEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    const QPoint at = ToPicture(Event->position());
+    const QPoint at = ToPicture(Unrounded(*Event));
     emit MouseUp(Event->button(), at.x(), at.y());
     ForgetPointerOutside();
 }

@@ -142,6 +142,9 @@ class TImage : public QWidget {
     void LoseMouse();
     // A press that counts for the control, at (x, y) of the control.
     void Press(Qt::MouseButton Button, QPointF P);
+    // The event's position in the control, between its pixels where the
+    // pointer is (on a screen of a scale other than 1).
+    static QPointF Unrounded(const QMouseEvent& Event);
     // Whether point p lies on the control.
     bool Inside(QPointF P) const;
     // Places the outline for the pointer (none when it is not over the
