@@ -31,22 +31,21 @@ class StrokeEndTest : public GuiTest {
     // Runs act on the modal window that the next step opens, inside its own
     // loop; fails the test when none opens in time.
     static void OnModal(const std::function<void(QDialog*)>& Act) {
+        auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [tries, poll, Act] {
+        QObject::connect(timer, &QTimer::timeout, [timer, tries, Act] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal && ++*tries < 300) {
-                QTimer::singleShot(10, *poll);
+            if (!modal && ++*tries < 300)
                 return;
-            }
+            timer->stop();
+            timer->deleteLater();
             if (!modal) {
                 ADD_FAILURE() << "no modal window opened";
                 return;
             }
             Act(modal);
-            *poll = nullptr;
-        };
-        QTimer::singleShot(10, *poll);
+        });
+        timer->start(10);
     }
     // A stroke begun and painting: the press, then one dab.
     void BeginStroke() {
