@@ -108,7 +108,11 @@ void OuterGeometry::Apply(const QRect& Outer) {
     HoldMinimum();
     const QSize client = Outer.size().expandedTo(Minimum) - Thickness(Believed);
     const qreal ratio = Window.devicePixelRatioF();
-    Window.setBaseSize(BaseFor(client.width(), ratio), BaseFor(client.height(), ratio));
+    // Set only when it changes: each setting is a new notice to the window
+    // manager, which a slow one may take long to read.
+    const QSize base(BaseFor(client.width(), ratio), BaseFor(client.height(), ratio));
+    if (Window.baseSize() != base)
+        Window.setBaseSize(base);
     if (!ProgramPlaces()) {
         Window.resize(client);
         return;
