@@ -38,4 +38,5 @@ void TForm1::ConnectHandlers() {
             [this](Qt::MouseButton Button, int X, int Y) { App.Guarded([&] { Image1MouseUp(Button, X, Y); }); });
     RectangleTimer.setInterval(RectangleTickMilliseconds);
     connect(&RectangleTimer, &QTimer::timeout, this, guard(&TForm1::RectangleTick));
+    connect(Image1, &TImage::MouseLost, this, guard(&TForm1::MouseLost));
 }

@@ -174,6 +174,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void StartRectangle(int X, int Y);
     void DragRectangle(int X, int Y);
     void ReleaseRectangle(int X, int Y);
+    // The window lost the mouse while a button may be held on the picture: a
+    // modal window opened, the window was deactivated, or the release went
+    // to another client. What the mouse held ends here as a release would
+    // end it: the stroke (Image1MouseUp); a rectangle is dropped.
+    void MouseLost();
     // Drops the rectangle being dragged, if any, painting and recording
     // nothing: a right press, a folder key, a picture loaded, the loss of
     // the mouse.

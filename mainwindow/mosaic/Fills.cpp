@@ -55,7 +55,9 @@ void TForm1::BuildFillMenu() {
     FillMenu->setProperty(TApplication::OwnLoopProperty, true);
     auto* group = new QActionGroup(FillMenu);
     for (std::size_t k = 0; k < Choices().size(); ++k) {
-        QAction* item = group->addAction(QString::fromUtf8(Choices()[k].Item));
+        // After a tab, the menu shows the item's key in its column of keys;
+        // the key itself is the window's (keyPressEvent), not the menu's.
+        QAction* item = group->addAction(QString::fromUtf8(Choices()[k].Item) + QString("\tCtrl+%1").arg(k + 1));
         item->setCheckable(true);
         const auto kind = static_cast<FillKind>(k);
         connect(item, &QAction::triggered, this, [this, kind] { SetFill(kind); });

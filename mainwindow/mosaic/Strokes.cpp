@@ -62,6 +62,14 @@ void TForm1::Image1MouseUp(Qt::MouseButton Button, int X, int Y) {
     LockCellSize(true);
 }
 
+// A stroke that a modal window or another window took the mouse from would
+// otherwise go on painting under a pointer with no button held; a rectangle
+// whose release went elsewhere is dropped, painting nothing.
+void TForm1::MouseLost() {
+    CancelRectangle();
+    Image1MouseUp(Qt::NoButton, 0, 0);
+}
+
 void TForm1::LockCellSize(bool On) {
     UpDown2->setEnabled(!On);
     Label4->setEnabled(!On);

@@ -3,6 +3,7 @@
 #include "widgets/TApplication.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -22,6 +23,11 @@ void TForm1::LoadPicture(const std::string& FileName) {
     // was, and that is shown. Every decoder hands over 32 bits per pixel: no
     // conversion is left to do.
     Doc.LoadFromFile(FileName);
+    // Until a dialog has been confirmed in the run, both open in the folder
+    // of the picture shown.
+    const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(FileName))).absolutePath();
+    OpenPictureDialog1.InitialDir = folder;
+    SavePictureDialog1.InitialDir = folder;
     ShowSourcePicture();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/shell/OuterGeometry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +26,24 @@ constexpr int ThickestSide = 100;
 
 QSize Thickness(const QMargins& M) {
     return QSize(M.left() + M.right(), M.top() + M.bottom());
+}
+
+// The smallest base size, in device-independent pixels, from which a client
+// of Length of them is a whole number of the window manager's steps. Scaled
+// by Ratio, Qt asks the window manager for steps of one device-independent
+// pixel in screen pixels, rounded (2 at a ratio of 1.5), from a base of 0: a
+// client of an odd number of screen pixels would lose one of them there,
+// and a fitted picture would get scroll bars. A base of the other parity
+// keeps it; without such steps the base stays 0.
+int BaseFor(int Length, qreal Ratio) {
+    const int step = qRound(Ratio);
+    if (step <= 1 || Length <= 0)
+        return 0;
+    const int wanted = qRound(Length * Ratio);
+    for (int base = 0; base < 4 * step; ++base)
+        if ((wanted - qRound(base * Ratio)) % step == 0)
+            return base;
+    return 0;
 }
 
 } // namespace
@@ -67,6 +86,10 @@ std::optional<QMargins> OuterGeometry::Reported() {
     return Window.windowHandle()->frameMargins();
 }
 
+bool OuterGeometry::ProgramPlaces() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect OuterGeometry::Outer() const {
     return Window.geometry().marginsAdded(Believed);
 }
@@ -79,10 +102,21 @@ void OuterGeometry::Place(const QRect& Outer, std::function<void()> Remake) {
 
 // The client rectangle inside the frame believed. The window is always
 // placed by its client rectangle, so the toolkit never adds a frame of its
-// own reckoning.
+// own reckoning, and with a base size that the window manager's steps lead
+// to the client's size from.
 void OuterGeometry::Apply(const QRect& Outer) {
     HoldMinimum();
     const QSize client = Outer.size().expandedTo(Minimum) - Thickness(Believed);
+    const qreal ratio = Window.devicePixelRatioF();
+    // Set only when it changes: each setting is a new notice to the window
+    // manager, which a slow one may take long to read.
+    const QSize base(BaseFor(client.width(), ratio), BaseFor(client.height(), ratio));
+    if (Window.baseSize() != base)
+        Window.setBaseSize(base);
+    if (!ProgramPlaces()) {
+        Window.resize(client);
+        return;
+    }
     Window.setGeometry(QRect(Outer.topLeft() + QPoint(Believed.left(), Believed.top()), client));
 }
 

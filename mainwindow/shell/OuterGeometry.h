@@ -65,6 +65,10 @@ class OuterGeometry : public QObject {
 
     // Whether a reported frame can be the window manager's.
     static bool Believable(const QMargins& Frame);
+    // Whether the program can place its window: a Wayland compositor places
+    // windows itself and tells a client neither its position nor its frame,
+    // so there a placement sets the size only.
+    static bool ProgramPlaces();
 
   protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -29,8 +29,11 @@ struct TForm1::SettingBinding {
 
 const TForm1::SettingBinding* TForm1::SettingBindings() {
     static const std::array<SettingBinding, KeyCount> bindings{{
-        {[](TForm1& F, int V) { F.SavedTop = V; }, [](const TForm1& F) { return F.OuterRect().top(); }},
-        {[](TForm1& F, int V) { F.SavedLeft = V; }, [](const TForm1& F) { return F.OuterRect().left(); }},
+        // Where the program cannot know its position, the keys go back as read.
+        {[](TForm1& F, int V) { F.SavedTop = V; },
+         [](const TForm1& F) { return OuterGeometry::ProgramPlaces() ? F.OuterRect().top() : F.SavedTop; }},
+        {[](TForm1& F, int V) { F.SavedLeft = V; },
+         [](const TForm1& F) { return OuterGeometry::ProgramPlaces() ? F.OuterRect().left() : F.SavedLeft; }},
         {[](TForm1& F, int V) { F.SavedWidth = V; }, [](const TForm1& F) { return F.OuterRect().width(); }},
         {[](TForm1& F, int V) { F.SavedHeight = V; }, [](const TForm1& F) { return F.OuterRect().height(); }},
         {[](TForm1& F, int V) { F.CheckBox1->setChecked(V != 0); },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/OpaquePixels.h"
+
 #include "graphics/TBitmap.h"
 
 #include <QImage>
@@ -20,9 +22,9 @@ class RoundedMean {
         Reciprocal = Count == 0 ? 0 : ((std::uint64_t{1} << 32) + Count - 1) / Count;
     }
     unsigned Mean(unsigned Sum) const { return static_cast<unsigned>(((Sum + ReciprocalOf / 2) * Reciprocal) >> 32); }
-    // A screen pixel of the averages.
+    // A screen pixel of the averages, opaque as Qt requires (OpaquePixels.h).
     std::uint32_t Pixel(unsigned Blue, unsigned Green, unsigned Red) const {
-        return Mean(Red) << 16 | Mean(Green) << 8 | Mean(Blue);
+        return Opaque(Mean(Red) << 16 | Mean(Green) << 8 | Mean(Blue));
     }
 
   private:

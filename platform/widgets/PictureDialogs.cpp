@@ -1,9 +1,11 @@
 #include "widgets/PictureDialogs.h"
 
+#include "widgets/OpaquePixels.h"
 #include "widgets/TApplication.h"
 
 #include "graphics/PictureFormats.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,8 +50,11 @@ void ShowPreview(QLabel& Preview, const QString& Path) {
     }
     QImage view(picture.GatherBits(), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
                 QImage::Format_RGB32);
-    Preview.setPixmap(QPixmap::fromImage(
-        view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QImage scaled = view.scaled(PreviewSize - 4, PreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The scaling keeps the pixels' fourth bytes, which Qt requires opaque.
+    for (int y = 0; y < scaled.height(); ++y)
+        MakeOpaque(reinterpret_cast<std::uint32_t*>(scaled.scanLine(y)), static_cast<std::size_t>(scaled.width()));
+    Preview.setPixmap(QPixmap::fromImage(scaled));
 }
 
 // A preview pane beside the dialog's file list that follows the selection,
@@ -79,13 +84,17 @@ int ChosenFilterIndex(const QStringList& Filters, const QStringList& Description
     return 0;
 }
 
-// The dialog opens in the folder used last; the file name is selected when
-// it names no folder of its own or lies in that folder.
-void PlaceDialog(QFileDialog& Dialog, const QString& FileName) {
-    if (!lastFolder.isEmpty())
-        Dialog.setDirectory(lastFolder);
+// The dialog opens in the folder used last, or before any in the run in the
+// initial one: Qt's own choice would be the folder of its last dialog, of
+// an earlier run too. The file name is selected when it names no folder of
+// its own or lies in that folder.
+void PlaceDialog(QFileDialog& Dialog, const QString& FileName, const QString& InitialDir) {
+    QString folder = lastFolder;
+    if (folder.isEmpty())
+        folder = InitialDir.isEmpty() ? QDir::currentPath() : QFileInfo(InitialDir).absoluteFilePath();
+    Dialog.setDirectory(folder);
     QFileInfo file(FileName);
-    if (!FileName.isEmpty() && (file.isRelative() || file.absolutePath() == lastFolder))
+    if (!FileName.isEmpty() && (file.isRelative() || file.absolutePath() == folder))
         Dialog.selectFile(FileName);
 }
 
@@ -104,11 +113,11 @@ void SetUpDialog(QFileDialog& Dialog, QFileDialog::AcceptMode Mode, const QStrin
 
 // Shows the dialog; on a confirmed run takes the file and the type chosen.
 bool RunDialog(QWidget* Parent, QFileDialog::AcceptMode Mode, const QString& Filter, QString& FileName,
-               int& FilterIndex) {
+               int& FilterIndex, const QString& InitialDir) {
     QFileDialog dialog(Parent);
     const QStringList filters = ConvertFilter(Filter);
     SetUpDialog(dialog, Mode, filters, FilterIndex);
-    PlaceDialog(dialog, FileName);
+    PlaceDialog(dialog, FileName, InitialDir);
     AddPreview(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
@@ -158,7 +167,7 @@ template <PictureDialogKind Kind> bool TPictureDialog<Kind>::Execute(QWidget* Pa
         return ExecuteSeam(*this);
     const QFileDialog::AcceptMode mode =
         Kind == PictureDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave;
-    return RunDialog(Parent, mode, Filter, FileName, FilterIndex);
+    return RunDialog(Parent, mode, Filter, FileName, FilterIndex, InitialDir);
 }
 
 template class TPictureDialog<PictureDialogKind::Open>;

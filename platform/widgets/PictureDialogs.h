@@ -23,13 +23,16 @@ enum class PictureDialogKind { Open, Save };
 // after a confirmed run, the type chosen, so that it keeps the type of the
 // last confirmed run; 0 when the dialog reported a type that is not in
 // Filter. Both dialogs open in the folder of the file last chosen in either
-// of them during the run. The save dialog asks no question before an
-// existing file is replaced and adds no extension.
+// of them during the run; until one was, in InitialDir (the working folder
+// when it is empty), whatever folder Qt remembers from earlier dialogs. The
+// save dialog asks no question before an existing file is replaced and adds
+// no extension.
 template <PictureDialogKind Kind> class TPictureDialog {
   public:
     QString Filter;
     QString FileName;
     int FilterIndex = 1;
+    QString InitialDir;
 
     bool Execute(QWidget* Parent);
 

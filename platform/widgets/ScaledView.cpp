@@ -1,5 +1,7 @@
 #include "widgets/ScaledView.h"
 
+#include "widgets/OpaquePixels.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -147,7 +149,8 @@ void ScaledView::Paint(QPainter& Painter, TBitmap& Picture, ViewScale Scale, con
 }
 
 // Each screen row is one picture row repeated along the row by a table of
-// columns; rows that show the same picture row are copies of the first.
+// columns, made opaque; rows that show the same picture row are copies of
+// the first.
 void ScaledView::PaintEnlarged(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRect& R) const {
     QImage screen(R.size(), QImage::Format_RGB32);
     std::vector<int> columns(static_cast<std::size_t>(R.width()));
@@ -164,7 +167,7 @@ void ScaledView::PaintEnlarged(QPainter& Painter, TBitmap& Picture, ViewScale Sc
         shownRow = row;
         const std::uint8_t* in = Picture.GatherRow(row);
         for (int x = 0; x < R.width(); ++x)
-            std::memcpy(out + x, in + std::size_t{4} * columns[static_cast<std::size_t>(x)], 4);
+            CopyOpaque(out + x, in + std::size_t{4} * columns[static_cast<std::size_t>(x)], 1);
     }
     Painter.drawImage(R.topLeft(), screen);
 }

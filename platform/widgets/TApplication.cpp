@@ -3,8 +3,11 @@
 #include "files/MessageText.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QWidget>
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
@@ -45,6 +48,12 @@ void TApplication::ShowMessage(const QString& Text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, Title, Text, QMessageBox::Ok);
+    // The box sizes itself to its text alone, so narrow that a window manager
+    // shows its title cut short beside the buttons of its frame: a spacer
+    // across its layout holds the width. Its own minimum width it overrides.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(QFontMetrics(font()).horizontalAdvance(Title) + 120, 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.exec();
 }
 

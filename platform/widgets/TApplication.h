@@ -51,7 +51,8 @@ class TApplication : public QApplication {
 
     // Shows an exception's message as the default error handler does.
     void HandleException(const std::exception& Error);
-    // The simple message box: modal, titled with Title, no icon, one OK button.
+    // The simple message box: modal, titled with Title, no icon, one OK button,
+    // at least as wide as Title in the application font and 120 pixels.
     void ShowMessage(const QString& Text);
 
     void SetMessageSeam(MessageSeam Seam) { BoxSeam = std::move(Seam); }

@@ -1,14 +1,18 @@
 #include "widgets/TImage.h"
 
+#include "widgets/OpaquePixels.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 TImage::TImage(QWidget* Parent) : QWidget(Parent) {
@@ -81,6 +85,30 @@ QPoint TImage::ToPicture(QPoint P) const {
     return {Scale().ToPicture(P.x()), Scale().ToPicture(P.y())};
 }
 
+// Floor, not Qt's rounding: at a scale of 1.5 a screen pixel lies a third or
+// two thirds into a pixel of the window, which is the pixel it shows.
+QPoint TImage::ToPicture(QPointF P) const {
+    const ViewScale scale = Scale();
+    return {static_cast<int>(std::floor(P.x() * scale.Den / scale.Num)),
+            static_cast<int>(std::floor(P.y() * scale.Den / scale.Num))};
+}
+
+// Qt rounds the window's position of the pointer to whole pixels of the
+// window before it maps it to a control; the window's own position (the
+// scene's) keeps the fraction, which the control's whole-pixel offset in the
+// window leaves as it is. An event with a position between pixels of its
+// own (one made for the control) is taken as it is.
+QPointF TImage::Unrounded(const QMouseEvent& Event) {
+    const QPointF p = Event.position();
+    const QPointF scene = Event.scenePosition();
+    const auto axis = [](qreal P, qreal Scene) { return P == std::round(P) ? P + Scene - qRound(Scene) : P; };
+    return {axis(p.x(), scene.x()), axis(p.y(), scene.y())};
+}
+
+bool TImage::Inside(QPointF P) const {
+    return P.x() >= 0 && P.y() >= 0 && P.x() < width() && P.y() < height();
+}
+
 namespace {
 
 // A line one pixel thick on the border pixels of r.
@@ -125,6 +153,26 @@ void OutlineRow(QRgb* Pixels, int Left, int Width, int Y, const QRect& O, QRgb D
     put(O.right() - 1, Light);
 }
 
+// The screen rectangle of cells, grown along each side that spans fewer than
+// SmallestSpan pixels to a span of ShownSpan centred on them, so that cells
+// of any size are seen.
+QRect Noticeable(const QRect& Cells) {
+    constexpr int smallestSpan = 5;
+    constexpr int shownSpan = 7;
+    if (Cells.isEmpty())
+        return {};
+    QRect shown = Cells;
+    if (Cells.width() < smallestSpan) {
+        shown.setLeft(Cells.left() - (shownSpan - Cells.width()) / 2);
+        shown.setWidth(shownSpan);
+    }
+    if (Cells.height() < smallestSpan) {
+        shown.setTop(Cells.top() - (shownSpan - Cells.height()) / 2);
+        shown.setHeight(shownSpan);
+    }
+    return shown;
+}
+
 } // namespace
 
 void TImage::SetCellRule(CellRule Rule) {
@@ -161,16 +209,19 @@ QRegion Lines(const QRect& O) {
 
 } // namespace
 
-// The fixed outline may cover the whole picture: only its lines are
-// repainted, not all that lies within.
+// Outside the control the pointer counts while the control holds the mouse:
+// during a stroke the next dab may still paint cells inside the picture. The
+// fixed outline may cover the whole picture: only its lines are repainted,
+// not all that lies within.
 void TImage::PlaceOutline() {
     QRect now;
     const bool shown = Picture && !Picture->Empty();
     const bool fixed = FixedCells.has_value();
+    const bool pointed = PointerPosition && (Inside(*PointerPosition) || mouseGrabber() == this);
     if (shown && fixed)
-        now = ScaledView::ToView(*FixedCells, Scale()) & rect();
-    else if (shown && !fixed && OutlineRule && PointerPosition && rect().contains(*PointerPosition))
-        now = ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale()) & rect();
+        now = Noticeable(ScaledView::ToView(*FixedCells, Scale())) & rect();
+    else if (shown && OutlineRule && pointed)
+        now = Noticeable(ScaledView::ToView(OutlineRule(ToPicture(*PointerPosition)), Scale())) & rect();
     if (now == Outline && fixed == OutlineFixed)
         return;
     OutlineChanged += OutlineFixed ? Lines(Outline) : QRegion(Outline);
@@ -191,6 +242,8 @@ void TImage::RepaintNow(QRegion Region) {
 }
 
 bool TImage::event(QEvent* Event) {
+    if (Event->type() == QEvent::WindowDeactivate)
+        LoseMouse();
     if (Event->type() == QEvent::ToolTip && Picture && !Picture->Empty()) {
         QToolTip::hideText();
         return true;
@@ -217,32 +270,41 @@ void TImage::paintEvent(QPaintEvent* Event) {
         OutlineChanged -= Event->region();
 }
 
-// The exposed pixels are drawn from views of the picture, not copies. Where
-// a rectangle crosses the outline's lines, the part of it within the outline
-// is put together with the lines in a scratch image first and drawn in one
+// The exposed pixels are drawn from opaque copies of the picture in the
+// scratch image. Where a rectangle crosses the outline's lines, the part of
+// it within the outline gets the lines in that copy and is drawn in one
 // call, cheaper than drawing the lines over the picture with the painter,
-// which clips each of them against the region. The rest of the rectangle is
-// put in the scratch image too when it is small, as when a move repaints the
-// old outline beside the new one; otherwise it is drawn from views as any
-// other, in at most four bands around that part.
+// which clips each of them against the region. The rest of the rectangle
+// goes in the same copy when it is small, as when a move repaints the old
+// outline beside the new one; otherwise it is drawn as any other, in at
+// most four bands around that part.
 void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     // About what one more call to draw an image costs, in pixels copied.
     constexpr qint64 copiedRatherThanDrawn = 4096;
     const QRect whole(0, 0, Picture->Width(), Picture->Height());
     const QRect inside = Outline.adjusted(2, 2, -2, -2);
     const auto area = [](const QRect& R) { return qint64{R.width()} * R.height(); };
+    // On a screen of a scale that is not whole, Qt places each image it
+    // draws on whole screen pixels: images side by side could leave a row of
+    // screen pixels between them unpainted. There each rectangle is one image.
+    const bool wholePixels = Painter.deviceTransform().type() <= QTransform::TxTranslate;
     for (const QRect& r : Region) {
         const QRect exposed = r & whole;
         const QRect lines = exposed & Outline;
+        if (!wholePixels) {
+            if (!exposed.isEmpty())
+                Painter.drawImage(exposed.topLeft(), OpaqueCopy(exposed, !lines.isEmpty()));
+            continue;
+        }
         if (lines.isEmpty() || inside.contains(lines)) {
             DrawPicture(Painter, exposed);
             continue;
         }
         if (area(exposed) - area(lines) <= copiedRatherThanDrawn) {
-            Painter.drawImage(exposed.topLeft(), ComposeWithOutline(exposed));
+            Painter.drawImage(exposed.topLeft(), OpaqueCopy(exposed, true));
             continue;
         }
-        Painter.drawImage(lines.topLeft(), ComposeWithOutline(lines));
+        Painter.drawImage(lines.topLeft(), OpaqueCopy(lines, true));
         DrawPicture(Painter, QRect(QPoint(exposed.left(), exposed.top()), QPoint(exposed.right(), lines.top() - 1)));
         DrawPicture(Painter,
                     QRect(QPoint(exposed.left(), lines.bottom() + 1), QPoint(exposed.right(), exposed.bottom())));
@@ -251,24 +313,83 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     }
 }
 
-// The picture's pixels of r, a part of the picture or empty, one view for
-// each run of rows without gaps: the byte order of TBitmap is that of
-// Format_RGB32 on a little-endian machine.
+// The picture's pixels of r, a part of the picture or empty, made opaque:
+// written straight into the image that Qt paints into where it can be,
+// otherwise copied in bands of rows that stay in the caches between the
+// copy and the draw.
 void TImage::DrawPicture(QPainter& Painter, const QRect& R) {
-    if (R.isEmpty())
+    if (R.isEmpty() || WriteInto(Painter, R))
         return;
-    for (int y = R.top(); y <= R.bottom();) {
-        int rows = 0;
-        const std::uint8_t* first = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
-        const QImage view(first, R.width(), rows, static_cast<qsizetype>(Picture->RowBytes()), QImage::Format_RGB32);
-        Painter.drawImage(QPoint(R.left(), y), view);
-        y += rows;
+    constexpr int bandPixels = 32768;
+    const int bandRows = std::max(1, bandPixels / R.width());
+    for (int y = R.top(); y <= R.bottom(); y += bandRows) {
+        const QRect band(R.left(), y, R.width(), std::min(bandRows, R.bottom() + 1 - y));
+        Painter.drawImage(band.topLeft(), OpaqueCopy(band, false));
     }
 }
 
-// The picture's pixels of r with the outline, at the top left of the scratch
-// image, which is then viewed as one image of r's size.
-QImage TImage::ComposeWithOutline(const QRect& R) {
+namespace {
+
+// The image that Qt's raster engine paints with painter into, when it is
+// one of the formats whose bytes are those of the picture (blue, green, red,
+// fourth byte) and painter only moves what it paints: the offset in the
+// image then, through offset.
+QImage* RasterTarget(QPainter& Painter, QPoint& Offset) {
+    QPaintEngine* engine = Painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    auto* target = static_cast<QImage*>(engine->paintDevice());
+    const QImage::Format format = target->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !target->isDetached())
+        return nullptr;
+    const QTransform moved = Painter.deviceTransform();
+    Offset = QPoint(static_cast<int>(moved.dx()), static_cast<int>(moved.dy()));
+    if (moved.type() > QTransform::TxTranslate || moved.dx() != Offset.x() || moved.dy() != Offset.y() ||
+        Painter.hasClipping() || Painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        Painter.opacity() != 1.0)
+        return nullptr;
+    return target;
+}
+
+} // namespace
+
+// One pass over the pixels, as Qt's own copy would make: each row of r goes
+// from the picture into the image, made opaque on the way, within the
+// engine's clip (the exposed region in the image's coordinates).
+bool TImage::WriteInto(QPainter& Painter, const QRect& R) {
+    QPoint offset;
+    QImage* target = RasterTarget(Painter, offset);
+    if (!target)
+        return false;
+    const QRect shown = R.translated(offset) & target->rect();
+    const QRegion clip = Painter.paintEngine()->systemClip();
+    const QRegion within = clip.isEmpty() ? QRegion(shown) : clip & shown;
+    std::uint8_t* bits = target->bits();
+    const auto stride = static_cast<std::size_t>(target->bytesPerLine());
+    for (const QRect& d : within) {
+        const QRect r = d.translated(-offset);
+        const auto width = static_cast<std::size_t>(r.width());
+        for (int y = r.top(); y <= r.bottom();) {
+            int rows = 0;
+            const std::uint8_t* from = Picture->GatherRows(y, r.left(), r.right() + 1, r.bottom() + 1 - y, rows);
+            for (int k = 0; k < rows; ++k, ++y) {
+                auto* to = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(y + offset.y()) * stride) +
+                           (r.left() + offset.x());
+                const std::uint8_t* row = from + static_cast<std::size_t>(k) * Picture->RowBytes();
+                CopyOpaque(to, row, width);
+            }
+        }
+    }
+    return true;
+}
+
+// The picture's pixels of r, made opaque, with the outline when asked for,
+// at the top left of the scratch image, which is then viewed as one image of
+// r's size.
+QImage TImage::OpaqueCopy(const QRect& R, bool WithOutline) {
     if (Scratch.width() < R.width() || Scratch.height() < R.height())
         Scratch =
             QImage(std::max(Scratch.width(), R.width()), std::max(Scratch.height(), R.height()), QImage::Format_RGB32);
@@ -276,7 +397,7 @@ QImage TImage::ComposeWithOutline(const QRect& R) {
     // each time.
     std::uint8_t* bits = Scratch.bits();
     const auto stride = static_cast<std::size_t>(Scratch.bytesPerLine());
-    const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(R.width());
+    const auto width = static_cast<std::size_t>(R.width());
     const QRgb dark = OutlineDark.rgb();
     const QRgb light = OutlineLight.rgb();
     std::uint8_t* to = bits;
@@ -284,8 +405,10 @@ QImage TImage::ComposeWithOutline(const QRect& R) {
         int rows = 0;
         const std::uint8_t* from = Picture->GatherRows(y, R.left(), R.right() + 1, R.bottom() + 1 - y, rows);
         for (int k = 0; k < rows; ++k, ++y, to += stride) {
-            std::memcpy(to, from + static_cast<std::size_t>(k) * Picture->RowBytes(), bytes);
-            OutlineRow(reinterpret_cast<QRgb*>(to), R.left(), R.width(), y, Outline, dark, light);
+            auto* row = reinterpret_cast<QRgb*>(to);
+            CopyOpaque(row, from + static_cast<std::size_t>(k) * Picture->RowBytes(), width);
+            if (WithOutline)
+                OutlineRow(row, R.left(), R.width(), y, Outline, dark, light);
         }
     }
     return {bits, R.width(), R.height(), static_cast<qsizetype>(stride), QImage::Format_RGB32};
@@ -312,9 +435,9 @@ void TImage::showEvent(QShowEvent* Event) {
 bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
     switch (Event->type()) {
     case QEvent::WindowBlocked:
-        // The presses of a modal dialog go to the dialog, not to a grab here.
-        if (mouseGrabber() == this)
-            releaseMouse();
+        // The presses and the releases of a modal dialog go to the dialog,
+        // not to a grab here.
+        LoseMouse();
         // Nor is the pointer over the control for the dialog's time: the
         // outline goes, and comes back with the next move.
         if (PointerPosition) {
@@ -329,7 +452,8 @@ bool TImage::eventFilter(QObject* Watched, QEvent* Event) {
         // one would go where the first one went.
         auto& mouse = static_cast<QMouseEvent&>(*Event);
         if (!mouseGrabber() && mouse.buttons() != mouse.button() && UnderPointer(mouse)) {
-            Press(mouse.button(), mapFromGlobal(mouse.globalPosition()).toPoint(), mouse.modifiers());
+            // The window's own event: its position is the window's, unrounded.
+            Press(mouse.button(), mapFrom(window(), mouse.position()), mouse.modifiers());
             return true;
         }
         break;
@@ -349,7 +473,7 @@ bool TImage::UnderPointer(const QMouseEvent& Event) const {
     return under == this;
 }
 
-void TImage::Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift) {
+void TImage::Press(Qt::MouseButton Button, QPointF P, Qt::KeyboardModifiers Shift) {
     if (Button == Qt::LeftButton)
         grabMouse();
     LastMouse = P;
@@ -359,7 +483,7 @@ void TImage::Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift
 
 void TImage::mousePressEvent(QMouseEvent* Event) {
     if (mouseGrabber() == this || UnderPointer(*Event))
-        Press(Event->button(), Event->position().toPoint(), Event->modifiers());
+        Press(Event->button(), Unrounded(*Event), Event->modifiers());
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
@@ -369,7 +493,9 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* Event) {
 // The outline is placed before the handler runs, so that a dab's repaint
 // shows it where it now is; what the handler did not repaint is shown after.
 void TImage::mouseMoveEvent(QMouseEvent* Event) {
-    QPoint p = Event->position().toPoint();
+    if (mouseGrabber() == this && !(Event->buttons() & Qt::LeftButton))
+        LoseMouse();
+    const QPointF p = Unrounded(*Event);
     PointerPosition = p;
     LastMouse = p;
     PlaceOutline();
@@ -378,8 +504,17 @@ void TImage::mouseMoveEvent(QMouseEvent* Event) {
     RepaintNow(QRegion());
 }
 
+void TImage::LoseMouse() {
+    if (mouseGrabber() == this)
+        releaseMouse();
+    emit MouseLost();
+    ForgetPointerOutside();
+}
+
 void TImage::leaveEvent(QEvent* Event) {
     QWidget::leaveEvent(Event);
+    if (mouseGrabber() == this)
+        return;
     PointerPosition.reset();
     PlaceOutline();
     RepaintNow(QRegion());
@@ -387,10 +522,10 @@ void TImage::leaveEvent(QEvent* Event) {
 
 void TImage::moveEvent(QMoveEvent* Event) {
     QWidget::moveEvent(Event);
-    LastMouse -= Event->pos() - Event->oldPos();
+    LastMouse -= QPointF(Event->pos() - Event->oldPos());
     if (!PointerPosition)
         return;
-    *PointerPosition -= Event->pos() - Event->oldPos();
+    *PointerPosition -= QPointF(Event->pos() - Event->oldPos());
     PlaceOutline();
     // Queued: the scroll box shows the moved control in the same paint.
     update(OutlineChanged);
@@ -400,7 +535,16 @@ void TImage::moveEvent(QMoveEvent* Event) {
 void TImage::mouseReleaseEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton && mouseGrabber() == this)
         releaseMouse();
-    LastMouse = Event->position().toPoint();
+    LastMouse = Unrounded(*Event);
     const QPoint at = ToPicture(LastMouse);
     emit MouseUp(Event->button(), at.x(), at.y());
+    ForgetPointerOutside();
+}
+
+void TImage::ForgetPointerOutside() {
+    if (mouseGrabber() == this || !PointerPosition || Inside(*PointerPosition))
+        return;
+    PointerPosition.reset();
+    PlaceOutline();
+    RepaintNow(QRegion());
 }

@@ -10,6 +10,7 @@
 
 class QPainter;
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -18,7 +19,8 @@ class QPainter;
 // ViewScale), sizes itself to a picture that is not empty as shown, shows a
 // cross-hair cursor and reports the mouse in picture coordinates: the
 // picture pixel under the pointer, which at 100 % is the client position.
-// Paints only the exposed part of the picture.
+// Paints only the exposed part of the picture, and hands Qt only opaque
+// pixels, whatever fourth byte the bitmap's pixels hold.
 //
 // Mouse capture: a press of any button is reported when the pointer is over
 // the visible control, and anywhere while the control holds the mouse. It
@@ -28,11 +30,13 @@ class QPainter;
 //
 // Cell outline: with a cell rule set, the control outlines over the picture
 // the rectangle that the rule gives for the pointer, while the pointer is
-// over the control: a dark line on the border pixels of the screen
-// rectangle that shows it and a light one just inside, so that it shows on
-// any colours. The rule takes and gives picture coordinates. It is drawn by the
-// view only; the bitmap never holds it. A fixed outline (a rectangle being
-// dragged) takes the rule's place while it is set, wherever the pointer is.
+// over the control or the control holds the mouse: a dark line on the border
+// pixels of the screen rectangle that shows it and a light one just inside,
+// so that it shows on any colours. A rectangle that spans fewer than 5
+// screen pixels along a side is outlined 7 pixels wide there, centred on it. The rule takes and
+// gives picture coordinates. It is drawn by the view only; the bitmap never
+// holds it. A fixed outline (a rectangle being dragged) takes the rule's
+// place while it is set, wherever the pointer is.
 class TImage : public QWidget {
     Q_OBJECT
   public:
@@ -72,8 +76,11 @@ class TImage : public QWidget {
     // another zoom the picture's size, or while the picture is empty that of
     // the last picture the control was sized to.
     QSize ClientSize() const;
-    // The picture pixel under point p of the control.
+    // The picture pixel under point p of the control: the floor of p divided
+    // by the zoom (p may lie between the control's pixels on a screen of a
+    // scale other than 1).
     QPoint ToPicture(QPoint P) const;
+    QPoint ToPicture(QPointF P) const;
 
     // For a picture pixel, the rectangle of the picture to outline there
     // (empty for none).
@@ -90,7 +97,12 @@ class TImage : public QWidget {
     void SetOutlineColours(const QColor& Dark, const QColor& Light);
     // Where the pointer is, in control coordinates, while it is over the
     // control.
-    std::optional<QPoint> Pointer() const { return PointerPosition; }
+    std::optional<QPoint> Pointer() const {
+        if (!PointerPosition)
+            return std::nullopt;
+        return QPoint(static_cast<int>(std::floor(PointerPosition->x())),
+                      static_cast<int>(std::floor(PointerPosition->y())));
+    }
     // Outlines Cells (picture coordinates, cut by the picture shown) in place
     // of the rule's outline, with the pointer over the control or not, and
     // shows it at once: an empty rectangle shows no outline, none gives the
@@ -101,7 +113,9 @@ class TImage : public QWidget {
     // coordinates, kept on the same screen point when the scroll box moves
     // the control; anywhere, also outside the control while it holds the
     // mouse.
-    QPoint LastMousePoint() const { return LastMouse; }
+    QPoint LastMousePoint() const {
+        return QPoint(static_cast<int>(std::floor(LastMouse.x())), static_cast<int>(std::floor(LastMouse.y())));
+    }
     // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutlineForTests() const { return Outline; }
 
@@ -110,10 +124,17 @@ class TImage : public QWidget {
     void MouseDown(Qt::MouseButton Button, int X, int Y, Qt::KeyboardModifiers Shift);
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton Button, int X, int Y);
+    // The control lost the mouse, whether or not it held it: a modal window
+    // opened over its window, its window was deactivated, or a move came
+    // with the left button up while the control held the mouse (the release
+    // went elsewhere). The control holds the mouse no more.
+    void MouseLost();
 
   protected:
     // A tooltip of the widgets around is not shown over a picture: the
-    // screen there shows the picture and the outline, and nothing else.
+    // screen there shows the picture and the outline, and nothing else. The
+    // window's deactivation, which Qt passes on to its controls, loses the
+    // mouse.
     bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -132,17 +153,33 @@ class TImage : public QWidget {
   private:
     // Whether the widget under the pointer of this event is the control.
     bool UnderPointer(const QMouseEvent& Event) const;
+    // Once the control holds the mouse no more, a pointer outside it is
+    // forgotten and the outline there goes.
+    void ForgetPointerOutside();
+    // Lets go of the mouse and tells of it (MouseLost).
+    void LoseMouse();
     // A press that counts for the control, at (x, y) of the control.
-    void Press(Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift);
+    void Press(Qt::MouseButton Button, QPointF P, Qt::KeyboardModifiers Shift);
+    // The event's position in the control, between its pixels where the
+    // pointer is (on a screen of a scale other than 1).
+    static QPointF Unrounded(const QMouseEvent& Event);
+    // Whether point p lies on the control.
+    bool Inside(QPointF P) const;
     // Places the outline: the fixed one while it is set, else the rule's for
-    // the pointer (none when it is not over the control); adds what it leaves
-    // and takes to the region still to be repainted.
+    // the pointer (none when it is not over the control and does not hold
+    // the mouse); adds what it leaves and takes to the region still to be
+    // repainted.
     void PlaceOutline();
     void PaintUnscaled(QPainter& Painter, const QRegion& Region);
     void DrawPicture(QPainter& Painter, const QRect& R);
-    // The picture's pixels of r with the outline's lines, put together in the
-    // scratch image and seen through an image of r's size.
-    QImage ComposeWithOutline(const QRect& R);
+    // Writes the opaque pixels of r into the image that Qt's raster engine
+    // paints into, when that is an image of the picture's byte order and the
+    // painter only moves what it paints; false, writing nothing, otherwise.
+    bool WriteInto(QPainter& Painter, const QRect& R);
+    // The picture's pixels of r made opaque (OpaquePixels.h), with the
+    // outline's lines when asked for, put together in the scratch image and
+    // seen through an image of r's size, valid until the next call.
+    QImage OpaqueCopy(const QRect& R, bool WithOutline);
     // Sizes the control to the picture as shown, places the outline and
     // marks it all for repainting.
     void Resized();
@@ -164,15 +201,15 @@ class TImage : public QWidget {
     CellRule OutlineRule;
     // The fixed outline in picture coordinates; none while the rule is used.
     std::optional<QRect> FixedCells;
-    QPoint LastMouse;
+    QPointF LastMouse;
     // The pointer in control coordinates, while it is over the control.
-    std::optional<QPoint> PointerPosition;
+    std::optional<QPointF> PointerPosition;
     QRect Outline;
     // Whether Outline is the fixed one.
     bool OutlineFixed = false;
     QRegion OutlineChanged;
     QColor OutlineDark = Qt::black;
     QColor OutlineLight = Qt::white;
-    // Reused by every paint that crosses the outline's lines.
+    // Reused by every paint: the opaque copies of the picture handed to Qt.
     QImage Scratch;
 };

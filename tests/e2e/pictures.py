@@ -1,4 +1,5 @@
 """Pictures for the end-to-end checks, and finding them on a screenshot."""
+import functools
 import struct
 import subprocess
 import sys
@@ -123,6 +124,7 @@ def read_bmp_size(path):
     return struct.unpack("<ii", data[18:26])
 
 
+@functools.lru_cache(maxsize=8)
 def screen_pixels(path):
     size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
     w, h = map(int, size.stdout.split())
@@ -205,6 +207,75 @@ def outline(screen, bmp, x, y, left, top, w, h, first_row=0, rows=None):
     return 0
 
 
+def locate(screen, picture):
+    """Where the picture (any file ImageMagick reads) is on the screenshot whole,
+    pixel for pixel: the top-left pixel's "X Y"; None when it is nowhere."""
+    sw, sh, raw = screen_pixels(screen)
+    pw, ph, want = screen_pixels(picture)
+    rows = [want[j * pw * 3:(j + 1) * pw * 3] for j in range(ph)]
+    start = raw.find(rows[0])
+    while start >= 0:
+        if start % 3 == 0:
+            x, y = (start // 3) % sw, (start // 3) // sw
+            if x + pw <= sw and y + ph <= sh and all(
+                    raw[((y + j) * sw + x) * 3:((y + j) * sw + x + pw) * 3] == rows[j] for j in range(ph)):
+                return x, y
+        start = raw.find(rows[0], start + 1)
+    return None
+
+
+def scaled_rows(picture, scale, phase_x, phase_y, width, height):
+    """The width x height screen rows of a picture shown with nearest pixels at
+    scale: screen pixel u shows picture pixel floor((u + phase) / scale), the phase
+    (below the scale) being how far the picture's edge lies before the first screen
+    pixel that shows it; None when these screen pixels do not show the whole picture."""
+    pw, ph, want = screen_pixels(picture)
+
+    def sources(n, phase, count):
+        taken = [int((u + phase) / scale) for u in range(n)]
+        return taken if taken[-1] == count - 1 else None
+
+    columns, lines = sources(width, phase_x, pw), sources(height, phase_y, ph)
+    if columns is None or lines is None:
+        return None
+    rows = []
+    for r in lines:
+        line = want[r * pw * 3:(r + 1) * pw * 3]
+        rows.append(b"".join(line[c * 3:c * 3 + 3] for c in columns))
+    return rows
+
+
+def locate_scaled(screen, picture, scale):
+    """Where the picture shown at scale with nearest pixels is on the screenshot,
+    whole and sharp (every pixel of the picture shown, each screen pixel one of
+    them, taken as the nearest from where the edge falls): "X Y W H" of the screen pixels that
+    show it; None when it is nowhere."""
+    sw, sh, raw = screen_pixels(screen)
+    pw, ph = map(int, subprocess.run(["identify", "-format", "%w %h", picture], capture_output=True,
+                                     text=True, check=True).stdout.split())
+    # The picture's edge may fall anywhere within a screen pixel, so its
+    # size on the screen is within a pixel of the exact one either way.
+    sizes = lambda n: sorted({int(n * scale) - 1, int(n * scale), int(-(-n * scale // 1))}, reverse=True)
+    phases = [k / 4 for k in range(int(4 * scale)) if k / 4 < scale]
+    for width in sizes(pw):
+        for height in sizes(ph):
+            for phase_y in phases:
+                for phase_x in phases:
+                    rows = scaled_rows(picture, scale, phase_x, phase_y, width, height)
+                    if rows is None:
+                        continue
+                    start = raw.find(rows[0])
+                    while start >= 0:
+                        if start % 3 == 0:
+                            x, y = (start // 3) % sw, (start // 3) // sw
+                            if x + width <= sw and y + height <= sh and all(
+                                    raw[((y + j) * sw + x) * 3:((y + j) * sw + x + width) * 3] == rows[j]
+                                    for j in range(height)):
+                                return x, y, width, height
+                        start = raw.find(rows[0], start + 1)
+    return None
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
@@ -225,5 +296,15 @@ if __name__ == "__main__":
         print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))
     elif sys.argv[1] == "outline":
         sys.exit(outline(sys.argv[2], sys.argv[3], *map(int, sys.argv[4:])))
+    elif sys.argv[1] == "locate":
+        found = locate(sys.argv[2], sys.argv[3])
+        if found is None:
+            sys.exit(1)
+        print(*found)
+    elif sys.argv[1] == "locate-scaled":
+        found = locate_scaled(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+        if found is None:
+            sys.exit(1)
+        print(*found)
     elif sys.argv[1] == "changed":
         print(changed(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks: the real quilto under Xvfb with openbox, driven with
-# xdotool, its screen read back with ImageMagick.
+# xdotool, its screen read back with ImageMagick; the checks of a Wayland
+# session (check_wayland_*) start a headless weston of their own.
 #   tests/e2e/run.sh BUILD_DIR
 set -euo pipefail
 BUILD=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)

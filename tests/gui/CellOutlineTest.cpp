@@ -1,6 +1,7 @@
 #include "tests/gui/GuiFixture.h"
 
 #include "document/MosaicBrush.h"
+#include "widgets/ViewScale.h"
 
 #include <QDialog>
 #include <QPaintEvent>
@@ -248,4 +249,67 @@ TEST_F(CellOutlineTest, TheOutlineFollowsThePictureScrolledUnderThePointer) {
     F->ScrollBox1->verticalScrollBar()->setValue(20);
     ASSERT_EQ(image()->mapFrom(F, at), QPoint(60, 50));
     EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(60, 50));
+}
+
+// Whenever a dab would paint, the outline shows where: cells that span
+// fewer than 5 screen pixels are outlined by a 7 x 7 square centred on them.
+struct SmallCells {
+    const char* Name;
+    int Brush, Cell, ZoomNum, ZoomDen;
+    QPoint At;      // in the control's coordinates
+    QRect Outlined; // in the control's coordinates
+};
+
+void PrintTo(const SmallCells& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class SmallCellsTest : public CellOutlineTest, public ::testing::WithParamInterface<SmallCells> {};
+
+TEST_P(SmallCellsTest, TheOutlineIsASevenPixelSquareAtLeast) {
+    const SmallCells& c = GetParam();
+    Open();
+    for (std::size_t step = 0; step < ZoomSteps.size(); ++step)
+        if (ZoomSteps[step].Num == c.ZoomNum && ZoomSteps[step].Den == c.ZoomDen)
+            image()->SetZoomStep(static_cast<int>(step));
+    F->UpDown1->SetPosition(c.Brush);
+    F->UpDown2->SetPosition(c.Cell);
+    QTest::mouseMove(F->windowHandle(), image()->mapTo(F, c.At));
+    ASSERT_EQ(image()->CellOutlineForTests(), c.Outlined);
+    const QImage shown = image()->grab().toImage();
+    for (QPoint dark : {c.Outlined.topLeft(), c.Outlined.bottomRight()})
+        EXPECT_EQ(shown.pixel(dark), qRgb(0, 0, 0)) << dark.x() << ", " << dark.y();
+    EXPECT_EQ(shown.pixel(c.Outlined.topLeft() + QPoint(1, 1)), qRgb(255, 255, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outline, SmallCellsTest,
+                         ::testing::Values(
+                             // The cell x 102-103, y 52-53 (Part 3.1's last example).
+                             SmallCells{"Brush1Cell2AtActualSize", 1, 2, 1, 1, {100, 50}, QRect(100, 50, 7, 7)},
+                             // x 88-111, y 40-63 of the picture: screen x 5-6, y 2-3 of 13 x 8.
+                             SmallCells{"Brush3Cell8AtOneSixteenth", 3, 8, 1, 16, {6, 3}, QRect(3, 0, 7, 7)},
+                             // x 0-15, y 40-63: screen x 0, y 2-3; the square is cut by the edge.
+                             SmallCells{"AtTheLeftEdgeCutByIt", 3, 8, 1, 16, {0, 3}, QRect(0, 0, 4, 7)},
+                             // 4 x 4 screen pixels at 1/4: x 96-111, y 48-63 -> 24-27, 12-15.
+                             SmallCells{"FourPixelsGrowToSeven", 1, 16, 1, 4, {25, 13}, QRect(23, 11, 7, 7)},
+                             // 5 x 5 stays as it is: brush 1, cell 5 at 100 %.
+                             SmallCells{"FivePixelsStay", 1, 5, 1, 1, {100, 50}, QRect(100, 50, 5, 5)}),
+                         [](const ::testing::TestParamInfo<SmallCells>& Row) { return std::string(Row.param.Name); });
+
+// During a stroke the pointer may leave the picture while the next dab still
+// paints cells inside it (the dab is cut at the edge): those are outlined.
+TEST_F(CellOutlineTest, DuringAStrokeTheCellsInsideAreOutlinedFromJustOutside) {
+    Open();
+    QTest::mousePress(F->windowHandle(), Qt::LeftButton, {}, OnPicture(5, 50));
+    for (QPoint p : {QPoint(-3, 50), QPoint(100, -6), QPoint(203, 119), QPoint(-5, -5)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << ", " << p.y());
+        Move(p.x(), p.y());
+        ASSERT_FALSE(CellsAt(p.x(), p.y()).isEmpty());
+        EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(p.x(), p.y()));
+    }
+    Move(-40, 50);
+    EXPECT_TRUE(image()->CellOutlineForTests().isEmpty()) << "the next dab paints nothing";
+    QTest::mouseRelease(F->windowHandle(), Qt::LeftButton, {}, OnPicture(-40, 50));
+    Move(-3, 50);
+    EXPECT_TRUE(image()->CellOutlineForTests().isEmpty()) << "no stroke: the pointer is not over the picture";
 }

@@ -121,13 +121,14 @@ class RealDialogTest : public GuiTest {
         bool Shown = false;
         QMessageBox::Icon Icon = QMessageBox::NoIcon;
         QString Title, Text;
+        int Width = 0;
     };
     static std::shared_ptr<BoxSeen> CloseNextBoxWithEscape() {
         auto seen = std::make_shared<BoxSeen>();
         OnModal([seen](QWidget* Modal) {
             auto* box = qobject_cast<QMessageBox*>(Modal);
             ASSERT_NE(box, nullptr);
-            *seen = BoxSeen{true, box->icon(), box->windowTitle(), box->text()};
+            *seen = BoxSeen{true, box->icon(), box->windowTitle(), box->text(), box->width()};
             QTest::keyClick(box, Qt::Key_Escape);
         });
         return seen;
@@ -221,13 +222,62 @@ TEST_F(RealDialogTest, TheOpenDialogPreviewsTheFileSelectedWhenItOpens) {
     OpenAs(Photo);
     ASSERT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
     bool previewed = false;
+    int seeThrough = -1;
     OnModal([&](QWidget* Dialog) {
         auto* preview = Dialog->findChild<QLabel*>("PicturePreview");
         previewed = preview && !preview->pixmap().isNull();
+        if (previewed) {
+            // The fourth byte of each pixel, which Qt takes for alpha where
+            // the screen has one (a decoder leaves 0 there).
+            const QImage shown = preview->pixmap().toImage();
+            seeThrough = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    seeThrough += shown.constScanLine(y)[4 * x + 3] != 0xFF;
+        }
         QTest::keyClick(Dialog, Qt::Key_Escape);
     });
     f.SpeedButton1->click();
     EXPECT_TRUE(previewed);
+    EXPECT_EQ(seeThrough, 0);
+}
+
+// The first time in a run the dialogs open in the folder of the picture
+// shown, never where Qt's own memory of an earlier dialog (kept across runs
+// in QtProject.conf) would put them; after a confirmed run, in that folder.
+TEST_F(RealDialogTest, TheDialogsOpenFirstInThePicturesFolderThenWhereTheLastOneEnded) {
+    fs::create_directory(Dir / "elsewhere");
+    fs::create_directory(Dir / "pictures");
+    fs::create_directory(Dir / "saved");
+    WriteBmp("elsewhere/x.bmp", 2, 2, VariedPixels(2, 2));
+    {
+        QFileDialog earlier;
+        earlier.setOption(QFileDialog::DontUseNativeDialog);
+        earlier.setDirectory(QString::fromStdString(Path("elsewhere")));
+        OnModal([](QWidget* Dialog) { TypeNameAndAccept(Dialog, "x.bmp"); });
+        ASSERT_EQ(earlier.exec(), QDialog::Accepted);
+    }
+    ASSERT_EQ(QFileDialog().directory().absolutePath(), QString::fromStdString(Path("elsewhere")))
+        << "Qt remembers the folder of its last dialog";
+    TForm1& f = Start(WriteBmp("pictures/photo.bmp", 6, 4, VariedPixels(6, 4)));
+    auto folderOfNext = [](QString& Folder) {
+        OnModal([&Folder](QWidget* Dialog) {
+            Folder = qobject_cast<QFileDialog*>(Dialog)->directory().absolutePath();
+            QTest::keyClick(Dialog, Qt::Key_Escape);
+        });
+    };
+    QString saveFolder, openFolder;
+    folderOfNext(saveFolder);
+    f.SpeedButton2->click();
+    folderOfNext(openFolder);
+    f.SpeedButton1->click();
+    EXPECT_EQ(saveFolder, QString::fromStdString(Path("pictures")));
+    EXPECT_EQ(openFolder, QString::fromStdString(Path("pictures")));
+    SaveAs(Path("saved/m_photo.bmp"), 2);
+    ASSERT_TRUE(fs::exists(Dir / "saved" / "m_photo.bmp"));
+    folderOfNext(openFolder);
+    f.SpeedButton1->click();
+    EXPECT_EQ(openFolder, QString::fromStdString(Path("saved")));
 }
 
 // Keys typed into any window of a file dialog, its popups included, belong
@@ -338,6 +388,9 @@ TEST_F(RealDialogTest, CtrlVWithNoPictureOnTheClipboardShowsTheSimpleBox) {
     EXPECT_EQ(seen->Icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen->Title, "Quilto v2.0");
     EXPECT_EQ(seen->Text, QString::fromUtf8("剪贴板中没有图片！"));
+    // Wide enough for a window manager to show the whole title beside its
+    // buttons.
+    EXPECT_GE(seen->Width, QFontMetrics(QApplication::font()).horizontalAdvance("Quilto v2.0") + 120);
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - photo.bmp  [6×4]"));
     EXPECT_FALSE(f.isVisible()) << "Escape in the simple box closes the window behind it too";
 }

@@ -43,7 +43,7 @@ class FillsTest : public GuiTest {
     static QString Checked(QMenu* Menu) {
         for (QAction* item : Menu->actions())
             if (item->isChecked())
-                return item->text();
+                return item->text().section('\t', 0, 0);
         return QString();
     }
     // A stroke pressed at the first point, with a dab at each of the others.
@@ -78,8 +78,9 @@ TEST_F(FillsTest, ARightClickOnTheToolBarOpensTheFillMenuWhichKeepsItsKeys) {
         QMenu* menu = RightClick(widget, p);
         ASSERT_TRUE(menu);
         ASSERT_EQ(menu->actions().size(), 3);
+        // Each item names its key, in the menu's column of keys.
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(menu->actions()[k]->text(), QString::fromUtf8(Items[k]));
+            EXPECT_EQ(menu->actions()[k]->text(), QString::fromUtf8(Items[k]) + QString("\tCtrl+%1").arg(k + 1));
         EXPECT_EQ(Checked(menu), QString::fromUtf8(Items[0]));
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp})
             QTest::keyClick(menu, key);

@@ -365,3 +365,31 @@ TEST_F(ZoomTest, TheAveragesFromBlockSumsFollowStrokesUndoAndTheEdges) {
         f.close();
     }
 }
+
+// On a screen of a scale other than 1 the pointer lies between the window's
+// pixels: the picture point under it is the floor of its position divided by
+// the zoom, at every step, not Qt's rounding of the position.
+TEST_F(ZoomTest, APointerBetweenPixelsPaintsThePicturePixelItLiesIn) {
+    TForm1& f = Shown(WriteBmp("pic.bmp", 60, 40, Varied(60, 40)));
+    f.UpDown1->SetPosition(1);
+    f.UpDown2->SetPosition(2);
+    const QPointF at(18.5, 11.75);
+    for (std::size_t step = 0; step < ZoomSteps.size(); ++step) {
+        const ViewScale scale = ZoomSteps[step];
+        SCOPED_TRACE(testing::Message() << scale.Num << "/" << scale.Den);
+        f.SpeedButton4->click();
+        f.Image1->SetZoomStep(static_cast<int>(step));
+        TBitmap expected = f.OpenDocument().SourceBitmap();
+        const int x = static_cast<int>(std::floor(at.x() * scale.Den / scale.Num));
+        const int y = static_cast<int>(std::floor(at.y() * scale.Den / scale.Num));
+        PaintMosaicCells(expected, TRect{0, 0, 60, 40}, x, y, 1, 2);
+        auto send = [&](QEvent::Type Type, Qt::MouseButton Button, Qt::MouseButtons Held) {
+            QMouseEvent event(Type, at, f.Image1->mapToGlobal(at), Button, Held, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.Image1, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        EXPECT_TRUE(SamePixels(f.Image1->Bitmap(), expected)) << "not the cell of " << x << ", " << y;
+    }
+}
