@@ -1,0 +1,204 @@
+#include "graphics/WebpCodec.h"
+
+#include "graphics/PictureError.h"
+#include "graphics/PictureLimits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace {
+
+constexpr std::size_t RiffHeaderBytes = 12;
+// Enough for the canvas's size in every layout: the RIFF header and the
+// first chunk's header with a VP8X, VP8L or VP8 frame header (30 bytes).
+constexpr std::size_t FeatureBytes = 32;
+// What a stream is read in at a time: its RIFF size is only a claim.
+constexpr std::size_t StreamStep = std::size_t{1} << 20;
+
+const char* StatusText(VP8StatusCode Status) {
+    switch (Status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "out of memory";
+    case VP8_STATUS_INVALID_PARAM:
+        return "invalid parameter";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "unsupported feature";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return "the file ends too early";
+    case VP8_STATUS_BITSTREAM_ERROR:
+    default:
+        return "bitstream error";
+    }
+}
+
+[[noreturn]] void Fail(const std::string& What) {
+    throw PictureError("WebP error: " + What);
+}
+
+std::uint32_t Little32(const std::uint8_t* P) {
+    return std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 | std::uint32_t{P[2]} << 16 | std::uint32_t{P[3]} << 24;
+}
+
+// Reads the RIFF header into File and returns the RIFF's whole length,
+// which a file of known size must hold.
+std::uint64_t ReadRiffHeader(PictureSource& Source, std::vector<std::uint8_t>& File) {
+    File.resize(RiffHeaderBytes);
+    if (Source.Read(File.data(), RiffHeaderBytes) < RiffHeaderBytes)
+        Fail(std::memcmp(File.data(), "RIFF", 4) == 0 ? "the file ends too early" : "not a WebP file");
+    if (std::memcmp(File.data(), "RIFF", 4) != 0 || std::memcmp(File.data() + 8, "WEBP", 4) != 0)
+        Fail("not a WebP file");
+    const std::uint64_t length = std::uint64_t{Little32(File.data() + 4)} + 8;
+    const std::optional<std::uint64_t> size = Source.Size();
+    if (size && length > *size)
+        throw PictureError("The WebP file is too short for its RIFF size of " + std::to_string(length) + " bytes");
+    return length;
+}
+
+// Reads on until File holds Length bytes, a stream by steps, so that a
+// claimed length costs only what arrives. False when the bytes end first.
+bool ReadUpTo(PictureSource& Source, std::vector<std::uint8_t>& File, std::uint64_t Length) {
+    if (Source.Size())
+        File.reserve(static_cast<std::size_t>(Length));
+    while (File.size() < Length) {
+        const std::size_t at = File.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(Length - at, StreamStep));
+        File.resize(at + want);
+        const std::size_t got = Source.Read(File.data() + at, want);
+        File.resize(at + got);
+        if (got < want)
+            return false;
+    }
+    return true;
+}
+
+// libwebp's reading of the headers; refuses a picture past the pixel cap.
+// Silent when the bytes are too few to tell.
+void CheckFeatures(const std::uint8_t* Data, std::size_t Count) {
+    WebPBitstreamFeatures features{};
+    const VP8StatusCode status = WebPGetFeatures(Data, Count, &features);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA)
+        return;
+    if (status != VP8_STATUS_OK)
+        Fail(StatusText(status));
+    RequirePictureSize(features.width, features.height);
+}
+
+struct DemuxerFree {
+    void operator()(WebPDemuxer* Demuxer) const { WebPDemuxDelete(Demuxer); }
+};
+using Demuxer = std::unique_ptr<WebPDemuxer, DemuxerFree>;
+
+// Spreads the blue, green, red bytes at the front of Row to blue, green,
+// red, 0, from the right so that no write reaches bytes still to be read.
+void SpreadRow(std::uint8_t* Row, int Width) {
+    for (std::size_t x = static_cast<std::size_t>(Width); x-- > 0;) {
+        const std::uint8_t blue = Row[3 * x], green = Row[3 * x + 1], red = Row[3 * x + 2];
+        Row[4 * x] = blue;
+        Row[4 * x + 1] = green;
+        Row[4 * x + 2] = red;
+        Row[4 * x + 3] = 0;
+    }
+}
+
+// libwebp's decoding of one frame's bitstream (ALPH and VP8, or VP8L) into
+// the rows of Picture, 3 bytes a pixel at the front of each, without alpha.
+VP8StatusCode DecodeInLibrary(const WebPData& Frame, TBitmap& Picture) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return VP8_STATUS_INVALID_PARAM;
+    config.output.colorspace = MODE_BGR;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = Picture.Area(0, 0, Picture.Width(), Picture.Height());
+    config.output.u.RGBA.stride = static_cast<int>(Picture.RowBytes());
+    config.output.u.RGBA.size = Picture.RowBytes() * static_cast<std::size_t>(Picture.Height());
+    const VP8StatusCode status = WebPDecode(Frame.bytes, Frame.size, &config);
+    WebPFreeDecBuffer(&config.output);
+    return status;
+}
+
+// The frame's bitstream decoded into a picture of the size it claims.
+TBitmap DecodeFrame(const WebPData& Frame) {
+    WebPBitstreamFeatures features{};
+    const VP8StatusCode status = WebPGetFeatures(Frame.bytes, Frame.size, &features);
+    if (status != VP8_STATUS_OK)
+        Fail(StatusText(status));
+    RequirePictureSize(features.width, features.height);
+    TBitmap frame(features.width, features.height);
+    if (frame.Empty())
+        Fail("bitstream error");
+    if (const VP8StatusCode decoded = DecodeInLibrary(Frame, frame); decoded != VP8_STATUS_OK)
+        Fail(StatusText(decoded));
+    for (int y = 0; y < frame.Height(); ++y)
+        SpreadRow(frame.ScanLine(y), frame.Width());
+    return frame;
+}
+
+// A white picture of the canvas's size with Frame at Left, Top, cut at the
+// canvas's edges.
+TBitmap OnWhiteCanvas(const TBitmap& Frame, int Width, int Height, int Left, int Top) {
+    TBitmap canvas(Width, Height);
+    std::vector<std::uint8_t> spare(Frame.RowBytes());
+    const int columns = std::clamp(Width - Left, 0, Frame.Width());
+    for (int y = 0; y < Height; ++y) {
+        std::uint8_t* row = canvas.ScanLine(y);
+        std::memset(row, 0xFF, canvas.RowBytes());
+        for (int x = 0; x < Width; ++x)
+            row[4 * static_cast<std::size_t>(x) + 3] = 0;
+        if (y >= Top && y - Top < Frame.Height() && columns > 0)
+            std::memcpy(row + 4 * static_cast<std::size_t>(Left), Frame.ReadSpan(y - Top, 0, columns, spare.data()),
+                        4 * static_cast<std::size_t>(columns));
+    }
+    return canvas;
+}
+
+// The first frame of a whole WebP file, on its canvas.
+TBitmap DecodeFile(const std::vector<std::uint8_t>& File) {
+    const WebPData data{File.data(), File.size()};
+    const Demuxer demuxer(WebPDemux(&data));
+    if (!demuxer)
+        Fail("the file's chunks are damaged");
+    const auto width = static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH));
+    const auto height = static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT));
+    RequirePictureSize(width, height);
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame))
+        Fail("the file holds no frame");
+    const WebPData bitstream = frame.fragment;
+    const int left = frame.x_offset, top = frame.y_offset;
+    WebPDemuxReleaseIterator(&frame);
+    TBitmap picture = DecodeFrame(bitstream);
+    if (left == 0 && top == 0 && picture.Width() == width && picture.Height() == height)
+        return picture;
+    return OnWhiteCanvas(picture, width, height, left, top);
+}
+
+} // namespace
+
+void TWebPImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    std::vector<std::uint8_t> file;
+    const std::uint64_t length = ReadRiffHeader(*Source, file);
+    // The canvas's size is checked from the first bytes, before the rest is
+    // read, and again from the whole file.
+    ReadUpTo(*Source, file, std::min<std::uint64_t>(length, FeatureBytes));
+    CheckFeatures(file.data(), file.size());
+    if (!ReadUpTo(*Source, file, length))
+        Fail("the file ends too early");
+    CheckFeatures(file.data(), file.size());
+    Picture = DecodeFile(file);
+}
+
+bool WebPHeaderSize(const std::uint8_t* Data, std::size_t Count, int& Width, int& Height) {
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(Data, Count, &features) != VP8_STATUS_OK)
+        return false;
+    Width = features.width;
+    Height = features.height;
+    return true;
+}
