@@ -20,7 +20,8 @@ const char* const ClipboardName = "剪贴板";
 
 // The types whose bytes the program's own decoders read, in the order they
 // are tried; other image types are tried after them.
-const std::array<const char*, 5> OwnTypes{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
+const std::array<const char*, 8> OwnTypes{"image/png", "image/bmp",  "image/x-bmp", "image/jpeg",
+                                          "image/gif", "image/webp", "image/avif",  "image/heic"};
 
 QByteArray Bytes(const std::vector<std::uint8_t>& Bytes) {
     return {reinterpret_cast<const char*>(Bytes.data()), static_cast<qsizetype>(Bytes.size())};

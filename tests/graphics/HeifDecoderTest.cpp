@@ -1,6 +1,7 @@
 // The HEIF decoder (HEIC and AVIF) against libheif's own decode: upright,
 // the primary image only, high bits of deep samples, and what it refuses.
 
+#include "tests/graphics/DecoderFixtures.h"
 #include "tests/graphics/ModernFixtures.h"
 
 #include "graphics/HeifCodec.h"

@@ -238,10 +238,9 @@ Bytes QuartersRgba(int Width, int Height, const std::uint32_t (&Colours)[4]) {
 }
 
 bool Near(const TBitmap& Picture, int X, int Y, std::uint32_t Colour, int Tolerance) {
-    const std::uint32_t pixel = Pixel(Picture, X, Y);
-    for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((Colour >> shift) & 0xFF)) >
-            Tolerance)
+    const std::uint8_t* pixel = Picture.PixelAddressForTests(X, Y);
+    for (int channel = 0; channel < 3; ++channel)
+        if (std::abs(static_cast<int>(pixel[channel]) - static_cast<int>((Colour >> (8 * channel)) & 0xFF)) > Tolerance)
             return false;
     return true;
 }

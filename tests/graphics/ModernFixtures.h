@@ -5,10 +5,12 @@
 // muxer; libheif with x265 and aom), plus those libraries' own decodes to
 // compare with.
 
-#include "tests/graphics/DecoderFixtures.h"
+#include "graphics/TBitmap.h"
 
 #include <cstdint>
 #include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
 
 // A still WebP file of width x height from rgba (4 bytes a pixel, rows from
 // the top): lossless with every colour kept as given, transparent pixels

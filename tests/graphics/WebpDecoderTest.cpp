@@ -1,5 +1,6 @@
 // The WebP decoder against libwebp's own decode, and what it refuses.
 
+#include "tests/graphics/DecoderFixtures.h"
 #include "tests/graphics/ModernFixtures.h"
 
 #include "graphics/PictureError.h"
