@@ -54,6 +54,8 @@ std::int64_t GetPosition(void* Input) {
 
 int ReadInput(void* Data, std::size_t Size, void* Input) noexcept {
     auto* in = static_cast<HeifInput*>(Input);
+    if (Size == 0)
+        return 0;
     try {
         auto* out = static_cast<std::uint8_t*>(Data);
         if (in->Source->Size()) {

@@ -177,6 +177,10 @@ Bytes MakeHeif(const HeifLayout& Layout) {
     // are 4:2:2.
     if (Layout.Av1)
         Require(heif_encoder_set_parameter_string(encoder, "chroma", Layout.Bits > 8 ? "422" : "420"), "chroma");
+    if (Layout.Fast && Layout.Av1)
+        Require(heif_encoder_set_parameter_integer(encoder, "speed", 8), "speed");
+    if (Layout.Fast && !Layout.Av1)
+        Require(heif_encoder_set_parameter_string(encoder, "preset", "veryfast"), "preset");
     std::unique_ptr<heif_image, void (*)(const heif_image*)> image(HeifSamples(Layout), heif_image_release);
     EncodeHeif(context.Context, image.get(), encoder, Layout);
     Bytes out;

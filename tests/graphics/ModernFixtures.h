@@ -54,6 +54,8 @@ struct HeifLayout {
     int Orientation = 1;
     int ThumbnailSide = 0;
     Bytes Exif;
+    // The encoders' faster settings, for large pictures.
+    bool Fast = false;
 };
 Bytes MakeHeif(const HeifLayout& Layout);
 
