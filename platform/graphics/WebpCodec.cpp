@@ -21,6 +21,10 @@ constexpr std::size_t RiffHeaderBytes = 12;
 constexpr std::size_t FeatureBytes = 32;
 // What a stream is read in at a time: its RIFF size is only a claim.
 constexpr std::size_t StreamStep = std::size_t{1} << 20;
+// The compressed bytes of a lossy frame handed to libwebp at a time: a few
+// rows' worth. A lossless one is handed over whole: libwebp decodes its rows
+// again from the last sync point after each step.
+constexpr std::size_t LossyStep = std::size_t{1} << 14;
 
 const char* StatusText(VP8StatusCode Status) {
     switch (Status) {
@@ -107,20 +111,32 @@ void SpreadRow(std::uint8_t* Row, int Width) {
     }
 }
 
+struct DecoderFree {
+    void operator()(WebPIDecoder* Decoder) const { WebPIDelete(Decoder); }
+};
+
 // libwebp's decoding of one frame's bitstream (ALPH and VP8, or VP8L) into
-// the rows of Picture, 3 bytes a pixel at the front of each, without alpha.
-VP8StatusCode DecodeInLibrary(const WebPData& Frame, TBitmap& Picture) {
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config))
-        return VP8_STATUS_INVALID_PARAM;
-    config.output.colorspace = MODE_BGR;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = Picture.Area(0, 0, Picture.Width(), Picture.Height());
-    config.output.u.RGBA.stride = static_cast<int>(Picture.RowBytes());
-    config.output.u.RGBA.size = Picture.RowBytes() * static_cast<std::size_t>(Picture.Height());
-    const VP8StatusCode status = WebPDecode(Frame.bytes, Frame.size, &config);
-    WebPFreeDecBuffer(&config.output);
-    return status;
+// the rows of Picture, 3 bytes a pixel at the front of each, without alpha,
+// fed Step bytes at a time: each row decoded is spread to 4 bytes a pixel
+// while it is still in the caches.
+VP8StatusCode DecodeInLibrary(const WebPData& Frame, std::size_t Step, TBitmap& Picture) {
+    std::uint8_t* pixels = Picture.Area(0, 0, Picture.Width(), Picture.Height());
+    const std::size_t size = Picture.RowBytes() * static_cast<std::size_t>(Picture.Height());
+    const std::unique_ptr<WebPIDecoder, DecoderFree> decoder(
+        WebPINewRGB(MODE_BGR, pixels, size, static_cast<int>(Picture.RowBytes())));
+    if (!decoder)
+        return VP8_STATUS_OUT_OF_MEMORY;
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    int spread = 0;
+    for (std::size_t fed = 0; status == VP8_STATUS_SUSPENDED && fed < Frame.size;) {
+        fed = std::min(Frame.size, fed + Step);
+        status = WebPIUpdate(decoder.get(), Frame.bytes, fed);
+        int decoded = 0;
+        if (WebPIDecGetRGB(decoder.get(), &decoded, nullptr, nullptr, nullptr))
+            for (; spread < std::min(decoded, Picture.Height()); ++spread)
+                SpreadRow(pixels + Picture.RowBytes() * static_cast<std::size_t>(spread), Picture.Width());
+    }
+    return status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status;
 }
 
 // The frame's bitstream decoded into a picture of the size it claims.
@@ -133,10 +149,9 @@ TBitmap DecodeFrame(const WebPData& Frame) {
     TBitmap frame(features.width, features.height);
     if (frame.Empty())
         Fail("bitstream error");
-    if (const VP8StatusCode decoded = DecodeInLibrary(Frame, frame); decoded != VP8_STATUS_OK)
+    const std::size_t step = features.format == 2 ? Frame.size : LossyStep;
+    if (const VP8StatusCode decoded = DecodeInLibrary(Frame, step, frame); decoded != VP8_STATUS_OK)
         Fail(StatusText(decoded));
-    for (int y = 0; y < frame.Height(); ++y)
-        SpreadRow(frame.ScanLine(y), frame.Width());
     return frame;
 }
 
