@@ -148,7 +148,7 @@ Bytes WebpBomb() {
 
 // A small AVIF whose ispe boxes claim 16384 x 16385 pixels.
 Bytes HeifBomb() {
-    Bytes file = MakeHeif({true, 16, 16, std::vector<std::uint16_t>(16 * 16 * 3, 128), 8, 50, 1, 0, {}});
+    Bytes file = MakeHeif({true, 16, 16, std::vector<std::uint16_t>(std::size_t{16} * 16 * 3, 128), 8, 50, 1, 0, {}});
     for (std::size_t at = 0; at + 16 <= file.size(); ++at)
         if (std::memcmp(file.data() + at, "ispe", 4) == 0)
             for (std::uint32_t i = 0; i < 8; ++i)

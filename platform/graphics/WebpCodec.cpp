@@ -21,10 +21,11 @@ constexpr std::size_t RiffHeaderBytes = 12;
 constexpr std::size_t FeatureBytes = 32;
 // What a stream is read in at a time: its RIFF size is only a claim.
 constexpr std::size_t StreamStep = std::size_t{1} << 20;
-// The compressed bytes of a lossy frame handed to libwebp at a time: a few
-// rows' worth. A lossless one is handed over whole: libwebp decodes its rows
-// again from the last sync point after each step.
+// The compressed bytes of a frame handed to libwebp at a time: a few rows'
+// worth of a lossy one; more of a lossless one, whose rows since the last
+// sync point libwebp decodes again after each step.
 constexpr std::size_t LossyStep = std::size_t{1} << 14;
+constexpr std::size_t LosslessStep = std::size_t{1} << 20;
 
 const char* StatusText(VP8StatusCode Status) {
     switch (Status) {
@@ -149,7 +150,7 @@ TBitmap DecodeFrame(const WebPData& Frame) {
     TBitmap frame(features.width, features.height);
     if (frame.Empty())
         Fail("bitstream error");
-    const std::size_t step = features.format == 2 ? Frame.size : LossyStep;
+    const std::size_t step = features.format == 2 ? LosslessStep : LossyStep;
     if (const VP8StatusCode decoded = DecodeInLibrary(Frame, step, frame); decoded != VP8_STATUS_OK)
         Fail(StatusText(decoded));
     return frame;

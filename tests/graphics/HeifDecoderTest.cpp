@@ -68,12 +68,14 @@ TEST_F(HeifDecoder, FilesDecodeAsLibheifDecodesThemFromEverySource) {
 }
 
 TEST_F(HeifDecoder, TenBitSamplesKeepTheirHighEightBits) {
-    // Every 10-bit value of the top half is 4 * 0x80 + 3: its high 8 bits are
-    // 0x80 where rounding would give 0x81.
-    HeifLayout layout{true, 16, 16, std::vector<std::uint16_t>(16 * 16 * 3, 4 * 0x80 + 3), 10, 100, 1, 0, {}};
-    const TBitmap picture = Decode(PictureKind::Heif, MakeHeif(layout));
-    EXPECT_TRUE(Near(picture, 8, 8, 0x808080, 1)) << std::hex << Pixel(picture, 8, 8);
-    EXPECT_TRUE(SamePixels(picture, HeifReference(MakeHeif(layout))));
+    // Every 10-bit sample is 4 * 0x80 + 3, which the file keeps exactly: its
+    // high 8 bits are 0x80, where rounding would give 0x81.
+    HeifLayout layout{true, 16, 16, std::vector<std::uint16_t>(std::size_t{16} * 16 * 3, 4 * 0x80 + 3), 10, 100,
+                      1,    0,  {}};
+    const Bytes file = MakeHeif(layout);
+    const TBitmap picture = Decode(PictureKind::Heif, file);
+    EXPECT_EQ(Pixel(picture, 8, 8), 0x808080u);
+    EXPECT_TRUE(SamePixels(picture, HeifReference(file)));
 }
 
 TEST_F(HeifDecoder, RotationAndMirrorComeOutUprightAndExifOrientationIsNotAppliedAgain) {

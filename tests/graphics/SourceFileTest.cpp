@@ -112,7 +112,7 @@ TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
         {Write("a.JPEG", jpeg), PictureSize{9, 5}},
         {Write("a.gif", gif), PictureSize{40, 30}},
         {Write("a.bmp", bmp.Written), PictureSize{7, 4}},
-        {Write("a.webp", MakeWebp({6, 5, Bytes(6 * 5 * 4, 9), true, false})), PictureSize{6, 5}},
+        {Write("a.webp", MakeWebp({6, 5, Bytes(std::size_t{6} * 5 * 4, 9), true, false})), PictureSize{6, 5}},
         {Write("frames.WEBP", MakeAnimatedWebp(12, 10, {{2, 2, {2, 2, Bytes(16, 9), true, false}}})),
          PictureSize{12, 10}},
         {Write("turned.heic", MakeHeif({false, 32, 16, Quarters(32, 16, {0, 0, 0, 0}), 8, 50, 6, 0, {}})),

@@ -25,6 +25,18 @@ Bytes WithTransparentCorner(int Width, int Height) {
     return rgba;
 }
 
+// Noise, which compresses badly: a file of many steps of the decoder's
+// feeding (16 KiB lossy, 1 MiB lossless).
+Bytes Noise(int Width, int Height) {
+    Bytes rgba(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) * 4);
+    std::uint32_t state = 7;
+    for (std::uint8_t& byte : rgba) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return rgba;
+}
+
 void PutLittle(Bytes& File, std::size_t At, std::uint32_t Value, int Count) {
     for (int i = 0; i < Count; ++i)
         File[At + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Value >> (8 * i));
@@ -54,6 +66,8 @@ TEST(WebpDecoder, StillFilesDecodeAsLibwebpDecodesThemWithTheStoredColours) {
         {"lossy with alpha", {24, 16, WithTransparentCorner(24, 16), false, true}},
         {"lossless with alpha", {24, 16, WithTransparentCorner(24, 16), true, true}},
         {"odd sides", {5, 3, QuartersRgba(5, 3, Colours), false, false}},
+        {"lossy, fed in many steps", {400, 300, Noise(400, 300), false, false, 95}},
+        {"lossless, fed in a few steps", {720, 720, Noise(720, 720), true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -63,6 +77,10 @@ TEST(WebpDecoder, StillFilesDecodeAsLibwebpDecodesThemWithTheStoredColours) {
         for (From from : {From::Memory, From::Stream}) {
             const TBitmap picture = Decode(PictureKind::Webp, file, from);
             EXPECT_TRUE(SamePixels(picture, reference));
+        }
+        if (c.Layout.Width > 100) {
+            EXPECT_GT(file.size(), c.Layout.Lossless ? std::size_t{1} << 20 : std::size_t{4} << 14);
+            continue;
         }
         const TBitmap picture = Decode(PictureKind::Webp, file);
         EXPECT_TRUE(Near(picture, c.Layout.Width - 1, c.Layout.Height - 1, Colours[3], 12));
@@ -76,7 +94,7 @@ TEST(WebpDecoder, StillFilesDecodeAsLibwebpDecodesThemWithTheStoredColours) {
 TEST(WebpDecoder, AnimatedFilesGiveTheirFirstFrameOnAWhiteCanvas) {
     const WebpLayout small{4, 2, QuartersRgba(4, 2, Colours), true, false};
     const WebpLayout whole{10, 8, QuartersRgba(10, 8, Colours), true, false};
-    const WebpLayout black{10, 8, Bytes(10 * 8 * 4, 0), true, false};
+    const WebpLayout black{10, 8, Bytes(std::size_t{10} * 8 * 4, 0), true, false};
 
     const TBitmap placed = Decode(PictureKind::Webp, MakeAnimatedWebp(10, 8, {{2, 4, small}, {0, 0, black}}));
     ASSERT_EQ(placed.Width(), 10);

@@ -420,7 +420,7 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
 // The Open dialog lists WebP, AVIF and HEIF after the five entries, which
 // keep their indexes; each opens its files, and the dialog previews them.
 TEST_F(RealDialogTest, TheOpenDialogListsWebpAvifAndHeifAfterTheFiveEntriesThatKeepTheirIndexes) {
-    const Bytes webp = MakeWebp({5, 3, Bytes(5 * 3 * 4, 0x80), true, false});
+    const Bytes webp = MakeWebp({5, 3, Bytes(std::size_t{5} * 3 * 4, 0x80), true, false});
     std::ofstream(Path("a.webp"), std::ios::binary)
         .write(reinterpret_cast<const char*>(webp.data()), static_cast<std::streamsize>(webp.size()));
     TForm1& f = Start(Photo);
