@@ -21,11 +21,6 @@ constexpr std::size_t RiffHeaderBytes = 12;
 constexpr std::size_t FeatureBytes = 32;
 // What a stream is read in at a time: its RIFF size is only a claim.
 constexpr std::size_t StreamStep = std::size_t{1} << 20;
-// The compressed bytes of a frame handed to libwebp at a time: a few rows'
-// worth of a lossy one; more of a lossless one, whose rows since the last
-// sync point libwebp decodes again after each step.
-constexpr std::size_t LossyStep = std::size_t{1} << 14;
-constexpr std::size_t LosslessStep = std::size_t{1} << 20;
 
 const char* StatusText(VP8StatusCode Status) {
     switch (Status) {
@@ -112,30 +107,50 @@ void SpreadRow(std::uint8_t* Row, int Width) {
     }
 }
 
+// Sets the fourth byte of every pixel of Row to 0.
+void ClearRow(std::uint8_t* Row, int Width) {
+    for (std::size_t x = 0; x < static_cast<std::size_t>(Width); ++x)
+        Row[4 * x + 3] = 0;
+}
+
+// How a frame is decoded: lossy ones to blue, green, red, which libwebp
+// writes without decoding the alpha, then spread to 4 bytes a pixel;
+// lossless ones to blue, green, red, alpha (not premultiplied), libwebp's
+// own layout, whose fourth bytes are then cleared. Each row is finished
+// while it is still in the caches: the compressed bytes are handed over a
+// step at a time, a few rows' worth of a lossy frame, more of a lossless
+// one, whose rows since the last sync point libwebp decodes again after each
+// step.
+struct FrameDecoding {
+    WEBP_CSP_MODE Mode;
+    std::size_t Step;
+    void (*Finish)(std::uint8_t* Row, int Width);
+};
+constexpr FrameDecoding Lossy{MODE_BGR, std::size_t{1} << 14, SpreadRow};
+constexpr FrameDecoding Lossless{MODE_BGRA, std::size_t{1} << 20, ClearRow};
+
 struct DecoderFree {
     void operator()(WebPIDecoder* Decoder) const { WebPIDelete(Decoder); }
 };
 
 // libwebp's decoding of one frame's bitstream (ALPH and VP8, or VP8L) into
-// the rows of Picture, 3 bytes a pixel at the front of each, without alpha,
-// fed Step bytes at a time: each row decoded is spread to 4 bytes a pixel
-// while it is still in the caches.
-VP8StatusCode DecodeInLibrary(const WebPData& Frame, std::size_t Step, TBitmap& Picture) {
+// the rows of Picture, as How says.
+VP8StatusCode DecodeInLibrary(const WebPData& Frame, const FrameDecoding& How, TBitmap& Picture) {
     std::uint8_t* pixels = Picture.Area(0, 0, Picture.Width(), Picture.Height());
     const std::size_t size = Picture.RowBytes() * static_cast<std::size_t>(Picture.Height());
     const std::unique_ptr<WebPIDecoder, DecoderFree> decoder(
-        WebPINewRGB(MODE_BGR, pixels, size, static_cast<int>(Picture.RowBytes())));
+        WebPINewRGB(How.Mode, pixels, size, static_cast<int>(Picture.RowBytes())));
     if (!decoder)
         return VP8_STATUS_OUT_OF_MEMORY;
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    int spread = 0;
+    int finished = 0;
     for (std::size_t fed = 0; status == VP8_STATUS_SUSPENDED && fed < Frame.size;) {
-        fed = std::min(Frame.size, fed + Step);
+        fed = std::min(Frame.size, fed + How.Step);
         status = WebPIUpdate(decoder.get(), Frame.bytes, fed);
         int decoded = 0;
         if (WebPIDecGetRGB(decoder.get(), &decoded, nullptr, nullptr, nullptr))
-            for (; spread < std::min(decoded, Picture.Height()); ++spread)
-                SpreadRow(pixels + Picture.RowBytes() * static_cast<std::size_t>(spread), Picture.Width());
+            for (; finished < std::min(decoded, Picture.Height()); ++finished)
+                How.Finish(pixels + Picture.RowBytes() * static_cast<std::size_t>(finished), Picture.Width());
     }
     return status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status;
 }
@@ -150,8 +165,9 @@ TBitmap DecodeFrame(const WebPData& Frame) {
     TBitmap frame(features.width, features.height);
     if (frame.Empty())
         Fail("bitstream error");
-    const std::size_t step = features.format == 2 ? LosslessStep : LossyStep;
-    if (const VP8StatusCode decoded = DecodeInLibrary(Frame, step, frame); decoded != VP8_STATUS_OK)
+    // format: 1 lossy, 2 lossless.
+    const FrameDecoding& how = features.format == 2 ? Lossless : Lossy;
+    if (const VP8StatusCode decoded = DecodeInLibrary(Frame, how, frame); decoded != VP8_STATUS_OK)
         Fail(StatusText(decoded));
     return frame;
 }
