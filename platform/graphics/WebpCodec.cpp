@@ -113,20 +113,20 @@ void ClearRow(std::uint8_t* Row, int Width) {
         Row[4 * x + 3] = 0;
 }
 
-// How a frame is decoded: lossy ones to blue, green, red, which libwebp
-// writes without decoding the alpha, then spread to 4 bytes a pixel;
-// lossless ones to blue, green, red, alpha (not premultiplied), libwebp's
-// own layout, whose fourth bytes are then cleared. Each row is finished
-// while it is still in the caches: the compressed bytes are handed over a
-// step at a time, a few rows' worth of a lossy frame, more of a lossless
-// one, whose rows since the last sync point libwebp decodes again after each
-// step.
+// How a frame is decoded: to libwebp's blue, green, red, alpha (not
+// premultiplied), whose fourth bytes are then cleared; a lossy frame with an
+// alpha plane to blue, green, red, which libwebp writes without decoding the
+// alpha, then spread to 4 bytes a pixel. Each row is finished while it is
+// still in the caches: the compressed bytes are handed over a step at a time,
+// a few rows' worth of a lossy frame, more of a lossless one, whose rows
+// since the last sync point libwebp decodes again after each step.
 struct FrameDecoding {
     WEBP_CSP_MODE Mode;
     std::size_t Step;
     void (*Finish)(std::uint8_t* Row, int Width);
 };
-constexpr FrameDecoding Lossy{MODE_BGR, std::size_t{1} << 14, SpreadRow};
+constexpr FrameDecoding Lossy{MODE_BGRA, std::size_t{1} << 14, ClearRow};
+constexpr FrameDecoding LossyWithAlpha{MODE_BGR, std::size_t{1} << 14, SpreadRow};
 constexpr FrameDecoding Lossless{MODE_BGRA, std::size_t{1} << 20, ClearRow};
 
 struct DecoderFree {
@@ -166,7 +166,7 @@ TBitmap DecodeFrame(const WebPData& Frame) {
     if (frame.Empty())
         Fail("bitstream error");
     // format: 1 lossy, 2 lossless.
-    const FrameDecoding& how = features.format == 2 ? Lossless : Lossy;
+    const FrameDecoding& how = features.format == 2 ? Lossless : features.has_alpha ? LossyWithAlpha : Lossy;
     if (const VP8StatusCode decoded = DecodeInLibrary(Frame, how, frame); decoded != VP8_STATUS_OK)
         Fail(StatusText(decoded));
     return frame;
