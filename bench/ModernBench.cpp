@@ -83,6 +83,7 @@ int DecodeOnce(PictureKind Kind, const Bytes& File) {
 void Load(benchmark::State& State, PictureKind Kind, const Bytes& File) {
     for (auto _ : State)
         benchmark::DoNotOptimize(DecodeOnce(Kind, File));
+    State.counters["file_MB"] = static_cast<double>(File.size()) / 1e6;
 }
 
 void PlainWebp(benchmark::State& State, const Bytes& File) {

@@ -191,8 +191,8 @@ TBitmap OnWhiteCanvas(const TBitmap& Frame, int Width, int Height, int Left, int
 }
 
 // The first frame of a whole WebP file, on its canvas.
-TBitmap DecodeFile(const std::vector<std::uint8_t>& File) {
-    const WebPData data{File.data(), File.size()};
+TBitmap DecodeFile(const std::uint8_t* File, std::size_t Size) {
+    const WebPData data{File, Size};
     const Demuxer demuxer(WebPDemux(&data));
     if (!demuxer)
         Fail("the file's chunks are damaged");
@@ -214,8 +214,18 @@ TBitmap DecodeFile(const std::vector<std::uint8_t>& File) {
 } // namespace
 
 void TWebPImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
+    // Bytes in memory are decoded where they are, a file or a stream from a
+    // copy.
+    std::size_t held = 0;
+    const std::uint8_t* inMemory = Source->HeldBytes(held);
     std::vector<std::uint8_t> file;
     const std::uint64_t length = ReadRiffHeader(*Source, file);
+    if (inMemory) {
+        // No longer than the bytes held: checked against the size.
+        CheckFeatures(inMemory, static_cast<std::size_t>(length));
+        Picture = DecodeFile(inMemory, static_cast<std::size_t>(length));
+        return;
+    }
     // The canvas's size is checked from the first bytes, before the rest is
     // read, and again from the whole file.
     ReadUpTo(*Source, file, std::min<std::uint64_t>(length, FeatureBytes));
@@ -223,7 +233,7 @@ void TWebPImage::LoadFromSource(std::unique_ptr<PictureSource> Source) {
     if (!ReadUpTo(*Source, file, length))
         Fail("the file ends too early");
     CheckFeatures(file.data(), file.size());
-    Picture = DecodeFile(file);
+    Picture = DecodeFile(file.data(), file.size());
 }
 
 bool WebPHeaderSize(const std::uint8_t* Data, std::size_t Count, int& Width, int& Height) {
