@@ -7,9 +7,9 @@
 
 // The WebP decoder object, decoding with libwebp. LoadFromSource reads the
 // file's RIFF header, refuses a RIFF size larger than a file of known size,
-// then reads the RIFF's bytes and no more (libwebp reads whole files only)
-// and decodes the first frame; AssignTo hands the picture over and cannot
-// fail.
+// then reads the RIFF's bytes and no more (libwebp reads whole files only;
+// bytes in memory are read where they are) and decodes the first frame;
+// AssignTo hands the picture over and cannot fail.
 //
 // Lossy and lossless files, with or without alpha. Transparency takes no
 // part: the alpha channel is not decoded, so every pixel keeps the colour
