@@ -54,6 +54,7 @@ TEST_F(HeifDecoder, FilesDecodeAsLibheifDecodesThemFromEverySource) {
         {"AVIF", Layout(true)},
         {"10-bit AVIF", Layout(true, 10)},
         {"10-bit HEIC", Layout(false, 10)},
+        {"12-bit HEIC", Layout(false, 12)},
         {"HEIC with a thumbnail", {false, 32, 16, Quarters(32, 16, Colours), 8, 90, 1, 8, {}}},
     };
     for (const Case& c : cases) {
