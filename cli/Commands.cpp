@@ -86,11 +86,16 @@ std::string Named(const std::string& Name, bool Input) {
     return Input ? "standard input" : "standard output";
 }
 
+// The type a picture is saved in under --out-dir without --type: its own,
+// PNG for the formats that are only read (every colour kept), BMP for
+// standard input.
 SaveType OwnType(const std::string& Input) {
     switch (DecoderKindForName(Input)) {
     case PictureKind::Jpeg:
         return SaveType::Jpeg;
     case PictureKind::Png:
+    case PictureKind::Webp:
+    case PictureKind::Heif:
         return SaveType::Png;
     case PictureKind::Gif:
         return SaveType::Gif;

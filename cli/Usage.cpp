@@ -37,8 +37,8 @@ const char* const MosaicUsage =
     "  -o OUT          the output of a single picture; its type from --type or OUT's extension,\n"
     "                  which must not name another type\n"
     "  --out-dir DIR   where m_NAME goes for each picture, with the extension of its type;\n"
-    "                  the type by default that of the picture; DIR and its parents are\n"
-    "                  made when missing\n"
+    "                  the type by default that of the picture (PNG for WebP, AVIF and\n"
+    "                  HEIF, which are read only); DIR and its parents are made when missing\n"
     "  --type T        jpeg, bmp, png or gif\n"
     "  --quality N     JPEG quality, as the JpegQuality setting (default 80)\n"
     "  --quiet         no progress line\n"
@@ -51,6 +51,10 @@ const char* const MosaicUsage =
     "                  other.\n";
 
 const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
+
+const char* const Formats = "Pictures are read from BMP, JPEG, PNG, GIF, WebP, AVIF and HEIF (HEIC) files, each\n"
+                            "type known by its extension (any case), standard input by its first bytes; they are\n"
+                            "written as JPEG, BMP, PNG or GIF.\n";
 
 const char* const Limits = "A picture of more than 2^28 = 268435456 pixels (16384 x 16384) is refused, as the window\n"
                            "refuses it, before its pixels are read.\n";
@@ -83,6 +87,6 @@ std::string UsageText(Command Command) {
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Limits + "\n" +
-           StandardInputNote + "\n" + ExitStatus + "\n" + Saving;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Formats + "\n" + Limits +
+           "\n" + StandardInputNote + "\n" + ExitStatus + "\n" + Saving;
 }

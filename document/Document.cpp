@@ -9,7 +9,7 @@
 #include <utility>
 
 bool IsListedExtension(const std::string& Ext) {
-    static const std::string listed[] = {".BMP", ".JPG", ".JPEG", ".PNG", ".GIF"};
+    static const std::string listed[] = {".BMP", ".JPG", ".JPEG", ".PNG", ".GIF", ".WEBP", ".AVIF", ".HEIC", ".HEIF"};
     return std::find(std::begin(listed), std::end(listed), AsciiUpperCase(Ext)) != std::end(listed);
 }
 

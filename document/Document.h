@@ -13,7 +13,9 @@
 
 // True for the extensions that the folder list takes and that a drop and the
 // command line accept, in any letter case (".jpg", ".JPEG", ...): cameras and
-// phones write "IMG_0001.JPG". Ext is as ExtractFileExt gives it.
+// phones write "IMG_0001.JPG", "IMG_0001.HEIC". The four formats that Save
+// writes, with ".jpeg", and ".webp", ".avif", ".heic", ".heif", which are
+// read only. Ext is as ExtractFileExt gives it.
 bool IsListedExtension(const std::string& Ext);
 
 // What one operation wrote into the working picture.

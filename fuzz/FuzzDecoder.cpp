@@ -1,4 +1,5 @@
-// One libFuzzer target per decoder (QUILTO_FUZZ_KIND: Bmp, Jpeg, Png or Gif),
+// One libFuzzer target per decoder (QUILTO_FUZZ_KIND: Bmp, Jpeg, Png, Gif,
+// Webp or Heif),
 // each decoding the input exactly as the window loads a file of that kind,
 // and again as quilto-cli reads it from standard input: a stream without a
 // size, which takes other paths (no claim checked against a size, rows read
@@ -7,13 +8,15 @@
 // A few hundred bytes of BMP or JPEG may rightly claim a picture of up to
 // 2^28 pixels (RLE codes skip rows, libjpeg fills what a file cut short
 // lacks), which takes seconds to fill under the sanitizers; mutations of one
-// such input would use up the run. Inputs that claim more than FuzzPixels
-// pixels but no more than TBitmap::MaxPixels therefore stop after the header:
-// the JPEG decoder's load, or nothing for BMP. Their pixel stage runs in the
-// suite's replay of the saved inputs.
+// such input would use up the run, and so would a HEIF file whose boxes claim
+// a large image. Inputs that claim more than FuzzPixels pixels but no more
+// than TBitmap::MaxPixels therefore stop after the header: the JPEG and HEIF
+// decoders' load, or nothing for BMP. Their pixel stage runs in the suite's
+// replay of the saved inputs.
 
 #include "tests/graphics/TestStream.h"
 
+#include "graphics/HeifCodec.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
@@ -59,7 +62,9 @@ void Decode(std::unique_ptr<PictureSource> Source) {
         std::unique_ptr<TPictureDecoder> decoder = CreateDecoder(PictureKind::QUILTO_FUZZ_KIND);
         decoder->LoadFromSource(std::move(Source));
         const auto* jpeg = dynamic_cast<const TJPEGImage*>(decoder.get());
-        if (!jpeg || !TooCostly(jpeg->Width(), jpeg->Height()))
+        const auto* heif = dynamic_cast<const THeifImage*>(decoder.get());
+        if ((!jpeg || !TooCostly(jpeg->Width(), jpeg->Height())) &&
+            (!heif || !TooCostly(heif->Width(), heif->Height())))
             decoder->AssignTo(picture);
     } catch (const PictureError&) {
     }

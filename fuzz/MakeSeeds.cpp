@@ -1,9 +1,10 @@
 // Writes the seed corpus of one fuzz target: small valid files of the main
 // variants of its format, made by the writers the decoder tests use (BMP
 // files are laid out here byte by byte).
-// Usage: fuzz_seeds bmp|jpeg|png|gif <folder>
+// Usage: fuzz_seeds bmp|jpeg|png|gif|webp|heif <folder>
 
 #include "tests/graphics/DecoderFixtures.h"
+#include "tests/graphics/ModernFixtures.h"
 
 #include <cstdio>
 #include <fstream>
@@ -150,11 +151,40 @@ std::vector<Bytes> GifSeeds() {
     };
 }
 
+std::vector<Bytes> WebpSeeds() {
+    const std::uint32_t colours[4] = {0xC01020, 0x20B040, 0x3050E0, 0xF0F0F0};
+    Bytes translucent = QuartersRgba(6, 4, colours);
+    for (std::size_t i = 3; i < translucent.size(); i += 8)
+        translucent[i] = 0x40;
+    const WebpLayout frame{4, 2, QuartersRgba(4, 2, colours), true, false};
+    return {
+        MakeWebp({6, 4, QuartersRgba(6, 4, colours), false, false}),
+        MakeWebp({5, 3, QuartersRgba(5, 3, colours), true, false}),
+        MakeWebp({6, 4, translucent, false, true}),
+        MakeWebp({6, 4, translucent, true, true}),
+        MakeAnimatedWebp(10, 8, {{2, 4, frame}, {0, 0, frame}}),
+    };
+}
+
+// None when libheif lacks an encoder: the fuzzer then starts from nothing.
+std::vector<Bytes> HeifSeeds() {
+    const std::uint32_t colours[4] = {0xC01020, 0x20B040, 0x3050E0, 0xF0F0F0};
+    std::vector<Bytes> seeds;
+    for (bool av1 : {false, true}) {
+        if (!HaveHeifEncoder(av1))
+            continue;
+        seeds.push_back(MakeHeif({av1, 16, 8, Quarters(16, 8, colours), 8, 50, 1, 0, {}}));
+        seeds.push_back(MakeHeif({av1, 8, 8, Quarters(8, 8, colours, 10), 10, 50, 6, 0, {}}));
+        seeds.push_back(MakeHeif({av1, 24, 16, Quarters(24, 16, colours), 8, 50, 2, 8, {}}));
+    }
+    return seeds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds bmp|jpeg|png|gif <folder>\n");
+        std::fprintf(stderr, "usage: fuzz_seeds bmp|jpeg|png|gif|webp|heif <folder>\n");
         return 2;
     }
     const std::string format = argv[1];
@@ -162,8 +192,10 @@ int main(int argc, char** argv) {
                                : format == "jpeg" ? JpegSeeds()
                                : format == "png"  ? PngSeeds()
                                : format == "gif"  ? GifSeeds()
+                               : format == "webp" ? WebpSeeds()
+                               : format == "heif" ? HeifSeeds()
                                                   : std::vector<Bytes>{};
-    if (seeds.empty()) {
+    if (seeds.empty() && format != "heif") {
         std::fprintf(stderr, "fuzz_seeds: unknown format %s\n", argv[1]);
         return 2;
     }

@@ -24,7 +24,8 @@ const char* const ClipboardName = "剪贴板";
 
 // The types whose bytes the program's own decoders read, in the order they
 // are tried; other image types are tried after them.
-const std::array<const char*, 5> OwnTypes{"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif"};
+const std::array<const char*, 8> OwnTypes{"image/png", "image/bmp",  "image/x-bmp", "image/jpeg",
+                                          "image/gif", "image/webp", "image/avif",  "image/heic"};
 
 // The clipboard's PNG is no saved file: deflated fast (runs only, as fast on
 // noise as on a photo, and small for a screenshot) on every processor.

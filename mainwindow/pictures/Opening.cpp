@@ -17,8 +17,12 @@
 
 namespace {
 
-const char* const OpenFilter = "所有图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gif|位图文件(*.bmp)|*.bmp|"
-                               "JPEG(*.JPG;*.JPEG)|*.jpg;*.jpeg|PNG(*.PNG)|*.png|GIF(*.GIF)|*.gif";
+// The formats that are read only follow the first five entries, which keep
+// their indexes.
+const char* const OpenFilter =
+    "所有图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gif;*.webp;*.avif;*.heic;*.heif|"
+    "位图文件(*.bmp)|*.bmp|JPEG(*.JPG;*.JPEG)|*.jpg;*.jpeg|PNG(*.PNG)|*.png|GIF(*.GIF)|*.gif|"
+    "WebP (*.webp)|*.webp|AVIF (*.avif)|*.avif|HEIF (*.heic;*.heif)|*.heic;*.heif";
 
 // The virtual key codes of the keys the folder list answers.
 constexpr int VK_ESCAPE = 27;

@@ -23,3 +23,9 @@ std::size_t MemorySource::ReadBytes(std::uint8_t* Out, std::size_t Count) {
 std::uint64_t MemorySource::SkipBytes(std::uint64_t Count) {
     return std::min<std::uint64_t>(Count, Length - std::min<std::uint64_t>(Position(), Length));
 }
+
+const std::uint8_t* MemorySource::HeldBytes(std::size_t& Count) const {
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(Position(), Length));
+    Count = Length - at;
+    return Data + at;
+}

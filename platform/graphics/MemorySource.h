@@ -23,6 +23,7 @@ class MemorySource : public PictureSource {
     std::size_t Peek(std::uint8_t* Out, std::size_t Count) override;
     std::optional<std::uint64_t> Size() const override { return Length; }
     std::size_t ReadAt(std::uint64_t Offset, std::uint8_t* Out, std::size_t Count) override;
+    const std::uint8_t* HeldBytes(std::size_t& Count) const override;
 
   private:
     std::size_t ReadBytes(std::uint8_t* Out, std::size_t Count) override;

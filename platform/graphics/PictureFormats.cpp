@@ -2,16 +2,19 @@
 
 #include "graphics/BmpCodec.h"
 #include "graphics/GifCodec.h"
+#include "graphics/HeifCodec.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/MemorySource.h"
 #include "graphics/PictureError.h"
 #include "graphics/PngCodec.h"
+#include "graphics/WebpCodec.h"
 
 #include "files/FileNameParts.h"
 #include "files/RegularFile.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -68,6 +71,34 @@ std::optional<PictureSize> JpegSize(std::vector<std::uint8_t> B) {
     return PictureSize{header.Width(), header.Height()};
 }
 
+std::optional<PictureSize> WebpSize(const std::vector<std::uint8_t>& B) {
+    int width = 0, height = 0;
+    if (!WebPHeaderSize(B.data(), B.size(), width, height))
+        return std::nullopt;
+    return PictureSize{width, height};
+}
+
+// Read through libheif as far as the boxes that describe the primary image.
+std::optional<PictureSize> HeifSize(const std::string& Path) {
+    THeifImage header;
+    try {
+        header.LoadFromFile(Path);
+    } catch (const PictureError&) {
+        return std::nullopt;
+    }
+    return PictureSize{header.Width(), header.Height()};
+}
+
+// The major brands of an "ftyp" box that name a HEIF or AVIF file.
+bool IsHeifBrand(const std::vector<std::uint8_t>& Bytes) {
+    static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                         "mif1", "msf1", "mif2", "avif", "avis"};
+    if (Bytes.size() < 12 || std::memcmp(Bytes.data() + 4, "ftyp", 4) != 0)
+        return false;
+    return std::any_of(std::begin(brands), std::end(brands),
+                       [&Bytes](const char* Brand) { return std::memcmp(Bytes.data() + 8, Brand, 4) == 0; });
+}
+
 } // namespace
 
 PictureKind DecoderKindForName(const std::string& Name) {
@@ -80,6 +111,10 @@ PictureKind DecoderKindForName(const std::string& Name) {
         return PictureKind::Png;
     if (EndsWith(upper, "GIF"))
         return PictureKind::Gif;
+    if (EndsWith(upper, "WEBP"))
+        return PictureKind::Webp;
+    if (EndsWith(upper, "HEIC") || EndsWith(upper, "HEIF") || EndsWith(upper, "AVIF"))
+        return PictureKind::Heif;
     return PictureKind::None;
 }
 
@@ -93,6 +128,10 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind Kind) {
         return std::make_unique<TPNGObject>();
     case PictureKind::Gif:
         return std::make_unique<TGIFImage>();
+    case PictureKind::Webp:
+        return std::make_unique<TWebPImage>();
+    case PictureKind::Heif:
+        return std::make_unique<THeifImage>();
     default:
         return nullptr;
     }
@@ -119,6 +158,10 @@ PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& Bytes) {
         return PictureKind::Png;
     if (startsWith({'G', 'I', 'F', '8'}))
         return PictureKind::Gif;
+    if (startsWith({'R', 'I', 'F', 'F'}) && Bytes.size() >= 12 && std::memcmp(Bytes.data() + 8, "WEBP", 4) == 0)
+        return PictureKind::Webp;
+    if (IsHeifBrand(Bytes))
+        return PictureKind::Heif;
     return PictureKind::None;
 }
 
@@ -139,6 +182,8 @@ bool DecodePicture(std::vector<std::uint8_t> Bytes, TBitmap& Picture) {
 
 std::optional<PictureSize> PictureSizeFromHeader(const std::string& Path) {
     const PictureKind kind = DecoderKindForName(Path);
+    if (kind == PictureKind::Heif)
+        return HeifSize(Path);
     std::vector<std::uint8_t> head;
     if (kind == PictureKind::None || ReadRegularFile(Path, head, HeaderBytes) != 0)
         return std::nullopt;
@@ -151,6 +196,8 @@ std::optional<PictureSize> PictureSizeFromHeader(const std::string& Path) {
         return GifSize(head);
     case PictureKind::Jpeg:
         return JpegSize(std::move(head));
+    case PictureKind::Webp:
+        return WebpSize(head);
     default:
         return std::nullopt;
     }

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-enum class PictureKind { None, Bmp, Jpeg, Png, Gif };
+enum class PictureKind { None, Bmp, Jpeg, Png, Gif, Webp, Heif };
 
 // The decoder for a file name, chosen by its upper-cased ending (no dot
-// needed): "BMP", "JPG" or "JPEG", "PNG", "GIF"; None for anything else.
+// needed): "BMP", "JPG" or "JPEG", "PNG", "GIF", "WEBP", and "HEIC", "HEIF"
+// or "AVIF" for the HEIF decoder; None for anything else.
 PictureKind DecoderKindForName(const std::string& Name);
 
-// A new decoder object for Bmp, Jpeg, Png or Gif; nullptr for None.
+// A new decoder object of the kind; nullptr for None.
 std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind Kind);
 
 // Decodes the file at path into picture, 32 bits per pixel, with the decoder
@@ -25,7 +26,10 @@ std::unique_ptr<TPictureDecoder> CreateDecoder(PictureKind Kind);
 bool LoadPictureFile(const std::string& Path, TBitmap& Picture);
 
 // The decoder for a picture held in memory, chosen by its first bytes: "BM",
-// the JPEG start marker, the PNG signature, "GIF8"; None for anything else.
+// the JPEG start marker, the PNG signature, "GIF8", "RIFF" with "WEBP" at 8,
+// an "ftyp" box whose major brand is one of HEIF's or AVIF's (heic, heix,
+// heim, heis, hevc, hevx, mif1, msf1, mif2, avif, avis); None for anything
+// else.
 PictureKind DecoderKindForContents(const std::vector<std::uint8_t>& Bytes);
 
 // Decodes the picture that Source holds from where it stands (standard
@@ -47,5 +51,7 @@ struct PictureSize {
 // first bytes without decoding the picture (for a preview that must not
 // decode a huge one). Empty when the ending names no decoder, the file is no
 // regular file or cannot be read, or its header is not readable there. For a
-// GIF file the logical screen's size, which is the picture's.
+// GIF file the logical screen's size, which is the picture's, for a WebP file
+// its canvas's; for a HEIF file the upright primary image's, read by libheif
+// as far as the boxes that describe it.
 std::optional<PictureSize> PictureSizeFromHeader(const std::string& Path);

@@ -41,6 +41,14 @@ class PictureSource {
     // read: a file's size as the system gives it (fstat), the length of
     // bytes in memory; none for a stream, whose end comes when it comes.
     virtual std::optional<std::uint64_t> Size() const = 0;
+    // The bytes from where the source stands to its end, where it holds them
+    // in memory already (bytes in memory): their address, and in Count how
+    // many, to be read in place; nullptr for a file or a stream. Moves past
+    // nothing.
+    virtual const std::uint8_t* HeldBytes(std::size_t& Count) const {
+        Count = 0;
+        return nullptr;
+    }
     // Up to Count bytes from Offset on into Out, without moving: a look ahead
     // for a source whose Size is known (a stream has no ahead to look at, and
     // throws std::logic_error). Returns how many, fewer only at the end.

@@ -42,6 +42,10 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/ho
 export XDG_DATA_DIRS=$PREFIX/share:/usr/share PATH=$PREFIX/bin:$PATH
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 update-desktop-database "$PREFIX/share/applications"
+for type in image/webp image/avif image/heic image/heif; do
+  grep -q "^$type=.*$ID.desktop" "$PREFIX/share/applications/mimeinfo.cache" ||
+    fail "\"Open with\" does not offer the entry for $type"
+done
 xdg-mime default "$ID.desktop" image/bmp image/jpeg image/png image/gif
 [[ $(xdg-mime query default image/png) == "$ID.desktop" ]] || fail "the entry is not the default for image/png"
 

@@ -16,7 +16,7 @@ deb=$(ls "$WORK"/pkg/quilto_*_*.deb)
   fail "unexpected package name $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in fonts-noto-cjk libqt6widgets6 libjpeg62-turbo libpng16-16 libgif7; do
+for p in fonts-noto-cjk libqt6widgets6 libjpeg62-turbo libpng16-16 libgif7 libwebp7 libheif1; do
   [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends lacks $p: $depends"
 done
 

@@ -4,6 +4,7 @@
 
 #include "tests/files/AwkwardFiles.h"
 #include "tests/graphics/DecoderFixtures.h"
+#include "tests/graphics/ModernFixtures.h"
 
 #include "files/ByteSink.h"
 #include "graphics/BmpCodec.h"
@@ -111,6 +112,14 @@ TEST_F(SourceFileTest, TheHeaderTellsThePictureSizeWithoutDecoding) {
         {Write("a.JPEG", jpeg), PictureSize{9, 5}},
         {Write("a.gif", gif), PictureSize{40, 30}},
         {Write("a.bmp", bmp.Written), PictureSize{7, 4}},
+        {Write("a.webp", MakeWebp({6, 5, Bytes(std::size_t{6} * 5 * 4, 9), true, false})), PictureSize{6, 5}},
+        {Write("frames.WEBP", MakeAnimatedWebp(12, 10, {{2, 2, {2, 2, Bytes(16, 9), true, false}}})),
+         PictureSize{12, 10}},
+        {Write("turned.heic", MakeHeif({false, 32, 16, Quarters(32, 16, {0, 0, 0, 0}), 8, 50, 6, 0, {}})),
+         PictureSize{16, 32}},
+        {Write("a.avif", MakeHeif({true, 16, 8, Quarters(16, 8, {0, 0, 0, 0}), 8, 50, 1, 0, {}})), PictureSize{16, 8}},
+        {Write("png.heif", png), std::nullopt},
+        {Write("short.webp", Bytes{'R', 'I', 'F', 'F'}), std::nullopt},
         {Write("short.png", Bytes(png.begin(), png.begin() + 20)), std::nullopt},
         {Write("png.jpg", png), std::nullopt},
         {Write("a.tif", png), std::nullopt},

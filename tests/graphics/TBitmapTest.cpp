@@ -253,12 +253,41 @@ TEST(TBitmap, RefusesMoreThanTheLimitBeforeAllocating) {
     EXPECT_THROW(TBitmap(-1, 5), PictureError);
 }
 
+TEST(PictureFormats, ContentsAreKnownByTheirFirstBytes) {
+    auto box = [](const std::string& Brand) {
+        const std::string head = std::string("\0\0\0\x18"
+                                             "ftyp",
+                                             8) +
+                                 Brand + std::string(4, '\0');
+        return std::vector<std::uint8_t>(head.begin(), head.end());
+    };
+    const std::vector<std::uint8_t> riff = {'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'E', 'B', 'P'};
+    const std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 1, 2, 3, 4, 'W', 'A', 'V', 'E'};
+    const std::pair<std::vector<std::uint8_t>, PictureKind> cases[] = {
+        {riff, PictureKind::Webp},
+        {wave, PictureKind::None},
+        {std::vector<std::uint8_t>(riff.begin(), riff.begin() + 11), PictureKind::None},
+        {box("heic"), PictureKind::Heif},
+        {box("mif1"), PictureKind::Heif},
+        {box("avif"), PictureKind::Heif},
+        {box("avis"), PictureKind::Heif},
+        {box("isom"), PictureKind::None},
+        {box("mp42"), PictureKind::None},
+        {{'G', 'I', 'F', '8', '9', 'a'}, PictureKind::Gif},
+    };
+    for (const auto& [bytes, kind] : cases)
+        EXPECT_EQ(DecoderKindForContents(bytes), kind) << std::string(bytes.begin(), bytes.end());
+}
+
 TEST(PictureFormats, DecoderIsChosenByTheUpperCasedEnding) {
     const std::pair<const char*, PictureKind> cases[] = {
-        {"a.bmp", PictureKind::Bmp},   {"a.BMP", PictureKind::Bmp},  {"abmp", PictureKind::Bmp},
-        {"a.jpg", PictureKind::Jpeg},  {"a.Jpg", PictureKind::Jpeg}, {"a.jpeg", PictureKind::Jpeg},
-        {"a.JPEG", PictureKind::Jpeg}, {"a.png", PictureKind::Png},  {"a.gif", PictureKind::Gif},
-        {"a.tif", PictureKind::None},  {"a.jpe", PictureKind::None}, {"", PictureKind::None},
+        {"a.bmp", PictureKind::Bmp},   {"a.BMP", PictureKind::Bmp},   {"abmp", PictureKind::Bmp},
+        {"a.jpg", PictureKind::Jpeg},  {"a.Jpg", PictureKind::Jpeg},  {"a.jpeg", PictureKind::Jpeg},
+        {"a.JPEG", PictureKind::Jpeg}, {"a.png", PictureKind::Png},   {"a.gif", PictureKind::Gif},
+        {"a.tif", PictureKind::None},  {"a.jpe", PictureKind::None},  {"", PictureKind::None},
+        {"a.webp", PictureKind::Webp}, {"a.WebP", PictureKind::Webp}, {"a.heic", PictureKind::Heif},
+        {"A.HEIC", PictureKind::Heif}, {"a.heif", PictureKind::Heif}, {"a.Avif", PictureKind::Heif},
+        {"a.web", PictureKind::None},  {"a.hei", PictureKind::None},  {"a.avi", PictureKind::None},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(DecoderKindForName(name), kind) << name;

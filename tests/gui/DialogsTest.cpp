@@ -1,3 +1,4 @@
+#include "tests/graphics/ModernFixtures.h"
 #include "tests/gui/GuiFixture.h"
 
 #include "graphics/PictureSaving.h"
@@ -470,4 +471,38 @@ TEST_F(RealDialogTest, SuggestionsOfNamesThatAreNotUtf8KeepThePicturesBytes) {
               (std::set<std::string>{"photo.bmp", names[0] + ".bmp", names[1] + ".bmp", "m_" + names[0] + ".jpg",
                                      "m_" + names[1] + ".jpg", ("m_" + replacement + "x.jpg").toStdString()}));
     EXPECT_TRUE(Messages.empty());
+}
+
+// The Open dialog lists WebP, AVIF and HEIF after the five entries, which
+// keep their indexes; each opens its files, and the dialog previews them.
+TEST_F(RealDialogTest, TheOpenDialogListsWebpAvifAndHeifAfterTheFiveEntriesThatKeepTheirIndexes) {
+    const Bytes webp = MakeWebp({5, 3, Bytes(std::size_t{5} * 3 * 4, 0x80), true, false});
+    std::ofstream(Path("a.webp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(webp.data()), static_cast<std::streamsize>(webp.size()));
+    TForm1& f = Start(Photo);
+    QStringList entries;
+    OnModal([&](QWidget* Dialog) {
+        for (int i = 0; i < Types(Dialog)->count(); ++i)
+            entries << Types(Dialog)->itemText(i);
+        PickType(Dialog, 6);
+        TypeNameAndAccept(Dialog, QString::fromStdString(Path("a.webp")));
+    });
+    f.SpeedButton1->click();
+    EXPECT_EQ(entries, (QStringList{QString::fromUtf8("所有图片文件"), QString::fromUtf8("位图文件(*.bmp)"),
+                                    "JPEG(*.JPG;*.JPEG)", "PNG(*.PNG)", "GIF(*.GIF)", "WebP (*.webp)", "AVIF (*.avif)",
+                                    "HEIF (*.heic;*.heif)"}));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quilto v2.0 - a.webp  [5×3]"));
+
+    QString shownType;
+    bool previewed = false;
+    OnModal([&](QWidget* Dialog) {
+        shownType = Types(Dialog)->currentText();
+        auto* preview = Dialog->findChild<QLabel*>("PicturePreview");
+        previewed = preview && !preview->pixmap().isNull();
+        PickType(Dialog, 1);
+        QTest::keyClick(Dialog, Qt::Key_Escape);
+    });
+    f.SpeedButton1->click();
+    EXPECT_EQ(shownType, "WebP (*.webp)");
+    EXPECT_TRUE(previewed) << "the WebP file is previewed";
 }
