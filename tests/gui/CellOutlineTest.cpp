@@ -284,7 +284,7 @@ TEST_P(SmallCellsTest, TheOutlineIsASevenPixelSquareAtLeast) {
 
 INSTANTIATE_TEST_SUITE_P(Outline, SmallCellsTest,
                          ::testing::Values(
-                             // The cell x 102-103, y 52-53 (Part 3.1's last example).
+                             // The cell x 102-103, y 52-53.
                              SmallCells{"Brush1Cell2AtActualSize", 1, 2, 1, 1, {100, 50}, QRect(100, 50, 7, 7)},
                              // x 88-111, y 40-63 of the picture: screen x 5-6, y 2-3 of 13 x 8.
                              SmallCells{"Brush3Cell8AtOneSixteenth", 3, 8, 1, 16, {6, 3}, QRect(3, 0, 7, 7)},
