@@ -13,8 +13,11 @@ TForm1::TForm1(TApplication& Application) : App(Application) {
     FormCreate();
 }
 
+// The controls outlive this part of the window: what they report while the
+// window is taken down (a lost mouse at its deactivation) reaches no handler.
 TForm1::~TForm1() {
     FormDestroy();
+    disconnect(Image1, nullptr, this, nullptr);
 }
 
 void TForm1::ConnectHandlers() {
