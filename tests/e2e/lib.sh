@@ -35,7 +35,9 @@ client_origin() {
 # arguments given, its output in quilto.log. Sets QPID; ending it is the
 # caller's.
 launch_quilto() {
-  ./quilto "$@" >"$WORK/quilto.log" 2>&1 &
+  # With the signals' default handling, as a desktop starts it, also where
+  # the checks run under nohup (whose ignored SIGHUP quilto keeps, as it should).
+  env --default-signal=HUP ./quilto "$@" >"$WORK/quilto.log" 2>&1 &
   QPID=$!
 }
 
