@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 
 bool IsListedExtension(const std::string& Ext) {
@@ -90,6 +91,26 @@ TRect Document::PaintRect(int X, int Y, int W, int H, int Cell) {
         History.BeforeDab(Working, RectArea(Working.Width(), Working.Height(), X, Y, W, H, Cell), Cell);
     }
     const TRect written = PaintMosaicRect(Working, X, Y, W, H, Cell, CurrentFill());
+    History.EndStroke();
+    Wrote(written);
+    return written;
+}
+
+// The history saves each cell once in a stroke, before the first box that
+// paints it: a cell two boxes share comes back as it was before either.
+TRect Document::PaintRects(const std::vector<TRect>& Boxes, int Cell) {
+    if (Cell < 1)
+        throw std::invalid_argument("cell size below 1");
+    History.EndStroke();
+    TRect written;
+    for (const TRect& box : Boxes) {
+        const int w = box.Right - box.Left;
+        const int h = box.Bottom - box.Top;
+        if (KeepsHistory)
+            History.BeforeDab(Working, RectArea(Working.Width(), Working.Height(), box.Left, box.Top, w, h, Cell),
+                              Cell);
+        written = Union(written, PaintMosaicRect(Working, box.Left, box.Top, w, h, Cell, CurrentFill()));
+    }
     History.EndStroke();
     Wrote(written);
     return written;

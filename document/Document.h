@@ -77,6 +77,12 @@ class Document {
     // Y <= y < Y + H touches, with the chosen fill (PaintMosaicRect), as one
     // stroke of its own. Returns the rectangle written.
     TRect PaintRect(int X, int Y, int W, int H, int Cell);
+    // Each of Boxes (picture pixels, Left <= x < Right, Top <= y < Bottom)
+    // painted in turn as PaintRect paints it, all together as ONE stroke:
+    // taken back and put back whole. Returns the bounding rectangle of the
+    // pixels written (empty when none: no box, or none on the picture).
+    // Throws std::invalid_argument when Cell < 1, before anything is written.
+    TRect PaintRects(const std::vector<TRect>& Boxes, int Cell);
     // Ends the stroke in progress, if any.
     void EndStroke() { History.EndStroke(); }
     // Takes back the newest stroke still on the picture; false when none is.

@@ -142,6 +142,52 @@ TEST_F(DocumentTest, PaintsWithTheChosenFillAsTheBrushDoes) {
     }
 }
 
+// The boxes of what the window found, covered with one key: overlapping
+// boxes, one that leaves the picture and one beside it, each fill.
+TEST_F(DocumentTest, SeveralBoxesArePaintedAsEachWouldBeAndTakenBackAsOneStroke) {
+    const TBitmap picture = RandomPicture(100, 64, Random);
+    const std::vector<TRect> boxes{{3, 5, 40, 14}, {30, 10, 52, 20}, {90, 50, 130, 90}, {200, 5, 210, 9}};
+    for (FillKind kind : {FillKind::Average, FillKind::Secure, FillKind::Solid}) {
+        Doc.Load(picture, "p.bmp");
+        Doc.SetFill(kind);
+        Doc.SetFillKey(77);
+        Doc.Dab(60, 40, 2, 6, TRect{0, 0, 100, 64});
+        Doc.EndStroke();
+        const std::vector<std::uint8_t> beforeBoxes = Bytes(Doc.WorkingPicture());
+        TBitmap expected = Doc.WorkingPicture();
+        Taken();
+
+        const TRect written = Doc.PaintRects(boxes, 6);
+        const TBitmap source = picture;
+        const MosaicFill fill{kind, &source, 77};
+        for (const TRect& b : boxes)
+            PaintMosaicRect(expected, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, 6, fill);
+        EXPECT_EQ(Bytes(Doc.WorkingPicture()), Bytes(expected)) << static_cast<int>(kind);
+        EXPECT_EQ(written, (TRect{0, 0, 100, 64}));
+        EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, written}}));
+
+        ASSERT_TRUE(Doc.StrokeBack());
+        EXPECT_EQ(Bytes(Doc.WorkingPicture()), beforeBoxes) << "every box at once, shared cells as they were";
+        EXPECT_TRUE(Doc.StrokesInEffect()) << "the dab before stays";
+        ASSERT_TRUE(Doc.StrokeForward());
+        EXPECT_EQ(Bytes(Doc.WorkingPicture()), Bytes(expected));
+    }
+}
+
+TEST_F(DocumentTest, NoBoxOnThePictureMakesNoStrokeAndABadCellWritesNothing) {
+    const TBitmap picture = RandomPicture(40, 30, Random);
+    Doc.Load(picture, "p.bmp");
+    Taken();
+    EXPECT_TRUE(Doc.PaintRects({}, 8).IsEmpty());
+    EXPECT_TRUE(Doc.PaintRects({{50, 0, 60, 10}, {5, 5, 5, 20}}, 8).IsEmpty());
+    EXPECT_FALSE(Doc.StrokesInEffect());
+    EXPECT_EQ(Taken(), (std::vector<PictureChange>{{false, {}}, {false, {}}}));
+    EXPECT_THROW(Doc.PaintRects({{0, 0, 10, 10}}, 0), std::invalid_argument);
+    EXPECT_EQ(Bytes(Doc.WorkingPicture()), Bytes(picture));
+    EXPECT_FALSE(Doc.StrokesInEffect());
+    EXPECT_TRUE(Taken().empty());
+}
+
 TEST_F(DocumentTest, EveryLoadDrawsANewKeyAndDropsTheStrokes) {
     const TBitmap picture = RandomPicture(40, 40, Random);
     Doc.Load(picture, "a");
