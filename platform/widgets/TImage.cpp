@@ -184,7 +184,14 @@ void TImage::SetOutlineColours(const QColor& Dark, const QColor& Light) {
     OutlineDark = Dark;
     OutlineLight = Light;
     OutlineChanged += Outline;
-    RepaintNow(QRegion());
+    RepaintNow(Marked.Lines(Scale(), rect()));
+}
+
+void TImage::SetMarks(std::vector<CellMark> Marks) {
+    QRegion changed = Marked.Lines(Scale(), rect());
+    Marked.Set(std::move(Marks));
+    changed += Marked.Lines(Scale(), rect());
+    RepaintNow(changed);
 }
 
 void TImage::CellRuleChanged() {
@@ -265,6 +272,7 @@ void TImage::paintEvent(QPaintEvent* Event) {
                 Ring(painter, Outline.adjusted(1, 1, -1, -1), OutlineLight);
         }
     }
+    Marked.Paint(painter, Scale(), rect(), OutlineDark, OutlineLight);
     // What this paint shows of the outline is up to date.
     if (!OutlineChanged.isEmpty())
         OutlineChanged -= Event->region();

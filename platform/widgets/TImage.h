@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/CellMarks.h"
 #include "widgets/ScaledView.h"
 
 #include "graphics/TBitmap.h"
@@ -13,6 +14,7 @@ class QPainter;
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The picture control: holds no picture object or one TBitmap (an empty one
 // counts), paints it from (0, 0) at the zoom's scale (unscaled at 100 %, see
@@ -116,6 +118,11 @@ class TImage : public QWidget {
     QPoint LastMousePoint() const {
         return QPoint(static_cast<int>(std::floor(LastMouse.x())), static_cast<int>(std::floor(LastMouse.y())));
     }
+    // Marks over the picture (see CellMarks), in the outline's colours, in
+    // place of those shown before; shown at once, at every zoom. None at
+    // first.
+    void SetMarks(std::vector<CellMark> Marks);
+    const std::vector<CellMark>& Marks() const { return Marked.Marks(); }
     // The outline drawn now, in control coordinates; empty when there is none.
     QRect CellOutlineForTests() const { return Outline; }
 
@@ -208,6 +215,7 @@ class TImage : public QWidget {
     // Whether Outline is the fixed one.
     bool OutlineFixed = false;
     QRegion OutlineChanged;
+    CellMarks Marked;
     QColor OutlineDark = Qt::black;
     QColor OutlineLight = Qt::white;
     // Reused by every paint: the opaque copies of the picture handed to Qt.
