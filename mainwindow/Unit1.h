@@ -4,6 +4,7 @@
 
 #include "document/Document.h"
 #include "document/StrokeHistory.h"
+#include "find/FindItems.h"
 #include "mainwindow/pictures/BackgroundSaves.h"
 #include "mainwindow/pictures/ClosingInput.h"
 #include "mainwindow/pictures/PictureWorker.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class TApplication;
+class QAction;
 class QKeyEvent;
 class QMenu;
 class QMimeData;
@@ -63,6 +65,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // The bytes the stroke history of a window made from now on may hold;
     // tests set a small bound.
     static inline std::size_t StrokeHistoryBytes = StrokeHistory::DefaultMaxBytes;
+
+    // What reads the text of a picture for Ctrl+F, on the reading's worker
+    // thread: FindItems, unless tests set another.
+    using Finder = std::function<std::vector<FoundItem>(const TBitmap& Picture, const FindOptions& Options,
+                                                        const RowProgress& Progress)>;
+    static inline Finder FinderSeam;
 
     // The open picture the window shows.
     const Document& OpenDocument() const { return Doc; }
@@ -205,6 +213,30 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     void SetFill(FillKind Kind);
     // The tool bar's menu of fills, opened by a right click on the tool bar.
     void BuildFillMenu();
+    // Finding what to cover (mosaic/Finding.cpp): the menu's item and its
+    // kinds, kept as the setting "Find" (the kinds' names, commas between
+    // them; a value that names anything else reads as the default).
+    void BuildFindMenu();
+    void ReadFindSetting(const std::string& Value);
+    std::string FindSettingText() const;
+    std::vector<FindKind> CheckedFindKinds() const;
+    // Ctrl+F: with nothing found shown and no reading under way, reads the
+    // picture's text from a snapshot on a worker thread; otherwise drops what
+    // was found, or the reading.
+    void FindToCover();
+    // The reading returned: its items become the suggestions, each on.
+    void ReadingEnded();
+    // The suggestions' cells outlined at the cell size now.
+    void ShowSuggestions();
+    // Drops the suggestions and the reading under way: no text read is kept
+    // after the picture changes.
+    void ForgetFound();
+    // A left press at (X, Y) while suggestions are shown: turns off or on
+    // the smallest whose cells hold the point; false when none does.
+    bool ToggleSuggestion(int X, int Y);
+    // Enter: every suggestion that is on painted as one stroke, which locks
+    // the cell size.
+    void CoverSuggestions();
     // Ctrl+1, Ctrl+2, Ctrl+3.
     void ChooseAverageFill() { SetFill(FillKind::Average); }
     void ChooseSecureFill() { SetFill(FillKind::Secure); }
@@ -219,6 +251,20 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     // The picture, its strokes, its fill and its folder.
     Document Doc{StrokeHistoryBytes};
     QMenu* FillMenu = nullptr;
+    // The kinds' check items of the menu, in the order of FindGroups.
+    std::vector<QAction*> FindItemsChecked;
+    // What Ctrl+F found: each item's box and whether Enter covers it.
+    struct Suggestion {
+        TRect Box;
+        bool On = true;
+    };
+    std::vector<Suggestion> Suggestions;
+    // The reading under way, and the boxes it leaves for the window.
+    struct FoundBoxes;
+    std::unique_ptr<PictureWorker> Reading;
+    std::shared_ptr<FoundBoxes> ReadingResult;
+    // Readings dropped, let go once they have stopped.
+    std::vector<std::unique_ptr<PictureWorker>> DroppedReadings;
     // While the window lives, SIGTERM and SIGHUP reach it as CloseOnRequest.
     CloseRequestSignals SessionEnd{SIGTERM, SIGHUP};
     // The work on worker threads, see SaveInBackground.

@@ -63,6 +63,7 @@ void TForm1::BuildFillMenu() {
         connect(item, &QAction::triggered, this, [this, kind] { SetFill(kind); });
     }
     FillMenu->addActions(group->actions());
+    BuildFindMenu();
     auto* opener = new MenuOpener(FillMenu, FillMenu);
     Panel1->installEventFilter(opener);
     for (QWidget* child : Panel1->findChildren<QWidget*>())

@@ -28,9 +28,15 @@ void TForm1::ShowCells(bool On) {
 // A left press with Shift starts a rectangle instead of a stroke; a right
 // press while one is held cancels it, and only it. A rectangle still held at
 // a left press lost its release (a modal window took the mouse): it goes.
+// While suggestions are shown, a left press without Shift inside one turns
+// it off or on and does nothing else; any other left press drops them.
 void TForm1::Image1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-    if (Button == Qt::LeftButton)
+    if (Button == Qt::LeftButton && !Shift.testFlag(Qt::ShiftModifier) && !RectangleHeld && ToggleSuggestion(X, Y))
+        return;
+    if (Button == Qt::LeftButton) {
         CancelRectangle();
+        ForgetFound();
+    }
     if (Button == Qt::LeftButton && Shift.testFlag(Qt::ShiftModifier))
         StartRectangle(X, Y);
     else if (Button == Qt::LeftButton)
@@ -101,4 +107,5 @@ void TForm1::UpDown1Click() {
 void TForm1::UpDown2Click() {
     Label2->setText(QString::number(UpDown2->Position()));
     Image1->CellRuleChanged();
+    ShowSuggestions();
 }

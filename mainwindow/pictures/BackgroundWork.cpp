@@ -60,10 +60,13 @@ void TForm1::LookInOnWork() {
     std::erase_if(DroppedCopies, [](const auto& Copy) { return Copy->Returned(); });
     if (Copying != nullptr && Copying->Returned())
         CopyEnded();
+    std::erase_if(DroppedReadings, [](const auto& Read) { return Read->Returned(); });
+    if (Reading != nullptr && Reading->Returned())
+        ReadingEnded();
     ShowSaveProgress();
     if (!WorkErrors.empty() && !ShowingWorkError)
         ErrorBoxTimer->start(0);
-    if (WorkLeft() || !DroppedCopies.empty())
+    if (WorkLeft() || !DroppedCopies.empty() || Reading != nullptr || !DroppedReadings.empty())
         return;
     if (WorkTimer != nullptr)
         WorkTimer->stop();
@@ -82,9 +85,10 @@ void TForm1::SaveEnded(const std::exception_ptr& Error) {
 }
 
 // Shown while a save runs, once it has run a moment (at once while the
-// close waits for it), along the bottom of the scroll box's view.
+// close waits for it), along the bottom of the scroll box's view; a reading
+// of the picture's text shows its progress the same way while no save runs.
 void TForm1::ShowSaveProgress() {
-    const PictureWorker* save = Saves.Current();
+    const PictureWorker* save = Saves.Current() != nullptr ? Saves.Current() : Reading.get();
     if (save == nullptr || (!ClosingWhenDone && save->Age() < ProgressAfter)) {
         if (SaveBar != nullptr)
             SaveBar->hide();

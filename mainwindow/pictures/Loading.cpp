@@ -31,7 +31,9 @@ void TForm1::LoadPicture(const std::string& FileName) {
     ShowSourcePicture();
 }
 
+// What was found in the picture before goes with every change.
 void TForm1::PictureWritten(const PictureChange& Change) {
+    ForgetFound();
     if (Change.NewPicture) {
         Image1->ClearPicture();
         Image1->PictureChanged();

@@ -25,6 +25,9 @@ constexpr std::size_t PositionKeys = 4;
 struct TForm1::SettingBinding {
     std::function<void(TForm1&, int)> Read;
     std::function<int(const TForm1&)> Write;
+    // A Text key's, in place of the two above.
+    std::function<void(TForm1&, const std::string&)> ReadText = nullptr;
+    std::function<std::string(const TForm1&)> WriteText = nullptr;
 };
 
 const TForm1::SettingBinding* TForm1::SettingBindings() {
@@ -48,6 +51,8 @@ const TForm1::SettingBinding* TForm1::SettingBindings() {
                                           : V == 2 ? FillKind::Solid
                                                    : FillKind::Average); },
          [](const TForm1& F) { return static_cast<int>(F.Doc.Fill()); }},
+        {nullptr, nullptr, [](TForm1& F, const std::string& V) { F.ReadFindSetting(V); },
+         [](const TForm1& F) { return F.FindSettingText(); }},
     }};
     return bindings.data();
 }
@@ -67,6 +72,10 @@ void TForm1::ReadSettings() {
     TIniFile ini(files.Read);
     for (std::size_t i = 0; i < KeyCount; ++i) {
         const SettingKey& key = SettingsKeys[i];
+        if (key.Form == SettingKey::Kind::Text) {
+            SettingBindings()[i].ReadText(*this, ini.ReadString(key.Section, key.Key, key.TextDefault));
+            continue;
+        }
         int value = key.Form == SettingKey::Kind::Boolean ? int{ini.ReadBool(key.Section, key.Key, key.Default != 0)}
                                                           : ini.ReadInteger(key.Section, key.Key, key.Default);
         SettingBindings()[i].Read(*this, value);
@@ -104,6 +113,10 @@ void TForm1::FormClose() {
             if (i < PositionKeys && CheckBox1->isChecked())
                 continue;
             const SettingKey& key = SettingsKeys[i];
+            if (key.Form == SettingKey::Kind::Text) {
+                entries.push_back({key.Section, key.Key, SettingBindings()[i].WriteText(*this)});
+                continue;
+            }
             int value = SettingBindings()[i].Write(*this);
             std::string text = key.Form == SettingKey::Kind::Boolean ? (value != 0 ? "1" : "0") : std::to_string(value);
             entries.push_back({key.Section, key.Key, text});

@@ -37,6 +37,9 @@ void TForm1::keyPressEvent(QKeyEvent* Event) {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_1), nullptr, &TForm1::ChooseAverageFill},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_2), nullptr, &TForm1::ChooseSecureFill},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_3), nullptr, &TForm1::ChooseSolidFill},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_F), nullptr, &TForm1::FindToCover},
+        {QKeyCombination(Qt::NoModifier, Qt::Key_Return), nullptr, &TForm1::CoverSuggestions},
+        {QKeyCombination(Qt::NoModifier, Qt::Key_Enter), nullptr, &TForm1::CoverSuggestions},
     };
     const Qt::KeyboardModifiers modifiers =
         Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);

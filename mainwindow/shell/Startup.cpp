@@ -119,6 +119,8 @@ void TForm1::closeEvent(QCloseEvent* Event) {
         return;
     }
     FormClose();
+    // A reading of the picture's text is cancelled, not waited for.
+    ForgetFound();
     Event->accept();
 }
 

@@ -126,7 +126,8 @@ TEST_F(FilesTest, TheCloseReplacesTheSettingsFileOnce) {
     EXPECT_EQ(placed, 1);
     EXPECT_EQ(Slurp(Path("quilto.ini")),
               "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+              "Find=email,phone,card,iban,url\n");
 }
 
 TEST_F(FilesTest, TheOpenDialogPreviewsNeitherAPictureOfMoreThan50MegapixelsNorAFifo) {

@@ -63,6 +63,18 @@ struct TForm1Probe {
         F.LookInOnWork();
     }
     static bool WorkLeft(TForm1& F) { return F.WorkLeft(); }
+    // Waits for the reading of Ctrl+F, then lets the window take its end and
+    // show what it shows (the boxes from the event loop).
+    static void FinishReading(TForm1& F) {
+        if (F.Reading != nullptr)
+            F.Reading->Result();
+        F.LookInOnWork();
+        while (F.ShowWorkError()) {
+        }
+        QCoreApplication::processEvents();
+    }
+    static bool Reading(TForm1& F) { return F.Reading != nullptr; }
+    static std::size_t DroppedReadings(TForm1& F) { return F.DroppedReadings.size(); }
 };
 
 // A pixel as the tests write it: red, green, blue.

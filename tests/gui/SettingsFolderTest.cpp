@@ -47,9 +47,9 @@ TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStar
     TForm1& f = Start();
     f.UpDown1->SetPosition(5);
     f.close();
-    EXPECT_EQ(Slurp(Ini()),
-              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+                            "[Option]\nAuto View=0\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                            "Find=email,phone,card,iban,url\n");
     EXPECT_FALSE(std::filesystem::exists(Beside()));
 
     std::ofstream(Ini(), std::ios::app) << "[Other]\nKept=yes\n";
@@ -59,7 +59,7 @@ TEST_F(SettingsFolderTest, TheFirstCloseCreatesTheFileAndItsFolderAndTheNextStar
     again.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
                             "[Option]\nAuto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
-                            "[Other]\nKept=yes\n");
+                            "Find=email,phone,card,iban,url\n[Other]\nKept=yes\n");
     EXPECT_FALSE(std::filesystem::exists(Beside()));
     EXPECT_TRUE(Messages.empty());
 }

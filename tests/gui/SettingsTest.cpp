@@ -17,7 +17,7 @@ class SettingsTest : public GuiTest {
     void WriteIni(const std::string& Text) { std::ofstream(Ini(), std::ios::binary) << Text; }
 };
 
-TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
+TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheElevenKeys) {
     TForm1& f = Start();
     EXPECT_EQ(f.frameGeometry(), QRect(204, 84, 800, 600));
     EXPECT_TRUE(TForm1Probe::CentreAtFirstShow(f));
@@ -27,9 +27,9 @@ TEST_F(SettingsTest, TheFirstRunUsesTheDefaultsAndTheCloseWritesTheTenKeys) {
     EXPECT_EQ(TForm1Probe::JpegQuality(f), 80);
     EXPECT_TRUE(f.Image1->ShowsCells());
     f.close();
-    EXPECT_EQ(Slurp(Ini()),
-              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+    EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+                            "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                            "Find=email,phone,card,iban,url\n");
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -40,17 +40,22 @@ TEST_F(SettingsTest, TheSettingsTableWrittenToANewFileGivesTheKnownLayout) {
     int i = 0;
     for (const SettingKey& s : SettingsKeys) {
         int value = s.Section == std::string("FormPosition") ? position[i++] : s.Default;
-        if (s.Form == SettingKey::Kind::Boolean)
+        if (s.Form == SettingKey::Kind::Text)
+            ini.WriteString(s.Section, s.Key, s.TextDefault);
+        else if (s.Form == SettingKey::Kind::Boolean)
             ini.WriteBool(s.Section, s.Key, value != 0);
         else
             ini.WriteInteger(s.Section, s.Key, value);
     }
-    EXPECT_EQ(Slurp(path),
-              "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
-              "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+    EXPECT_EQ(Slurp(path), "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n"
+                           "[Option]\nAuto View=0\nBrush=3\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                           "Find=email,phone,card,iban,url\n");
     std::filesystem::remove(path);
     for (const SettingKey& s : SettingsKeys)
-        EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
+        if (s.Form == SettingKey::Kind::Text)
+            EXPECT_EQ(ini.ReadString(s.Section, s.Key, s.TextDefault), s.TextDefault) << s.Key;
+        else
+            EXPECT_EQ(ini.ReadInteger(s.Section, s.Key, s.Default), s.Default) << s.Key;
 }
 
 // SIGTERM (a logout, kill) and SIGHUP (the terminal gone) ask the window to
@@ -131,7 +136,7 @@ TEST_F(SettingsTest, TheCloseChangesOnlyTheWrittenValues) {
     EXPECT_EQ(Slurp(Ini()), "; settings of Quilto\r\n[Other]\r\nSelfTop=1\r\n\r\n[FormPosition]\r\n"
                             "SelfTop=20\r\nSelfLeft=10\r\nSelfWidth=800\r\nSelfHeight=600\r\n; 注释\r\n[Option]\r\n"
                             "Jpeg CompressionQuality=75\r\nExtra=keep me\r\nAuto View=0\r\nBrush=3\r\nCell=8\r\n"
-                            "Show Cells=1\r\nFill=0");
+                            "Show Cells=1\r\nFill=0\r\nFind=email,phone,card,iban,url");
 }
 
 TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
@@ -141,7 +146,8 @@ TEST_F(SettingsTest, WithTheFitOptionOnTheCloseKeepsTheOldPosition) {
     f.UpDown1->SetPosition(5);
     f.close();
     EXPECT_EQ(Slurp(Ini()), "[FormPosition]\nSelfTop=30\nSelfLeft=40\nSelfWidth=600\nSelfHeight=500\n[Option]\n"
-                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n");
+                            "Auto View=1\nBrush=5\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+                            "Find=email,phone,card,iban,url\n");
 }
 
 // "Show Cells" is read by the profile rules, written back where it stands,
@@ -156,7 +162,8 @@ TEST_F(SettingsTest, TheCellOutlineOptionIsReadWrittenAndAdded) {
         {"[Option]\nShow Cells=0\nBrush=4\n", false, "[Option]\nShow Cells=0\nBrush=4\n"},
         {"[option]\nshow cells=$10\n", true, "[option]\nshow cells=1\n"},
         {"[Option]\nShow Cells=off\n", true, "[Option]\nShow Cells=1\n"},
-        {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true, "Show Cells=1\nFill=0\n[Other]\nShow Cells=0\n"},
+        {"[Option]\nCell=6\n[Other]\nShow Cells=0\n", true,
+         "Show Cells=1\nFill=0\nFind=email,phone,card,iban,url\n[Other]\nShow Cells=0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -184,7 +191,7 @@ TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
         {"[Option]\nFill=-1\n", FillKind::Average, "[Option]\nFill=0\n"},
         {"[Option]\nFill=solid\n", FillKind::Average, "[Option]\nFill=0\n"},
         {"[Option]\nShow Cells=0\n[Other]\nFill=2\n", FillKind::Average,
-         "Jpeg CompressionQuality=80\nFill=0\n[Other]\nFill=2\n"},
+         "Jpeg CompressionQuality=80\nFill=0\nFind=email,phone,card,iban,url\n[Other]\nFill=2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -201,7 +208,9 @@ TEST_F(SettingsTest, TheFillIsReadWrittenAndAdded) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTest::keyClick(f.windowHandle(), Qt::Key_3, Qt::ControlModifier);
     f.close();
-    EXPECT_NE(Slurp(Ini()).find("Jpeg CompressionQuality=80\nFill=2\n[Other]"), std::string::npos) << Slurp(Ini());
+    EXPECT_NE(Slurp(Ini()).find("Jpeg CompressionQuality=80\nFill=2\nFind=email,phone,card,iban,url\n[Other]"),
+              std::string::npos)
+        << Slurp(Ini());
 }
 
 TEST_F(SettingsTest, AMaximisedCloseStoresTheMaximisedRectangle) {
@@ -247,8 +256,10 @@ TEST_F(SettingsTest, AWritableFileInAReadOnlyFolderKeepsTheSettings) {
     EXPECT_EQ(f.UpDown1->Position(), 7);
     f.UpDown1->SetPosition(4);
     f.close();
-    EXPECT_EQ(Slurp(Ini()), "[Option]\nBrush=4\nAuto View=0\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
-                            "[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n");
+    EXPECT_EQ(
+        Slurp(Ini()),
+        "[Option]\nBrush=4\nAuto View=0\nCell=8\nJpeg CompressionQuality=80\nShow Cells=1\nFill=0\n"
+        "Find=email,phone,card,iban,url\n[FormPosition]\nSelfTop=84\nSelfLeft=204\nSelfWidth=800\nSelfHeight=600\n");
     std::filesystem::permissions(Dir, std::filesystem::perms::owner_all);
     EXPECT_TRUE(Messages.empty());
 }
