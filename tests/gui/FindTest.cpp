@@ -5,7 +5,10 @@
 #include "widgets/ViewScale.h"
 
 #include <QAction>
+#include <QFont>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 
 #include <atomic>
@@ -414,4 +417,105 @@ TEST_F(FindTest, TheCloseCancelsTheReading) {
     F->close();
     Form.reset();
     EXPECT_TRUE(Script.SawCancel);
+}
+
+namespace {
+
+// Three lines of DejaVu Sans at 14 pixels, black on white: an address, a
+// phone number and a link, each between ordinary words; and where each
+// line's text was drawn.
+struct RenderedText {
+    int Width = 360, Height = 110;
+    std::vector<Rgb> Pixels;
+    std::vector<QRect> Lines;
+};
+
+RenderedText RenderText() {
+    RenderedText r;
+    QImage image(r.Width, r.Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const char* lines[] = {"Mail anna.berg@example.com now", "Call +44 20 7946 0958 soon", "See www.example.org here"};
+    for (int k = 0; k < 3; ++k) {
+        const QRect at(10, 10 + 30 * k, 340, 20);
+        painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(lines[k]));
+        r.Lines.push_back(at);
+    }
+    painter.end();
+    for (int y = 0; y < r.Height; ++y)
+        for (int x = 0; x < r.Width; ++x) {
+            const QRgb p = image.pixel(x, y);
+            r.Pixels.push_back(Rgb{static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
+                                   static_cast<std::uint8_t>(qBlue(p))});
+        }
+    return r;
+}
+
+} // namespace
+
+// The window's reading is the finder's own on the picture shown: each item
+// it finds is outlined, the click and Enter act on them, and the cells
+// covered hold the item's glyphs.
+TEST_F(FindTest, TheRealFinderOutlinesWhatItReadsInARenderedPicture) {
+    TForm1::FinderSeam = nullptr;
+    const RenderedText text = RenderText();
+    F = &Start(WriteBmp("text.bmp", text.Width, text.Height, text.Pixels));
+    F->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    Source = F->OpenDocument().SourceBitmap();
+    const std::vector<FoundItem> items = FindItems(Source, FindOptions{});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].Kind, FindKind::Email);
+    EXPECT_EQ(items[1].Kind, FindKind::Phone);
+    EXPECT_EQ(items[2].Kind, FindKind::Url);
+
+    Find();
+    ASSERT_EQ(F->Image1->Marks().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const TRect& b = items[k].Box;
+        EXPECT_EQ(
+            F->Image1->Marks()[k],
+            (CellMark{AsQRect(RectArea(text.Width, text.Height, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, 8)),
+                      true}));
+    }
+    EXPECT_TRUE(SamePixels(working(), Source));
+
+    // The phone number off, Enter: the address and the link are covered,
+    // and no dark pixel of the address is left outside their cells.
+    const QRect phone = F->Image1->Marks()[1].Cells;
+    Click(phone.center());
+    Key(Qt::Key_Return);
+    TBitmap expected = Source;
+    for (std::size_t k : {0u, 2u}) {
+        const TRect& b = items[k].Box;
+        PaintMosaicRect(expected, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top, 8);
+    }
+    EXPECT_TRUE(SamePixels(working(), expected));
+    const QRect address =
+        AsQRect(RectArea(text.Width, text.Height, items[0].Box.Left, items[0].Box.Top,
+                         items[0].Box.Right - items[0].Box.Left, items[0].Box.Bottom - items[0].Box.Top, 8));
+    const QFontMetrics metrics([] {
+        QFont font("DejaVu Sans");
+        font.setPixelSize(14);
+        return font;
+    }());
+    const int left = 10 + metrics.horizontalAdvance("Mail ");
+    const int right = 10 + metrics.horizontalAdvance("Mail anna.berg@example.com");
+    int dark = 0;
+    for (int y = text.Lines[0].top(); y <= text.Lines[0].bottom(); ++y)
+        for (int x = left; x < right; ++x)
+            if (PixelAt(Source, x, y).R < 128) {
+                ++dark;
+                EXPECT_TRUE(address.contains(x, y)) << x << ", " << y;
+            }
+    EXPECT_GT(dark, 200);
+    EXPECT_FALSE(SamePixels(working(), Source));
+    EXPECT_TRUE(Locked());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SamePixels(working(), Source));
+    EXPECT_TRUE(Messages.empty());
 }
