@@ -265,6 +265,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     std::shared_ptr<FoundBoxes> ReadingResult;
     // Readings dropped, let go once they have stopped.
     std::vector<std::unique_ptr<PictureWorker>> DroppedReadings;
+    // Says that a reading found nothing, from the event loop.
+    QTimer NothingFoundTimer;
     // While the window lives, SIGTERM and SIGHUP reach it as CloseOnRequest.
     CloseRequestSignals SessionEnd{SIGTERM, SIGHUP};
     // The work on worker threads, see SaveInBackground.

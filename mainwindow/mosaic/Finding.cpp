@@ -83,6 +83,9 @@ void TForm1::BuildFindMenu() {
         FindItemsChecked.push_back(item);
     }
     ReadFindSetting(FindSettingText());
+    NothingFoundTimer.setSingleShot(true);
+    connect(&NothingFoundTimer, &QTimer::timeout, this,
+            [this] { App.Guarded([&] { App.ShowMessage(QString::fromUtf8("没有找到要遮盖的内容。")); }); });
 }
 
 void TForm1::ReadFindSetting(const std::string& Value) {
@@ -151,8 +154,7 @@ void TForm1::ReadingEnded() {
     for (const TRect& box : found->Boxes)
         Suggestions.push_back({box, true});
     if (Suggestions.empty()) {
-        QTimer::singleShot(
-            0, this, [this] { App.Guarded([&] { App.ShowMessage(QString::fromUtf8("没有找到要遮盖的内容。")); }); });
+        NothingFoundTimer.start(0);
         return;
     }
     ShowSuggestions();
@@ -197,7 +199,10 @@ bool TForm1::ToggleSuggestion(int X, int Y) {
     return true;
 }
 
+// With none shown (a reading may be under way) it does nothing.
 void TForm1::CoverSuggestions() {
+    if (Suggestions.empty())
+        return;
     std::vector<TRect> boxes;
     for (const Suggestion& s : Suggestions)
         if (s.On)

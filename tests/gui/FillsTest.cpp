@@ -77,7 +77,8 @@ TEST_F(FillsTest, ARightClickOnTheToolBarOpensTheFillMenuWhichKeepsItsKeys) {
         SCOPED_TRACE(widget->objectName().toStdString());
         QMenu* menu = RightClick(widget, p);
         ASSERT_TRUE(menu);
-        ASSERT_EQ(menu->actions().size(), 3);
+        // The fills first; below them Ctrl+F's item and its kinds (FindTest).
+        ASSERT_EQ(menu->actions().size(), 10);
         // Each item names its key, in the menu's column of keys.
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(menu->actions()[k]->text(), QString::fromUtf8(Items[k]) + QString("\tCtrl+%1").arg(k + 1));

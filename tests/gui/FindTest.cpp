@@ -395,6 +395,8 @@ TEST_F(FindTest, WhatChangesThePictureDuringAReadingDropsItsResult) {
             EXPECT_TRUE(bar->isVisible());
             EXPECT_EQ(bar->maximum(), 120);
         }
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(TForm1Probe::Reading(*F)) << "Enter with nothing shown keeps the reading";
         changes[k]();
         EXPECT_FALSE(TForm1Probe::Reading(*F));
         Script.Open();
