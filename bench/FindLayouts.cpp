@@ -43,7 +43,7 @@ void MailList(FindWriter& Writer, const FindTheme& Theme) {
         Writer.Literal(text.Name(chinese));
         const int top = y;
         y = Writer.Write(FindFont(chinese, size), Theme.Text, 236, y, 300);
-        Writer.Decoy(chinese);
+        Writer.Decoy(chinese, "time"); // a column too narrow for longer decoys
         Writer.Write(FindFont(chinese, size - 1), Theme.Muted, 560, top, 120);
         if (chinese) {
             Writer.Chinese();
@@ -106,7 +106,7 @@ void ChatContacts(FindWriter& Writer, const FindTheme& Theme) {
         Writer.Literal(text.Name(chinese));
         const int top = y;
         y = Writer.Write(FindFont(chinese, size), Theme.Text, 64, y, 220);
-        Writer.Decoy(chinese);
+        Writer.Decoy(chinese, "time");
         Writer.Write(FindFont(chinese, size - 1), Theme.Muted, 290, top, 90);
         if (text.Chance(50)) {
             Writer.Sentence(chinese);
