@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "files/FileNameParts.h"
 #include "files/MessageText.h"
+#include "find/FindItems.h"
 #include "graphics/PictureError.h"
 #include "graphics/PictureFormats.h"
 
@@ -121,19 +122,36 @@ Target TargetFor(const Options& Options, const std::string& Input) {
     return {dir + "m_" + ChangeFileExt(ExtractFileName(Input), SaveExtension(type)), type};
 }
 
+FindOptions FindOptionsOf(const Options& Options) {
+    FindOptions find;
+    find.Kinds = Options.FindKinds.empty() ? DefaultFindKinds() : Options.FindKinds;
+    find.Languages = Options.FindLanguages;
+    return find;
+}
+
 // The steps as the window paints them: a dab with the picture's rectangle as
 // the client rectangle, which is Image1's once the picture is loaded; the
+// items found in the picture as loaded, each as a rectangle of its box; the
 // secure fill's key is the one given, or the one the load drew.
 void Paint(Document& Document, const Options& Options) {
     const TRect client{0, 0, Document.WorkingPicture().Width(), Document.WorkingPicture().Height()};
+    std::vector<FoundItem> found;
+    if (!Options.FindKinds.empty())
+        found = FindItems(Document.WorkingPicture(), FindOptionsOf(Options));
     Document.SetFill(Options.Fill);
     if (Options.FillKey)
         Document.SetFillKey(*Options.FillKey);
     for (const MosaicStep& step : Options.Steps) {
-        if (step.IsRect)
+        if (step.IsFind) {
+            for (const FoundItem& item : found) {
+                const TRect& box = item.Box;
+                Document.PaintRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top, Options.Cell);
+            }
+        } else if (step.IsRect) {
             Document.PaintRect(step.X, step.Y, step.W, step.H, Options.Cell);
-        else
+        } else {
             Document.Dab(step.X, step.Y, Options.Brush, Options.Cell, client);
+        }
     }
 }
 
@@ -262,6 +280,37 @@ int RunInfo(const Options& Options, Console& Console) {
     return status;
 }
 
+// One line for an item: its kind and box, and with --text what was read, in
+// which tabs and line breaks become spaces.
+void PrintItem(const FoundItem& Item, bool WithText, std::ostream& Out) {
+    const TRect& box = Item.Box;
+    Out << FindKindName(Item.Kind) << '\t' << box.Left << ',' << box.Top << ',' << box.Right - box.Left << ','
+        << box.Bottom - box.Top;
+    if (WithText) {
+        std::string text = Item.Text;
+        std::replace_if(
+            text.begin(), text.end(), [](char C) { return C == '\t' || C == '\n' || C == '\r'; }, ' ');
+        Out << '\t' << text;
+    }
+    Out << '\n';
+}
+
+int RunFind(const Options& Options, Console& Console) {
+    const std::string& input = Options.Inputs[0];
+    std::vector<FoundItem> items;
+    try {
+        Document document(0);
+        LoadInput(document, input, Console);
+        items = FindItems(document.WorkingPicture(), FindOptionsOf(Options));
+    } catch (const std::exception& error) {
+        Report(Console, Named(input, true), MessageOf(error));
+        return 1;
+    }
+    for (const FoundItem& item : items)
+        PrintItem(item, Options.PrintText, Console.Out);
+    return OutputWritten(Console) ? 0 : 1;
+}
+
 int RunConvert(const Options& Options, Console& Console) {
     const std::string& input = Options.Inputs[0];
     const std::string& output = Options.Inputs[1];
@@ -292,6 +341,8 @@ int RunCommand(const Options& Options, Console& Console) {
         return RunConvert(Options, Console);
     case Command::Mosaic:
         return RunMosaic(Options, Console);
+    case Command::Find:
+        return RunFind(Options, Console);
     case Command::Help:
         break;
     }

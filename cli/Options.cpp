@@ -18,6 +18,8 @@ std::optional<Command> CommandByName(const std::string& Name) {
         return Command::Convert;
     if (Name == "mosaic")
         return Command::Mosaic;
+    if (Name == "find")
+        return Command::Find;
     return std::nullopt;
 }
 
@@ -34,6 +36,9 @@ class Parser {
     // The options of the mosaic command; false for a name that is none of them.
     bool MosaicOption(const std::string& Name, const std::optional<std::string>& Attached);
     bool FillOption(const std::string& Name, const std::optional<std::string>& Attached);
+    // The options of finding, for find and mosaic; false for any other.
+    bool FindOption(const std::string& Name, const std::optional<std::string>& Attached);
+    void FindKindOption(const std::string& Value);
     std::string TakeValue(const std::string& Name, const std::optional<std::string>& Attached);
     void Type(const std::string& Value);
     int Int(const std::string& Text, const std::string& Name) const;
@@ -67,10 +72,13 @@ void Parser::Option(const std::string& Arg) {
         name = Arg.substr(0, eq);
         attached = Arg.substr(eq + 1);
     }
-    if (name == "--quality" && Result.Subcommand != Command::Info)
+    const bool writes = Result.Subcommand == Command::Convert || Result.Subcommand == Command::Mosaic;
+    if (name == "--quality" && writes)
         Result.Quality = Int(TakeValue(name, attached), name);
-    else if (name == "--type" && Result.Subcommand != Command::Info)
+    else if (name == "--type" && writes)
         Type(TakeValue(name, attached));
+    else if (FindOption(name, attached))
+        return;
     else if (Result.Subcommand != Command::Mosaic || !(MosaicOption(name, attached) || FillOption(name, attached)))
         Fail("unknown option \"" + Arg + "\"");
 }
@@ -110,6 +118,35 @@ bool Parser::FillOption(const std::string& Name, const std::optional<std::string
     else
         return false;
     return true;
+}
+
+bool Parser::FindOption(const std::string& Name, const std::optional<std::string>& Attached) {
+    if (Result.Subcommand != Command::Find && Result.Subcommand != Command::Mosaic)
+        return false;
+    if (Name == "--find") {
+        FindKindOption(TakeValue(Name, Attached));
+    } else if (Name == "--find-lang") {
+        Result.FindLanguages = TakeValue(Name, Attached);
+        if (Result.FindLanguages.empty())
+            Fail("--find-lang needs the names of languages, such as eng+chi_sim");
+    } else if (Name == "--text" && !Attached && Result.Subcommand == Command::Find) {
+        Result.PrintText = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A kind given twice is looked for once; the first --find of a mosaic is
+// where its items are painted among the steps.
+void Parser::FindKindOption(const std::string& Value) {
+    const std::optional<FindKind> kind = ParseFindKind(Value);
+    if (!kind)
+        Fail("--find must be email, phone, card, iban, url or text, not \"" + Value + "\"");
+    if (Result.Subcommand == Command::Mosaic && Result.FindKinds.empty())
+        Result.Steps.push_back({false, 0, 0, 0, 0, true});
+    if (std::find(Result.FindKinds.begin(), Result.FindKinds.end(), *kind) == Result.FindKinds.end())
+        Result.FindKinds.push_back(*kind);
 }
 
 void Parser::Type(const std::string& Value) {
@@ -212,6 +249,11 @@ void CheckOutputType(const Options& Options, const std::string& Output, const st
              TypeOptionName(*Options.Type));
 }
 
+void CheckFind(const Options& Options) {
+    if (Options.Inputs.size() != 1)
+        throw UsageError("find needs one picture", Command::Find);
+}
+
 void CheckInfoOrConvert(const Options& Options) {
     if (Options.Subcommand == Command::Info && Options.Inputs.empty())
         throw UsageError("info needs at least one picture", Command::Info);
@@ -229,7 +271,7 @@ void CheckMosaic(const Options& Options) {
     if (Options.Cell == 0)
         fail("mosaic needs --cell");
     if (Options.Steps.empty())
-        fail("mosaic needs at least one --dab or --rect");
+        fail("mosaic needs at least one --dab, --rect or --find");
     if (!Options.Output.empty() && !Options.OutDir.empty())
         fail("give either -o or --out-dir, not both");
     if (Options.Inputs.size() > 1 && Options.OutDir.empty())
@@ -272,6 +314,8 @@ Options ParseOptions(const std::vector<std::string>& Args) {
     CheckStandardInput(options);
     if (options.Subcommand == Command::Mosaic)
         CheckMosaic(options);
+    else if (options.Subcommand == Command::Find)
+        CheckFind(options);
     else
         CheckInfoOrConvert(options);
     return options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/MosaicFill.h"
+#include "find/FoundItem.h"
 #include "graphics/PictureSaving.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 // The command line of quilto-cli, parsed but not yet acted on.
 
-enum class Command { Help, Info, Convert, Mosaic };
+enum class Command { Help, Info, Convert, Mosaic, Find };
 
 // A wrong command line: the message says what is wrong, command whose usage
 // to show with it.
@@ -23,13 +24,16 @@ class UsageError : public std::runtime_error {
 };
 
 // One step of a mosaic, applied in the order given: a dab of the window's
-// brush at (X, Y), or every cell touched by the rectangle X, Y, W, H.
+// brush at (X, Y), every cell touched by the rectangle X, Y, W, H, or (where
+// the first --find stands) every cell touched by the boxes of the items
+// found in the picture as loaded.
 struct MosaicStep {
     bool IsRect = false;
     int X = 0;
     int Y = 0;
     int W = 0;
     int H = 0;
+    bool IsFind = false;
 };
 
 struct Options {
@@ -51,6 +55,12 @@ struct Options {
     // Pictures of a mosaic batch worked on at once; 0: one for each
     // processor the process may use.
     int Jobs = 0;
+    // What find and mosaic look for (--find, in the order given, each once;
+    // for find none means DefaultFindKinds), find's --text, and the
+    // reader's languages (--find-lang).
+    std::vector<FindKind> FindKinds;
+    bool PrintText = false;
+    std::string FindLanguages = "eng+chi_sim";
 };
 
 // The name that stands for standard input as a picture and for standard

@@ -15,8 +15,8 @@ const char* const ConvertUsage = "quilto-cli convert IN OUT [--type T] [--qualit
                                  "  --quality N   JPEG quality, as the JpegQuality setting (default 80)\n";
 
 const char* const MosaicUsage =
-    "quilto-cli mosaic IN... --cell C [--brush B] (--dab X,Y | --rect X,Y,W,H)...\n"
-    "                  [--fill average|secure|solid] [--fill-key N]\n"
+    "quilto-cli mosaic IN... --cell C [--brush B] (--dab X,Y | --rect X,Y,W,H | --find KIND)...\n"
+    "                  [--find-lang LANGS] [--fill average|secure|solid] [--fill-key N]\n"
     "                  [-o OUT | --out-dir DIR] [--type jpeg|bmp|png|gif] [--quality N] [--quiet]\n"
     "                  [--jobs N]\n"
     "  Paints the steps in the order given and saves each picture as the window does.\n"
@@ -27,6 +27,11 @@ const char* const MosaicUsage =
     "  --brush B       brush size in cells, 1 to 12 (default 3)\n"
     "  --dab X,Y       one dab of the brush at pixel X,Y, as one mouse move of a stroke\n"
     "  --rect X,Y,W,H  every cell that the rectangle touches\n"
+    "  --find KIND     read the text of the picture as loaded and cover every item of KIND\n"
+    "                  found (email, phone, card, iban, url or text; see find below), each\n"
+    "                  as --rect with the box that find prints; give it once for each kind.\n"
+    "                  The items are painted where the first --find stands among the steps\n"
+    "  --find-lang L   the languages of the text, as for find\n"
     "  --fill F        how the cells are filled, as the window's fill menu offers:\n"
     "                  average (default) gives each cell its average colour; secure the\n"
     "                  average of its block of 4 x 4 cells in the picture as loaded, with a\n"
@@ -49,6 +54,29 @@ const char* const MosaicUsage =
     "                  or when no other is being worked on. Messages, the progress line and\n"
     "                  the files are those of --jobs 1, which works on one picture after the\n"
     "                  other.\n";
+
+const char* const FindUsage =
+    "quilto-cli find IN [--find KIND]... [--text] [--find-lang LANGS]\n"
+    "  Reads the text of IN (dark on light and light on dark) and prints one line for each item\n"
+    "  of the kinds asked, in reading order: KIND<TAB>X,Y,W,H, the box of the words it spans\n"
+    "  grown by 2 pixels on each side and cut by the picture, which mosaic --rect X,Y,W,H\n"
+    "  covers. Nothing read is written anywhere else. Exit status 0 when the text was read,\n"
+    "  also when nothing was found; 1 when the picture or its text could not be read.\n"
+    "  Reading text can miss some: check the picture before you share it.\n"
+    "  --find KIND     what to find, once for each kind (default: email, phone, card, iban\n"
+    "                  and url):\n"
+    "                  email  an address such as name@example.com, also in <> or before\n"
+    "                         punctuation\n"
+    "                  phone  7 to 15 digits with spaces, -, ., brackets and a leading +\n"
+    "                  card   13 to 19 digits in groups that pass the Luhn check\n"
+    "                  iban   a country code, two check digits and the account, passing\n"
+    "                         the mod-97 check\n"
+    "                  url    a link with a scheme (https://) or starting www.\n"
+    "                  text   every word\n"
+    "  --text          add a tab and the text read to each line\n"
+    "  --find-lang L   the languages of the text, + between them, as Tesseract's language\n"
+    "                  data is named (default eng+chi_sim; others need their tesseract-ocr-*\n"
+    "                  package)\n";
 
 const char* const Header = "Usage: quilto-cli COMMAND ARGS...   (quilto-cli COMMAND --help: one command)\n\n";
 
@@ -84,9 +112,11 @@ std::string UsageText(Command Command) {
         return ConvertUsage;
     case Command::Mosaic:
         return MosaicUsage;
+    case Command::Find:
+        return FindUsage;
     case Command::Help:
         break;
     }
-    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + Formats + "\n" + Limits +
-           "\n" + StandardInputNote + "\n" + ExitStatus + "\n" + Saving;
+    return std::string(Header) + InfoUsage + "\n" + ConvertUsage + "\n" + MosaicUsage + "\n" + FindUsage + "\n" +
+           Formats + "\n" + Limits + "\n" + StandardInputNote + "\n" + ExitStatus + "\n" + Saving;
 }

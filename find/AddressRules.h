@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// The addresses found inside one word read, whatever stands around them:
+// angle brackets, quotes, a label such as "Mail:", punctuation after.
+
+// True when Word holds an e-mail address of the usual form: a local part of
+// letters, digits and . _ % + -, an @, and a domain of at least two labels
+// whose last is two or more letters.
+bool HoldsEmail(std::string_view Word);
+
+// True when Word holds a link: a scheme of two or more letters, digits and
+// + . - beginning with a letter, then "://" and a host; or "www." (any case)
+// at the start of the word or after a character that is no letter or digit,
+// then a domain of at least two labels.
+bool HoldsUrl(std::string_view Word);

@@ -1,0 +1,130 @@
+#include "find/ItemRules.h"
+
+#include "find/AddressRules.h"
+#include "find/NumberRules.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t MaxNumberWords = 10;
+
+bool Asked(const std::vector<FindKind>& Kinds, FindKind Kind) {
+    return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end();
+}
+
+bool HasDigit(std::string_view Text) {
+    return std::any_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// Text without a label before its last ':' or '：' that holds no digit.
+std::string_view WithoutLabel(std::string_view Text) {
+    const std::size_t colon = Text.rfind(':');
+    const std::size_t wide = Text.rfind("\xEF\xBC\x9A");
+    std::size_t end = std::string_view::npos;
+    if (colon != std::string_view::npos)
+        end = colon + 1;
+    if (wide != std::string_view::npos && (end == std::string_view::npos || wide + 3 > end))
+        end = wide + 3;
+    if (end == std::string_view::npos || HasDigit(Text.substr(0, end)))
+        return Text;
+    return Text.substr(end);
+}
+
+// Text without the punctuation that may follow a number in a sentence: , . ;
+// ! ? and their wide forms, and a ')' that no '(' opened.
+std::string_view WithoutPunctuation(std::string_view Text) {
+    static constexpr std::array<std::string_view, 10> marks{
+        ",", ".", ";", "!", "?", "\xEF\xBC\x8C", "\xE3\x80\x82", "\xEF\xBC\x9B", "\xEF\xBC\x81", "\xEF\xBC\x9F"};
+    for (bool cut = true; cut && !Text.empty();) {
+        cut = false;
+        for (std::string_view mark : marks) {
+            if (Text.ends_with(mark)) {
+                Text.remove_suffix(mark.size());
+                cut = true;
+            }
+        }
+        if (Text.ends_with(')') &&
+            std::count(Text.begin(), Text.end(), '(') < std::count(Text.begin(), Text.end(), ')')) {
+            Text.remove_suffix(1);
+            cut = true;
+        }
+    }
+    return Text;
+}
+
+// What words First..Last make as a number, or nothing when the first or the
+// last word holds nothing of it.
+NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
+    std::string joined;
+    for (std::size_t i = First; i <= Last; ++i) {
+        std::string_view word = Words[i];
+        if (i == First)
+            word = WithoutLabel(word);
+        if (i == Last)
+            word = WithoutPunctuation(word);
+        if (word.empty())
+            return NumberKind::None;
+        if (i > First)
+            joined += ' ';
+        joined += word;
+    }
+    if (joined.starts_with('(') && std::count(joined.begin(), joined.end(), ')') == 0)
+        joined.erase(0, 1);
+    return ClassifyNumber(joined);
+}
+
+std::optional<FindKind> KindOf(NumberKind Kind) {
+    switch (Kind) {
+    case NumberKind::Card:
+        return FindKind::Card;
+    case NumberKind::Iban:
+        return FindKind::Iban;
+    case NumberKind::Phone:
+        return FindKind::Phone;
+    case NumberKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The numbers among the words, each the longest run from its first word.
+void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds,
+                 std::vector<WordSpan>& Spans) {
+    for (std::size_t first = 0; first < Words.size();) {
+        std::size_t next = first + 1;
+        for (std::size_t last = std::min(Words.size(), first + MaxNumberWords); last-- > first;) {
+            const std::optional<FindKind> kind = KindOf(NumberOf(Words, first, last));
+            if (!kind)
+                continue;
+            if (Asked(Kinds, *kind))
+                Spans.push_back({*kind, first, last});
+            next = last + 1;
+            break;
+        }
+        first = next;
+    }
+}
+
+} // namespace
+
+std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds) {
+    std::vector<WordSpan> spans;
+    for (std::size_t i = 0; i < Words.size(); ++i) {
+        if (Asked(Kinds, FindKind::Email) && HoldsEmail(Words[i]))
+            spans.push_back({FindKind::Email, i, i});
+        if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
+            spans.push_back({FindKind::Url, i, i});
+        if (Asked(Kinds, FindKind::Text))
+            spans.push_back({FindKind::Text, i, i});
+    }
+    if (Asked(Kinds, FindKind::Phone) || Asked(Kinds, FindKind::Card) || Asked(Kinds, FindKind::Iban))
+        FindNumbers(Words, Kinds, spans);
+    std::stable_sort(spans.begin(), spans.end(), [](const WordSpan& A, const WordSpan& B) {
+        return A.First != B.First ? A.First < B.First : static_cast<int>(A.Kind) < static_cast<int>(B.Kind);
+    });
+    return spans;
+}

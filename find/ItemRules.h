@@ -1,0 +1,31 @@
+#pragma once
+
+#include "find/FoundItem.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Words First to Last (inclusive, indices into a line's words) that make one
+// item of Kind.
+struct WordSpan {
+    FindKind Kind = FindKind::Text;
+    std::size_t First = 0;
+    std::size_t Last = 0;
+    bool operator==(const WordSpan&) const = default;
+};
+
+// The items of the kinds asked among the words of one line of text, as read
+// from left to right, ordered by their first word (kinds in FindKind's order
+// where two begin at the same word).
+//
+// E-mail addresses and links lie inside one word (see AddressRules). A
+// number (card, IBAN, phone; see NumberRules) spans words: from each word
+// on, the longest run of up to 10 words that makes a number counts, and the
+// search goes on after it, so a number is found once. A label ending in ':'
+// or '：' before the number in its first word ("Tel:+1") and punctuation
+// after it in its last word ("4567.", "4567)" where no bracket was opened)
+// are no part of the number; a run whose first or last word is nothing but
+// such a label or punctuation is no number. Text makes one item of each
+// word.
+std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds);

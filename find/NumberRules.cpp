@@ -1,0 +1,187 @@
+#include "find/NumberRules.h"
+
+#include "find/CheckDigits.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsDigit(char C) {
+    return C >= '0' && C <= '9';
+}
+
+// A text cut into its runs of digits and what stands between them.
+struct DigitGroups {
+    std::string Lead;
+    std::vector<std::string> Groups;
+    // Separators[i] stands between Groups[i] and Groups[i + 1].
+    std::vector<std::string> Separators;
+    std::string Trail;
+    std::string Digits;
+};
+
+DigitGroups SplitDigits(std::string_view Text) {
+    DigitGroups parts;
+    std::string between;
+    for (std::size_t i = 0; i < Text.size();) {
+        std::size_t end = i;
+        while (end < Text.size() && IsDigit(Text[end]) == IsDigit(Text[i]))
+            ++end;
+        const std::string run(Text.substr(i, end - i));
+        if (!IsDigit(Text[i])) {
+            (parts.Groups.empty() ? parts.Lead : between) = run;
+        } else {
+            if (!parts.Groups.empty())
+                parts.Separators.push_back(between);
+            parts.Groups.push_back(run);
+            parts.Digits += run;
+            between.clear();
+        }
+        i = end;
+    }
+    parts.Trail = between;
+    return parts;
+}
+
+int Value(const std::string& Group) {
+    return Group.size() > 6 ? -1 : std::stoi(Group);
+}
+
+bool IsCard(const DigitGroups& Parts) {
+    if (!Parts.Lead.empty() || !Parts.Trail.empty() || Parts.Digits.size() < 13 || Parts.Digits.size() > 19)
+        return false;
+    const bool separated = std::all_of(Parts.Separators.begin(), Parts.Separators.end(),
+                                       [](const std::string& S) { return S == " " || S == "-"; });
+    const bool grouped = Parts.Groups.size() == 1 || std::all_of(Parts.Groups.begin(), Parts.Groups.end(),
+                                                                 [](const std::string& G) { return G.size() >= 3; });
+    return separated && grouped && PassesLuhn(Parts.Digits);
+}
+
+bool IsUpperOrDigit(char C) {
+    return IsDigit(C) || (C >= 'A' && C <= 'Z');
+}
+
+// Groups of four characters separated by single spaces, the last one of one
+// to four; or one group of any length.
+bool GroupedByFour(std::string_view Text) {
+    if (Text.find(' ') == std::string_view::npos)
+        return true;
+    std::size_t start = 0;
+    for (std::size_t space = Text.find(' '); space != std::string_view::npos; space = Text.find(' ', start)) {
+        if (space - start != 4)
+            return false;
+        start = space + 1;
+    }
+    return Text.size() - start >= 1 && Text.size() - start <= 4;
+}
+
+bool IsIban(std::string_view Text) {
+    std::string packed;
+    for (char c : Text) {
+        if (c != ' ')
+            packed += c;
+    }
+    if (packed.size() < 15 || packed.size() > 34 || !GroupedByFour(Text))
+        return false;
+    const auto isUpper = [](char C) { return C >= 'A' && C <= 'Z'; };
+    if (!isUpper(packed[0]) || !isUpper(packed[1]) || !IsDigit(packed[2]) || !IsDigit(packed[3]))
+        return false;
+    const int check = (packed[2] - '0') * 10 + (packed[3] - '0');
+    return check >= 2 && check <= 98 && std::all_of(packed.begin(), packed.end(), IsUpperOrDigit) &&
+           PassesMod97(packed);
+}
+
+// Brackets around one group at most, each "(" closed by the ")" after the
+// group that follows it.
+bool BracketsBalanced(const DigitGroups& Parts) {
+    std::string marks = Parts.Lead;
+    for (const std::string& separator : Parts.Separators)
+        marks += "g" + separator;
+    marks += "g" + Parts.Trail;
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [](char C) { return C != '(' && C != ')' && C != 'g'; }),
+                marks.end());
+    const std::size_t open = marks.find('(');
+    if (open == std::string::npos)
+        return marks.find(')') == std::string::npos;
+    return marks.compare(open, 3, "(g)") == 0 && marks.find_first_of("()", open + 3) == std::string::npos;
+}
+
+bool PhoneSeparator(const std::string& Separator) {
+    std::string bare = Separator;
+    bare.erase(std::remove_if(bare.begin(), bare.end(), [](char C) { return C == '(' || C == ')'; }), bare.end());
+    if (bare.empty())
+        return bare.size() != Separator.size();
+    return bare == " " || bare == "-" || bare == "." || bare == " - ";
+}
+
+bool AllSeparators(const DigitGroups& Parts, const std::string& Separator) {
+    return std::all_of(Parts.Separators.begin(), Parts.Separators.end(),
+                       [&Separator](const std::string& S) { return S == Separator; });
+}
+
+bool IsYear(const std::string& Group) {
+    return Group.size() == 4 && Value(Group) >= 1900 && Value(Group) <= 2099;
+}
+
+bool IsDayAndMonth(const std::string& Day, const std::string& Month) {
+    return Day.size() <= 2 && Month.size() <= 2 && Value(Day) >= 1 && Value(Day) <= 31 && Value(Month) >= 1 &&
+           Value(Month) <= 12;
+}
+
+bool IsDate(const DigitGroups& Parts) {
+    if (Parts.Groups.size() != 3 || !(AllSeparators(Parts, "-") || AllSeparators(Parts, ".")))
+        return false;
+    const std::vector<std::string>& g = Parts.Groups;
+    return (IsYear(g[0]) && (IsDayAndMonth(g[2], g[1]) || IsDayAndMonth(g[1], g[2]))) ||
+           (IsYear(g[2]) && (IsDayAndMonth(g[0], g[1]) || IsDayAndMonth(g[1], g[0])));
+}
+
+bool IsYearRange(const DigitGroups& Parts) {
+    return Parts.Groups.size() == 2 && (Parts.Separators[0] == "-" || Parts.Separators[0] == " - ") &&
+           IsYear(Parts.Groups[0]) && IsYear(Parts.Groups[1]);
+}
+
+// A decimal number, an internet address, or thousands separated by dots.
+bool IsDottedNumber(const DigitGroups& Parts) {
+    if (Parts.Groups.size() < 2 || !AllSeparators(Parts, "."))
+        return false;
+    const std::vector<std::string>& g = Parts.Groups;
+    const bool address = g.size() == 4 && std::all_of(g.begin(), g.end(), [](const std::string& G) {
+                             return G.size() <= 3 && Value(G) <= 255;
+                         });
+    const bool thousands =
+        g[0].size() <= 3 && std::all_of(g.begin() + 1, g.end(), [](const std::string& G) { return G.size() == 3; });
+    return g.size() == 2 || address || thousands;
+}
+
+bool IsPhone(const DigitGroups& Parts) {
+    const std::string lead = Parts.Lead;
+    if (!(lead.empty() || lead == "+" || lead == "(" || lead == "+(") || !(Parts.Trail.empty() || Parts.Trail == ")"))
+        return false;
+    const std::size_t digits = Parts.Digits.size();
+    if (digits < 7 || digits > 15 || !BracketsBalanced(Parts) ||
+        !std::all_of(Parts.Separators.begin(), Parts.Separators.end(), PhoneSeparator))
+        return false;
+    if (Parts.Groups.size() == 1 && lead != "+" && digits < 10)
+        return false;
+    return !IsDate(Parts) && !IsYearRange(Parts) && !IsDottedNumber(Parts);
+}
+
+} // namespace
+
+NumberKind ClassifyNumber(std::string_view Text) {
+    if (Text.empty())
+        return NumberKind::None;
+    const DigitGroups parts = SplitDigits(Text);
+    if (parts.Groups.empty())
+        return NumberKind::None;
+    if (IsCard(parts))
+        return NumberKind::Card;
+    if (IsIban(Text))
+        return NumberKind::Iban;
+    if (IsPhone(parts))
+        return NumberKind::Phone;
+    return NumberKind::None;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// What a number read from a picture is. Text is the words read, joined by
+// single spaces, with labels and punctuation around the number taken off.
+enum class NumberKind { None, Card, Iban, Phone };
+
+// A card number: 13 to 19 digits, in one group or in groups of 3 or more
+// separated by single spaces or hyphens, passing the Luhn check.
+//
+// An IBAN: two upper-case letters (the country), two check digits from 02 to
+// 98, and upper-case letters and digits, 15 to 34 characters in all, written
+// without spaces or in groups of four (the last one to four), passing the
+// mod-97 check.
+//
+// A phone number: 7 to 15 digits in groups, an optional leading "+",
+// separated by a space, "-", "." or " - ", with one group (an area code) in
+// brackets at most; a single group needs a "+" or 10 digits or more. Not a
+// phone: what is a card number, a date (2024-01-15, 15.01.2024), a range of
+// years (2019-2024), a decimal number (3.14159265), an address of the
+// internet protocol (192.168.100.200), thousands separated by dots
+// (1.234.567).
+//
+// The kinds are tried in that order: a card number is never a phone.
+NumberKind ClassifyNumber(std::string_view Text);
