@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libjpeg62-turbo-dev libpng-dev
-  libgif-dev libwebp-dev libheif-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-dejavu-core
+  libgif-dev libwebp-dev libheif-dev libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-cjk fonts-dejavu-core
   xvfb openbox xdotool xclip python3-xlib imagemagick x11-utils libjpeg-turbo-progs python3 weston qt6-wayland
   x11-xserver-utils
   qt6-translations-l10n dpkg-dev file libglib2.0-bin xdg-utils desktop-file-utils)

@@ -1,6 +1,7 @@
 # The Debian package as CPack builds it from the build folder: unpacked into
 # a scratch root with dpkg -x, it holds exactly the installed files under
-# /usr, depends on the libraries' packages and on fonts-noto-cjk, carries
+# /usr, depends on the libraries' packages, on fonts-noto-cjk and on the
+# text reader's English and Chinese language data, carries
 # the manual page of quilto-cli's own --help, and its quilto shows a picture
 # and, run as root from a folder it can write, keeps its settings in the
 # user's configuration folder, not beside itself.
@@ -16,7 +17,8 @@ deb=$(ls "$WORK"/pkg/quilto_*_*.deb)
   fail "unexpected package name $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in fonts-noto-cjk libqt6widgets6 libjpeg62-turbo libpng16-16 libgif7 libwebp7 libheif1; do
+for p in fonts-noto-cjk libqt6widgets6 libjpeg62-turbo libpng16-16 libgif7 libwebp7 libheif1 libtesseract5 \
+  tesseract-ocr-eng tesseract-ocr-chi-sim; do
   [[ ", $depends," == *", $p"[\ ,]* ]] || fail "Depends lacks $p: $depends"
 done
 

@@ -1,0 +1,262 @@
+// The finder on pictures of text that the tests draw: what is planted is
+// covered, the words beside it are not, in light and dark themes, at 11
+// pixels and larger, in English and Chinese.
+
+#include "find/FindItems.h"
+#include "find/PageImage.h"
+#include "tests/find/TextPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Cjk = "Noto Sans CJK SC";
+
+struct PlantedLine {
+    const char* Control;
+    FindKind Kind;
+    const char* Item;
+};
+
+const std::vector<PlantedLine> EnglishLines{
+    {"Tuesday", FindKind::Email, "jane.doe@example.com"}, {"Office", FindKind::Phone, "+1 (555) 123-4567"},
+    {"Visa", FindKind::Card, "4111 1111 1111 1111"},      {"Account", FindKind::Iban, "DE89 3704 0044 0532 0130 00"},
+    {"Docs", FindKind::Url, "https://example.org/help"},
+};
+
+// "联系" (contact), "电话" (phone), "网址" (web address), "备注" (remark).
+const std::vector<PlantedLine> ChineseLines{
+    {"\xE8\x81\x94\xE7\xB3\xBB", FindKind::Email, "li.na@example.cn"},
+    {"\xE7\x94\xB5\xE8\xAF\x9D", FindKind::Phone, "138 0013 8000"},
+    {"\xE7\xBD\x91\xE5\x9D\x80", FindKind::Url, "www.example.cn/zh"},
+    {"\xE5\xA4\x87\xE6\xB3\xA8", FindKind::Card, "5555 5555 5555 4444"},
+};
+
+struct Drawn {
+    TBitmap Picture;
+    std::vector<TRect> Items;
+    std::vector<TRect> Controls;
+};
+
+// Each line: the control word, a wide gap, the item.
+Drawn DrawLines(const std::vector<PlantedLine>& Lines, bool Dark, int PixelSize, const char* Family) {
+    const int lineHeight = PixelSize * 2;
+    TextPicture picture(PixelSize * 26, lineHeight * static_cast<int>(Lines.size()) + PixelSize, Dark);
+    Drawn drawn;
+    int baseline = lineHeight;
+    for (const PlantedLine& line : Lines) {
+        const TextPicture::Written control = picture.Write(PixelSize, baseline, line.Control, PixelSize, Family);
+        drawn.Controls.push_back(control.Ink);
+        drawn.Items.push_back(picture.Write(control.End + PixelSize * 2, baseline, line.Item, PixelSize, Family).Ink);
+        baseline += lineHeight;
+    }
+    drawn.Picture = picture.Bitmap();
+    return drawn;
+}
+
+std::string Describe(const std::vector<FoundItem>& Found) {
+    std::string text;
+    for (const FoundItem& item : Found) {
+        text += std::string(FindKindName(item.Kind)) + " " + std::to_string(item.Box.Left) + "," +
+                std::to_string(item.Box.Top) + "-" + std::to_string(item.Box.Right) + "," +
+                std::to_string(item.Box.Bottom) + " \"" + item.Text + "\"\n";
+    }
+    return text;
+}
+
+void ExpectPlantedFound(const std::vector<PlantedLine>& Lines, const Drawn& Drawn,
+                        const std::vector<FoundItem>& Found) {
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        const bool covered = std::any_of(Found.begin(), Found.end(), [&](const FoundItem& Item) {
+            return Item.Kind == Lines[i].Kind && Contains(Item.Box, Drawn.Items[i]);
+        });
+        EXPECT_TRUE(covered) << Lines[i].Item << " is not covered; found:\n" << Describe(Found);
+        for (const FoundItem& item : Found)
+            EXPECT_FALSE(Overlap(item.Box, Drawn.Controls[i])) << Lines[i].Control << " is covered";
+    }
+    for (const FoundItem& item : Found) {
+        const bool planted = std::any_of(Drawn.Items.begin(), Drawn.Items.end(),
+                                         [&](const TRect& Ink) { return Overlap(item.Box, Ink); });
+        EXPECT_TRUE(planted) << "found what was not planted: " << Describe({item});
+    }
+}
+
+struct Look {
+    bool Dark;
+    int PixelSize;
+};
+
+void PrintTo(const Look& Look, std::ostream* Out) {
+    *Out << (Look.Dark ? "dark, " : "light, ") << Look.PixelSize << " px";
+}
+
+class PlantedItems : public testing::TestWithParam<Look> {};
+
+TEST_P(PlantedItems, EnglishItemsAreCoveredAndTheWordsBesideThemAreNot) {
+    const Drawn drawn = DrawLines(EnglishLines, GetParam().Dark, GetParam().PixelSize, "DejaVu Sans");
+    const std::vector<FoundItem> found = FindItems(drawn.Picture, FindOptions{});
+    ExpectPlantedFound(EnglishLines, drawn, found);
+}
+
+TEST_P(PlantedItems, ItemsAmongChineseTextAreCoveredAndTheWordsBesideThemAreNot) {
+    const Drawn drawn = DrawLines(ChineseLines, GetParam().Dark, GetParam().PixelSize, Cjk);
+    const std::vector<FoundItem> found = FindItems(drawn.Picture, FindOptions{});
+    ExpectPlantedFound(ChineseLines, drawn, found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PlantedItems,
+                         testing::Values(Look{false, 11}, Look{true, 11}, Look{false, 16}, Look{true, 20}),
+                         [](const testing::TestParamInfo<Look>& Info) {
+                             return std::string(Info.param.Dark ? "Dark" : "Light") +
+                                    std::to_string(Info.param.PixelSize) + "px";
+                         });
+
+// Every word drawn, English and Chinese, lies inside the union of the boxes
+// found for kind text.
+TEST(FindText, EveryWordIsCovered) {
+    // "请勿外传" (do not pass on), "内部资料" (internal material).
+    const std::vector<std::pair<const char*, const char*>> words{
+        {"Meeting", "DejaVu Sans"},
+        {"notes", "DejaVu Sans"},
+        {"\xE8\xAF\xB7\xE5\x8B\xBF\xE5\xA4\x96\xE4\xBC\xA0", Cjk},
+        {"budget", "DejaVu Sans"},
+        {"\xE5\x86\x85\xE9\x83\xA8\xE8\xB5\x84\xE6\x96\x99", Cjk},
+        {"2025", "DejaVu Sans"},
+    };
+    for (const bool dark : {false, true}) {
+        TextPicture picture(300, 40, dark);
+        std::vector<TRect> inks;
+        int x = 8;
+        for (const auto& [word, family] : words) {
+            const TextPicture::Written written = picture.Write(x, 24, word, 11, family);
+            inks.push_back(written.Ink);
+            x = written.End + 8;
+        }
+        FindOptions options;
+        options.Kinds = {FindKind::Text};
+        const std::vector<FoundItem> found = FindItems(picture.Bitmap(), options);
+        for (std::size_t i = 0; i < inks.size(); ++i) {
+            const TRect& ink = inks[i];
+            for (int y = ink.Top; y < ink.Bottom; ++y) {
+                for (int px = ink.Left; px < ink.Right; ++px) {
+                    const bool covered = std::any_of(found.begin(), found.end(),
+                                                     [&](const FoundItem& Item) { return PtInRect(Item.Box, px, y); });
+                    ASSERT_TRUE(covered) << words[i].first << " at " << px << "," << y << (dark ? " dark" : " light")
+                                         << "; found:\n"
+                                         << Describe(found);
+                }
+            }
+        }
+    }
+}
+
+TEST(FindItems, GivesTheTextReadAndBoxesInsideThePicture) {
+    // The address touches the picture's edges: its grown box is cut there.
+    TextPicture picture(150, 14, false);
+    picture.Write(0, 11, "ann@example.com", 13);
+    const TBitmap bitmap = picture.Bitmap();
+    const std::vector<FoundItem> found = FindItems(bitmap, FindOptions{});
+    ASSERT_EQ(found.size(), 1U) << Describe(found);
+    EXPECT_EQ(found[0].Kind, FindKind::Email);
+    EXPECT_EQ(found[0].Text, "ann@example.com");
+    EXPECT_GE(found[0].Box.Left, 0);
+    EXPECT_GE(found[0].Box.Top, 0);
+    EXPECT_LE(found[0].Box.Right, bitmap.Width());
+    EXPECT_LE(found[0].Box.Bottom, bitmap.Height());
+}
+
+TEST(FindItems, NothingToReadFindsNothing) {
+    FindOptions none;
+    none.Kinds = {};
+    // No kind asked: the picture is not read at all, so not even missing
+    // language data fails it.
+    none.Languages = "no_such_language";
+    TextPicture text(120, 30, false);
+    text.Write(4, 20, "ann@example.com", 12);
+    EXPECT_TRUE(FindItems(text.Bitmap(), none).empty());
+    EXPECT_TRUE(FindItems(TBitmap(), FindOptions{}).empty());
+    EXPECT_TRUE(FindItems(TextPicture(90, 40, true).Bitmap(), FindOptions{}).empty());
+}
+
+TEST(FindItems, MissingLanguageDataIsAFindError) {
+    FindOptions options;
+    options.Languages = "no_such_language";
+    EXPECT_THROW(FindItems(TextPicture(40, 20, false).Bitmap(), options), FindError);
+}
+
+TEST(FindItems, ProgressRisesToTheHeight) {
+    TextPicture picture(260, 120, false);
+    for (int line = 0; line < 6; ++line)
+        picture.Write(4, 18 + 18 * line, "Call 555-123-4567 about the order", 12);
+    std::vector<int> told;
+    const TBitmap bitmap = picture.Bitmap();
+    FindItems(bitmap, FindOptions{}, [&told](int Rows) { told.push_back(Rows); });
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), bitmap.Height());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "a count told twice";
+    EXPECT_GE(told.front(), 1);
+}
+
+struct Abandoned {};
+
+TEST(FindItems, ProgressThatThrowsAbandonsTheReading) {
+    TextPicture picture(260, 120, true);
+    for (int line = 0; line < 6; ++line)
+        picture.Write(4, 18 + 18 * line, "Mail ann@example.com or 555-123-4567", 12);
+    int calls = 0;
+    EXPECT_THROW(FindItems(picture.Bitmap(), FindOptions{},
+                           [&calls](int) {
+                               ++calls;
+                               throw Abandoned{};
+                           }),
+                 Abandoned);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(FindItems, ReadsOnSeveralThreadsAtOnce) {
+    TextPicture picture(200, 40, false);
+    picture.Write(4, 24, "bob@example.org 555-123-4567", 12);
+    const TBitmap bitmap = picture.Bitmap();
+    const std::vector<FoundItem> alone = FindItems(bitmap, FindOptions{});
+    ASSERT_EQ(alone.size(), 2U) << Describe(alone);
+    std::vector<std::future<std::vector<FoundItem>>> runs;
+    for (int i = 0; i < 3; ++i) {
+        const TBitmap copy = bitmap;
+        runs.push_back(std::async(std::launch::async, [copy] { return FindItems(copy, FindOptions{}); }));
+    }
+    for (auto& run : runs)
+        EXPECT_EQ(run.get(), alone);
+}
+
+TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
+    for (const std::uint8_t background : {std::uint8_t{255}, std::uint8_t{30}}) {
+        TBitmap picture(10, 9);
+        for (int y = 0; y < 9; ++y) {
+            std::uint8_t* row = picture.ScanLine(y);
+            for (int x = 0; x < 10; ++x)
+                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = background;
+        }
+        picture.ScanLine(3)[4 * 2] = picture.ScanLine(3)[4 * 2 + 1] = picture.ScanLine(3)[4 * 2 + 2] = 130;
+        const PageImage page(picture, 1);
+        ASSERT_EQ(page.Width(), 10);
+        EXPECT_EQ(page.Bits()[3 * 10 + 2], 255 - std::abs(130 - background)) << int{background};
+        EXPECT_EQ(page.Bits()[0], 255);
+        EXPECT_EQ(page.Bits()[8 * 10 + 9], 255);
+
+        const PageImage twice(picture, 2);
+        EXPECT_EQ(twice.Width(), 20);
+        EXPECT_EQ(twice.Height(), 18);
+        EXPECT_LT(twice.Bits()[6 * 20 + 4], 200);
+        EXPECT_EQ(twice.ToPicture({4, 6, 6, 8}), (TRect{2, 3, 3, 4}));
+        EXPECT_EQ(twice.ToPicture({3, 5, 7, 9}), (TRect{1, 2, 4, 5}));
+    }
+}
+
+} // namespace

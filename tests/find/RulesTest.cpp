@@ -1,0 +1,208 @@
+// The rules of each kind, on tables of what a reader gives for one line.
+
+#include "find/AddressRules.h"
+#include "find/CheckDigits.h"
+#include "find/FoundItem.h"
+#include "find/ItemRules.h"
+#include "find/NumberRules.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(FindKinds, NamesRoundTripAndNothingElseParses) {
+    for (FindKind kind :
+         {FindKind::Email, FindKind::Phone, FindKind::Card, FindKind::Iban, FindKind::Url, FindKind::Text})
+        EXPECT_EQ(ParseFindKind(FindKindName(kind)), kind) << FindKindName(kind);
+    for (const char* name : {"Email", "EMAIL", "mail", "", "text ", "ibans"})
+        EXPECT_FALSE(ParseFindKind(name)) << name;
+    const std::vector<FindKind> defaults = DefaultFindKinds();
+    EXPECT_EQ(defaults,
+              (std::vector<FindKind>{FindKind::Email, FindKind::Phone, FindKind::Card, FindKind::Iban, FindKind::Url}));
+}
+
+TEST(CheckDigits, Luhn) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"79927398713", true},
+        {"79927398710", false},
+        {"4111111111111111", true},
+        {"4111111111111112", false},
+        {"378282246310005", true},
+        {"0000000000000", true},
+        {"0", false},
+        {"", false},
+        {"4111 1111", false},
+    };
+    for (const auto& [digits, passes] : cases)
+        EXPECT_EQ(PassesLuhn(digits), passes) << digits;
+}
+
+TEST(CheckDigits, Mod97) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"GB82WEST12345698765432", true},
+        {"DE89370400440532013000", true},
+        {"FR1420041010050500013M02606", true},
+        {"GB82WEST12345698765433", false},
+        {"GB28WEST12345698765432", false},
+        {"gb82west12345698765432", false},
+        {"GB82 WEST1234", false},
+        {"GB82", false},
+    };
+    for (const auto& [iban, passes] : cases)
+        EXPECT_EQ(PassesMod97(iban), passes) << iban;
+}
+
+TEST(AddressRules, Email) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"jane.doe@example.com", true},
+        {"<jane@example.org>,", true},
+        {"(bob_smith+news@mail.example.co.uk).", true},
+        {"Mail:ann@example.com;", true},
+        {"\"x-y%z@sub-domain.example.net\"", true},
+        {"\xE9\x82\xAE\xE7\xAE\xB1\xEF\xBC\x9Ali.na@example.cn", true},
+        {"jane@example", false},
+        {"@example.com", false},
+        {"jane@.com", false},
+        {"jane@example.c", false},
+        {"jane@example.c0m", false},
+        {"jane@example..com", false},
+        {"...@example.com", false},
+        {"jane.doe", false},
+    };
+    for (const auto& [word, holds] : cases)
+        EXPECT_EQ(HoldsEmail(word), holds) << word;
+}
+
+TEST(AddressRules, Url) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"https://example.org/help", true},
+        {"(http://example.com/a?b=1).", true},
+        {"ftp://files.example.net", true},
+        {"www.example.com", true},
+        {"WWW.EXAMPLE.COM/x", true},
+        {"<www.example.co.uk/path>", true},
+        {"\xE7\xBD\x91\xE5\x9D\x80\xEF\xBC\x9Ahttps://example.cn", true},
+        {"example.com", false},
+        {"www.example", false},
+        {"awww.example.com", false},
+        {"://example.com", false},
+        {"h://example.com", false},
+        {"https://", false},
+        {"www.", false},
+    };
+    for (const auto& [word, holds] : cases)
+        EXPECT_EQ(HoldsUrl(word), holds) << word;
+}
+
+TEST(NumberRules, CardsIbansAndPhones) {
+    const std::vector<std::pair<const char*, NumberKind>> cases{
+        // Cards: grouped or not, Luhn decides.
+        {"4111 1111 1111 1111", NumberKind::Card},
+        {"4111-1111-1111-1111", NumberKind::Card},
+        {"4111111111111111", NumberKind::Card},
+        {"3782 822463 10005", NumberKind::Card},
+        {"6011 0009 9013 9424", NumberKind::Card},
+        {"4111 1111 1111 1112", NumberKind::None},
+        {"4111 11 11 1111 1111", NumberKind::None},
+        {"4111 1111 1111 1111 1111", NumberKind::None},
+        // IBANs: country, check digits, groups of four, mod 97.
+        {"DE89 3704 0044 0532 0130 00", NumberKind::Iban},
+        {"GB82 WEST 1234 5698 7654 32", NumberKind::Iban},
+        {"GB82WEST12345698765432", NumberKind::Iban},
+        {"FR14 2004 1010 0505 0001 3M02 606", NumberKind::Iban},
+        {"DE89 3704 0044 0532 0130 01", NumberKind::None},
+        {"DE89 37040044 0532 0130 00", NumberKind::None},
+        {"de89 3704 0044 0532 0130 00", NumberKind::None},
+        {"GB82 WEST", NumberKind::None},
+        // Phones: 7 to 15 digits with the usual separators.
+        {"+1 (555) 123-4567", NumberKind::Phone},
+        {"(555) 123-4567", NumberKind::Phone},
+        {"(555)123-4567", NumberKind::Phone},
+        {"555-123-4567", NumberKind::Phone},
+        {"555.123.4567", NumberKind::Phone},
+        {"+44 20 7946 0958", NumberKind::Phone},
+        {"+86 138 0013 8000", NumberKind::Phone},
+        {"+1-555-123-4567", NumberKind::Phone},
+        {"555 - 123 - 4567", NumberKind::Phone},
+        {"13800138000", NumberKind::Phone},
+        {"+8613800138000", NumberKind::Phone},
+        {"555-1234", NumberKind::Phone},
+        {"+49 30 1234567890123", NumberKind::None},
+        {"555-123", NumberKind::None},
+        {"1234567", NumberKind::None},
+        {"+1 555", NumberKind::None},
+        {"+1 (555 123-4567", NumberKind::None},
+        {"555) 123-4567", NumberKind::None},
+        {"(555) (123) 4567", NumberKind::None},
+        {"555--123-4567", NumberKind::None},
+        {"555/123/4567", NumberKind::None},
+        {"1+555-123-4567", NumberKind::None},
+        // Not phones: dates, years, decimals, addresses, thousands.
+        {"2024-01-15", NumberKind::None},
+        {"15.01.2024", NumberKind::None},
+        {"2019-2024", NumberKind::None},
+        {"1999 - 2004", NumberKind::None},
+        {"3.14159265", NumberKind::None},
+        {"192.168.100.200", NumberKind::None},
+        {"1.234.567", NumberKind::None},
+        {"", NumberKind::None},
+    };
+    for (const auto& [text, kind] : cases)
+        EXPECT_EQ(static_cast<int>(ClassifyNumber(text)), static_cast<int>(kind)) << '"' << text << '"';
+}
+
+// The items of a line whose words are separated by single spaces, each as
+// its kind's name and the words it spans.
+std::vector<std::string> ItemsOf(const std::string& Line, const std::vector<FindKind>& Kinds = DefaultFindKinds()) {
+    std::vector<std::string> words;
+    std::istringstream in(Line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    std::vector<std::string> items;
+    for (const WordSpan& span : FindInLine(words, Kinds)) {
+        std::string item = std::string(FindKindName(span.Kind)) + ":";
+        for (std::size_t i = span.First; i <= span.Last; ++i)
+            item += (i > span.First ? " " : "") + words[i];
+        items.push_back(item);
+    }
+    return items;
+}
+
+TEST(ItemRules, ItemsSpanTheirWordsOnly) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"Call +1 (555) 123-4567 today", {"phone:+1 (555) 123-4567"}},
+        {"Tel: 555-123-4567.", {"phone:555-123-4567."}},
+        {"Tel:+15551234567,", {"phone:Tel:+15551234567,"}},
+        {"(call 555-123-4567)", {"phone:555-123-4567)"}},
+        {"(555) 123-4567 or 555-765-4321", {"phone:(555) 123-4567", "phone:555-765-4321"}},
+        {"\xE7\x94\xB5\xE8\xAF\x9D\xEF\xBC\x9A"
+         "138 0013 8000\xE3\x80\x82",
+         {"phone:\xE7\x94\xB5\xE8\xAF\x9D\xEF\xBC\x9A"
+          "138 0013 8000\xE3\x80\x82"}},
+        {"Card: 5555 5555 5555 4444.", {"card:5555 5555 5555 4444."}},
+        {"card 4111 1111 1111 1111 and phone 555-123-4567", {"card:4111 1111 1111 1111", "phone:555-123-4567"}},
+        {"IBAN DE89 3704 0044 0532 0130 00 please", {"iban:DE89 3704 0044 0532 0130 00"}},
+        {"mail a@example.com, web https://example.com.", {"email:a@example.com,", "url:https://example.com."}},
+        {"on 2024-01-15 at 10:30 for 1,299.00", {}},
+        {"order 12345 of 3.14159265 in 2019-2024", {}},
+        {"", {}},
+    };
+    for (const auto& [line, items] : cases)
+        EXPECT_EQ(ItemsOf(line), items) << line;
+}
+
+TEST(ItemRules, OnlyTheKindsAskedAndACardIsNeverAPhone) {
+    const std::string line = "4111 1111 1111 1111 jane@example.com 555-123-4567";
+    EXPECT_EQ(ItemsOf(line, {FindKind::Phone}), (std::vector<std::string>{"phone:555-123-4567"}));
+    EXPECT_EQ(ItemsOf(line, {FindKind::Email}), (std::vector<std::string>{"email:jane@example.com"}));
+    EXPECT_EQ(ItemsOf(line, {}), (std::vector<std::string>{}));
+    EXPECT_EQ(ItemsOf("ab jane@example.com", {FindKind::Text, FindKind::Email}),
+              (std::vector<std::string>{"text:ab", "email:jane@example.com", "text:jane@example.com"}));
+}
+
+} // namespace
