@@ -239,6 +239,12 @@ TEST_F(FindTest, CtrlFOutlinesTheCellsOfEachItemAndPaintsNothing) {
         EXPECT_EQ(shown.pixel(cells.bottomRight()), qRgb(0, 0, 0));
         EXPECT_EQ(shown.pixel(cells.topLeft() + QPoint(1, 1)), qRgb(255, 255, 255));
         EXPECT_NE(shown.pixel(cells.topLeft() + QPoint(3, 3)), qRgb(255, 255, 255)) << "the picture inside";
+        // A click inside the phone number's cells as shown turns it off and on.
+        const QPoint inside = ScaledView::ToView(QRect(120, 40, 1, 1), F->Image1->Scale()).topLeft();
+        Click(inside);
+        EXPECT_FALSE(F->Image1->Marks()[1].On);
+        Click(inside);
+        EXPECT_TRUE(F->Image1->Marks()[1].On);
     }
 }
 
@@ -297,6 +303,47 @@ TEST_F(FindTest, APressElsewhereDropsTheSuggestionsAndPaints) {
     EXPECT_TRUE(F->Image1->Marks().empty());
     EXPECT_EQ(Script.Calls, 3);
     EXPECT_FALSE(TForm1Probe::Reading(*F));
+}
+
+// A picture loaded, an Undo and Ctrl+Z drop them too; Escape still closes
+// the window while they are shown. Without a picture Ctrl+F reads nothing.
+TEST_F(FindTest, AnyChangeOfThePictureDropsThemAndEscapeStillCloses) {
+    const std::function<void()> changes[] = {
+        [this] { Key(Qt::Key_Right); },
+        [this] {
+            QTest::mouseClick(F->windowHandle(), Qt::RightButton, {}, OnPicture({120, 40}));
+        },
+        [this] { Key(Qt::Key_Z, Qt::ControlModifier); },
+    };
+    ThreeItems();
+    for (std::size_t k = 0; k < std::size(changes); ++k) {
+        SCOPED_TRACE(k);
+        Open();
+        // A stroke for Ctrl+Z to take back.
+        QTest::mousePress(F->windowHandle(), Qt::LeftButton, {}, OnPicture({150, 100}));
+        QTest::mouseMove(F->windowHandle(), OnPicture({151, 100}));
+        QTest::mouseRelease(F->windowHandle(), Qt::LeftButton, {}, OnPicture({151, 100}));
+        ASSERT_TRUE(F->OpenDocument().StrokesInEffect());
+        Find();
+        ASSERT_EQ(F->Image1->Marks().size(), 3u);
+        changes[k]();
+        EXPECT_TRUE(F->Image1->Marks().empty());
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(F->OpenDocument().StrokesInEffect());
+    }
+    Find();
+    ASSERT_EQ(F->Image1->Marks().size(), 3u);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(F->isVisible());
+
+    const int calls = Script.Calls;
+    TForm1& empty = Start();
+    empty.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+    QTest::keyClick(empty.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(TForm1Probe::Reading(empty));
+    EXPECT_EQ(Script.Calls, calls);
+    EXPECT_TRUE(Messages.empty());
 }
 
 // Enter paints the boxes that are on as the document's rectangles would,
