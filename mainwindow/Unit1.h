@@ -84,7 +84,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     // The editor's keys (Ctrl+O, Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+Shift+Z,
-    // Ctrl+Y, Ctrl+V, Shift+Insert, Ctrl+C), taken here after AppMessage has seen the press.
+    // Ctrl+Y, Ctrl+V, Shift+Insert, Ctrl+C), the zoom and fill keys, Ctrl+F
+    // and Enter, taken here after AppMessage has seen the press.
     void keyPressEvent(QKeyEvent* Event) override;
 
   private:
