@@ -16,7 +16,8 @@ class QPainter;
 // One that is on is drawn as the cell outline is: a dark line on the border
 // pixels of the screen rectangle that shows its cells and a light one just
 // inside. One that is off gets only the outer line, dashed: 4 pixels dark,
-// 4 light, along each side.
+// 4 light, along each side. A mark that spans fewer than 5 screen pixels
+// along a side is drawn 7 pixels wide there, centred on its cells.
 struct CellMark {
     // Picture coordinates.
     QRect Cells;
