@@ -63,27 +63,13 @@ bool IsUpperOrDigit(char C) {
     return IsDigit(C) || (C >= 'A' && C <= 'Z');
 }
 
-// Groups of four characters separated by single spaces, the last one of one
-// to four; or one group of any length.
-bool GroupedByFour(std::string_view Text) {
-    if (Text.find(' ') == std::string_view::npos)
-        return true;
-    std::size_t start = 0;
-    for (std::size_t space = Text.find(' '); space != std::string_view::npos; space = Text.find(' ', start)) {
-        if (space - start != 4)
-            return false;
-        start = space + 1;
-    }
-    return Text.size() - start >= 1 && Text.size() - start <= 4;
-}
-
 bool IsIban(std::string_view Text) {
     std::string packed;
     for (char c : Text) {
         if (c != ' ')
             packed += c;
     }
-    if (packed.size() < 15 || packed.size() > 34 || !GroupedByFour(Text))
+    if (packed.size() < 15 || packed.size() > 34 || Text.find("  ") != std::string_view::npos)
         return false;
     const auto isUpper = [](char C) { return C >= 'A' && C <= 'Z'; };
     if (!isUpper(packed[0]) || !isUpper(packed[1]) || !IsDigit(packed[2]) || !IsDigit(packed[3]))
@@ -156,6 +142,16 @@ bool IsDottedNumber(const DigitGroups& Parts) {
     return g.size() == 2 || address || thousands;
 }
 
+// Digits without separators are a phone number as national numbers are
+// written whole: 10 digits, 11 from a leading 0 or 1 (a trunk prefix, a
+// mobile number in China), or 12 to 15 from the international prefix 00.
+// Other runs of digits are more often order numbers or dates read without
+// their marks.
+bool UngroupedPhone(const std::string& Digits) {
+    return Digits.size() == 10 || (Digits.size() == 11 && (Digits[0] == '0' || Digits[0] == '1')) ||
+           (Digits.size() >= 12 && Digits.starts_with("00"));
+}
+
 bool IsPhone(const DigitGroups& Parts) {
     const std::string lead = Parts.Lead;
     if (!(lead.empty() || lead == "+" || lead == "(" || lead == "+(") || !(Parts.Trail.empty() || Parts.Trail == ")"))
@@ -164,7 +160,7 @@ bool IsPhone(const DigitGroups& Parts) {
     if (digits < 7 || digits > 15 || !BracketsBalanced(Parts) ||
         !std::all_of(Parts.Separators.begin(), Parts.Separators.end(), PhoneSeparator))
         return false;
-    if (Parts.Groups.size() == 1 && lead != "+" && digits < 10)
+    if (Parts.Groups.size() == 1 && lead != "+" && !UngroupedPhone(Parts.Digits))
         return false;
     return !IsDate(Parts) && !IsYearRange(Parts) && !IsDottedNumber(Parts);
 }

@@ -116,7 +116,8 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"GB82WEST12345698765432", NumberKind::Iban},
         {"FR14 2004 1010 0505 0001 3M02 606", NumberKind::Iban},
         {"DE89 3704 0044 0532 0130 01", NumberKind::None},
-        {"DE89 37040044 0532 0130 00", NumberKind::None},
+        {"DE45 82142103 1285 1833 54", NumberKind::Iban},
+        {"DE89 3704 0044 0532 0130 0", NumberKind::None},
         {"de89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB82 WEST", NumberKind::None},
         // Phones: 7 to 15 digits with the usual separators.
@@ -133,6 +134,11 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"+8613800138000", NumberKind::Phone},
         {"555-1234", NumberKind::Phone},
         {"+49 30 1234567890123", NumberKind::None},
+        {"07700900123", NumberKind::Phone},
+        {"0044207946095", NumberKind::Phone},
+        {"20264125268", NumberKind::None},
+        {"202642125266", NumberKind::None},
+        {"123456789", NumberKind::None},
         {"555-123", NumberKind::None},
         {"1234567", NumberKind::None},
         {"+1 555", NumberKind::None},
@@ -185,6 +191,16 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
          {"phone:\xE7\x94\xB5\xE8\xAF\x9D\xEF\xBC\x9A"
           "138 0013 8000\xE3\x80\x82"}},
         {"Card: 5555 5555 5555 4444.", {"card:5555 5555 5555 4444."}},
+        {"\xE3\x80\x82"
+         "3797-245679-98982",
+         {"card:\xE3\x80\x82"
+          "3797-245679-98982"}},
+        {"Tel. (621) 885-5671: ok", {"phone:(621) 885-5671:"}},
+        {"\xE7\x94\xB5\xE8\xAF\x9D"
+         "13800138000\xE5\x8F\xB7",
+         {"phone:\xE7\x94\xB5\xE8\xAF\x9D"
+          "13800138000\xE5\x8F\xB7"}},
+        {"order 7725 5953 5471 6208 sent", {}},
         {"card 4111 1111 1111 1111 and phone 555-123-4567", {"card:4111 1111 1111 1111", "phone:555-123-4567"}},
         {"IBAN DE89 3704 0044 0532 0130 00 please", {"iban:DE89 3704 0044 0532 0130 00"}},
         {"mail a@example.com, web https://example.com.", {"email:a@example.com,", "url:https://example.com."}},
