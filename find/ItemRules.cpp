@@ -136,6 +136,21 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
     }
 }
 
+// Chinese is written without spaces: the reader gives each character or two
+// as a word of its own, and the gaps between their boxes hold the edges of
+// their strokes. A run of such words, each ending and the next beginning
+// outside ASCII, is one item of text.
+void FindText(const std::vector<std::string>& Words, std::vector<WordSpan>& Spans) {
+    for (std::size_t first = 0; first < Words.size();) {
+        std::size_t last = first;
+        while (last + 1 < Words.size() && !Words[last].empty() && !IsAscii(Words[last].back()) &&
+               !Words[last + 1].empty() && !IsAscii(Words[last + 1].front()))
+            ++last;
+        Spans.push_back({FindKind::Text, first, last});
+        first = last + 1;
+    }
+}
+
 } // namespace
 
 std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds) {
@@ -145,9 +160,9 @@ std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const st
             spans.push_back({FindKind::Email, i, i});
         if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
             spans.push_back({FindKind::Url, i, i});
-        if (Asked(Kinds, FindKind::Text))
-            spans.push_back({FindKind::Text, i, i});
     }
+    if (Asked(Kinds, FindKind::Text))
+        FindText(Words, spans);
     if (Asked(Kinds, FindKind::Phone) || Asked(Kinds, FindKind::Card) || Asked(Kinds, FindKind::Iban))
         FindNumbers(Words, Kinds, spans);
     std::stable_sort(spans.begin(), spans.end(), [](const WordSpan& A, const WordSpan& B) {

@@ -29,5 +29,7 @@ struct WordSpan {
 // in ASCII after it in its last word ("4567.", "4567:", "4567)" where no
 // bracket was opened, "4567。") are no part of the number; a run whose first
 // or last word is nothing but such a label or punctuation is no number. Text
-// makes one item of each word.
+// makes one item of each word, and one of each run of words that meet
+// outside ASCII (Chinese, which the reader cuts into words of a character
+// or two, runs its words together).
 std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds);

@@ -165,6 +165,64 @@ bool IsPhone(const DigitGroups& Parts) {
     return !IsDate(Parts) && !IsYearRange(Parts) && !IsDottedNumber(Parts);
 }
 
+// A reader takes a digit for the letter that looks like it, and the other
+// way round, where a word mixes the two: the IBAN's check digits "PLO4",
+// its country "1T". Both kinds carry check digits, which decide whether the
+// reading with the look-alikes turned back is the number.
+char AsDigit(char C) {
+    switch (C) {
+    case 'O':
+    case 'o':
+    case 'D':
+        return '0';
+    case 'I':
+    case 'l':
+    case '|':
+        return '1';
+    case 'S':
+        return '5';
+    case 'B':
+        return '8';
+    case 'Z':
+        return '2';
+    default:
+        return C;
+    }
+}
+
+char AsLetter(char C) {
+    switch (C) {
+    case '0':
+        return 'O';
+    case '1':
+        return 'I';
+    case '5':
+        return 'S';
+    case '8':
+        return 'B';
+    case '2':
+        return 'Z';
+    default:
+        return C;
+    }
+}
+
+std::string WithIbanLookAlikes(std::string_view Text) {
+    std::string text(Text);
+    for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 4); ++i)
+        text[i] = i < 2 ? AsLetter(text[i]) : AsDigit(text[i]);
+    return text;
+}
+
+std::string WithCardLookAlikes(std::string_view Text) {
+    std::string text(Text);
+    for (char& c : text) {
+        if (c == 'O' || c == 'o' || c == 'I' || c == 'l' || c == '|')
+            c = AsDigit(c);
+    }
+    return text;
+}
+
 } // namespace
 
 NumberKind ClassifyNumber(std::string_view Text) {
@@ -173,9 +231,9 @@ NumberKind ClassifyNumber(std::string_view Text) {
     const DigitGroups parts = SplitDigits(Text);
     if (parts.Groups.empty())
         return NumberKind::None;
-    if (IsCard(parts))
+    if (IsCard(parts) || IsCard(SplitDigits(WithCardLookAlikes(Text))))
         return NumberKind::Card;
-    if (IsIban(Text))
+    if (IsIban(Text) || IsIban(WithIbanLookAlikes(Text)))
         return NumberKind::Iban;
     if (IsPhone(parts))
         return NumberKind::Phone;

@@ -23,5 +23,10 @@ enum class NumberKind { None, Card, Iban, Phone };
 // internet protocol (192.168.100.200), thousands separated by dots
 // (1.234.567).
 //
+// Card numbers and IBANs are also found as a reader misreads them, where
+// turning letters that look like digits into them (or, in an IBAN's country
+// code, the other way round) makes the check digits pass: "PLO4 5642 ...",
+// "1T60 X054 ...", "4111 l111 1111 1111".
+//
 // The kinds are tried in that order: a card number is never a phone.
 NumberKind ClassifyNumber(std::string_view Text);

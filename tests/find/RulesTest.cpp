@@ -110,6 +110,8 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"4111 1111 1111 1112", NumberKind::None},
         {"4111 11 11 1111 1111", NumberKind::None},
         {"4111 1111 1111 1111 1111", NumberKind::None},
+        {"4111 l111 1111 11I1", NumberKind::Card},
+        {"4111 O111 1111 1111", NumberKind::None},
         // IBANs: country, check digits, groups of four, mod 97.
         {"DE89 3704 0044 0532 0130 00", NumberKind::Iban},
         {"GB82 WEST 1234 5698 7654 32", NumberKind::Iban},
@@ -118,6 +120,10 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"DE89 3704 0044 0532 0130 01", NumberKind::None},
         {"DE45 82142103 1285 1833 54", NumberKind::Iban},
         {"DE89 3704 0044 0532 0130 0", NumberKind::None},
+        {"DEB9 3704 0044 0532 0130 00", NumberKind::Iban},
+        {"0E89 3704 0044 0532 0130 00", NumberKind::None},
+        {"GB8Z WEST 1234 5698 7654 32", NumberKind::Iban},
+        {"GB82 WE5T 1234 5698 7654 32", NumberKind::None},
         {"de89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB82 WEST", NumberKind::None},
         // Phones: 7 to 15 digits with the usual separators.
@@ -219,6 +225,12 @@ TEST(ItemRules, OnlyTheKindsAskedAndACardIsNeverAPhone) {
     EXPECT_EQ(ItemsOf(line, {}), (std::vector<std::string>{}));
     EXPECT_EQ(ItemsOf("ab jane@example.com", {FindKind::Text, FindKind::Email}),
               (std::vector<std::string>{"text:ab", "email:jane@example.com", "text:jane@example.com"}));
+    // "请 勿 外传" (do not pass on) is one run of Chinese; "。6011" begins
+    // in ASCII.
+    EXPECT_EQ(
+        ItemsOf("ok \xE8\xAF\xB7 \xE5\x8B\xBF \xE5\xA4\x96\xE4\xBC\xA0\xE3\x80\x82 6011 x", {FindKind::Text}),
+        (std::vector<std::string>{"text:ok", "text:\xE8\xAF\xB7 \xE5\x8B\xBF \xE5\xA4\x96\xE4\xBC\xA0\xE3\x80\x82",
+                                  "text:6011", "text:x"}));
 }
 
 } // namespace
