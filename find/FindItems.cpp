@@ -23,13 +23,14 @@ TRect Union(const TRect& A, const TRect& B) {
 }
 
 // The item of Span among the words of one line: the union of their boxes
-// in the picture, grown by 2 pixels on each side and cut by the picture,
+// in the picture (with the faint edges of their glyphs, see
+// PageImage::WithInk), grown by 2 pixels on each side and cut by the picture,
 // and their texts, a space between them.
 FoundItem ItemOf(const WordSpan& Span, const std::vector<const ReadWord*>& Line, const PageImage& Page,
                  const TBitmap& Picture) {
-    FoundItem item{Span.Kind, Page.ToPicture(Line[Span.First]->Box), {}};
+    FoundItem item{Span.Kind, Page.WithInk(Page.ToPicture(Line[Span.First]->Box)), {}};
     for (std::size_t i = Span.First; i <= Span.Last; ++i) {
-        item.Box = Union(item.Box, Page.ToPicture(Line[i]->Box));
+        item.Box = Union(item.Box, Page.WithInk(Page.ToPicture(Line[i]->Box)));
         item.Text += (i > Span.First ? " " : "") + Line[i]->Text;
     }
     item.Box = {std::max(item.Box.Left - 2, 0), std::max(item.Box.Top - 2, 0),
