@@ -3,6 +3,7 @@
 // pixels and larger, in English and Chinese.
 
 #include "find/FindItems.h"
+#include "find/PageBands.h"
 #include "find/PageImage.h"
 #include "tests/find/TextPicture.h"
 
@@ -233,6 +234,47 @@ TEST(FindItems, ReadsOnSeveralThreadsAtOnce) {
     }
     for (auto& run : runs)
         EXPECT_EQ(run.get(), alone);
+}
+
+TEST(PageBands, LongPicturesAreReadInOverlappingBands) {
+    const ReadingPlan screen = PlanReading(1920, 1080);
+    EXPECT_EQ(screen.Scale, 2);
+    EXPECT_EQ(screen.Bands, (std::vector<PageBand>{{0, 1080, 0, 1080}}));
+    // 300 wide: bands of 16000 rows, which make pages of 32000 rows.
+    const ReadingPlan tall = PlanReading(300, 40000);
+    EXPECT_EQ(tall.Scale, 2);
+    EXPECT_EQ(tall.Bands, (std::vector<PageBand>{
+                              {0, 16000, 0, 15936}, {15872, 31872, 15936, 31808}, {31744, 40000, 31808, 40000}}));
+    // 1920 wide: 2^25 page pixels are 4369 rows at twice the size.
+    const ReadingPlan chat = PlanReading(1920, 10000);
+    ASSERT_EQ(chat.Bands.size(), 3U);
+    EXPECT_EQ(chat.Bands[0].Bottom, 4369);
+    EXPECT_EQ(chat.Bands[2].Bottom, 10000);
+    for (std::size_t i = 1; i < chat.Bands.size(); ++i) {
+        EXPECT_EQ(chat.Bands[i].Top, chat.Bands[i - 1].Bottom - BandOverlap);
+        EXPECT_EQ(chat.Bands[i].KeepTop, chat.Bands[i - 1].KeepBottom);
+    }
+    EXPECT_EQ(PlanReading(16001, 100).Scale, 1);
+    EXPECT_EQ(PlanReading(32000, 100).Bands.size(), 1U);
+    EXPECT_THROW(PlanReading(32001, 10), FindError);
+}
+
+// A picture longer than one band: an address across the first band's last
+// row, in the rows that two bands share, is found once, whole, and so are
+// those at the top and the bottom.
+TEST(FindItems, ReadsALongPictureInBands) {
+    TextPicture picture(300, 16300, false);
+    picture.Write(4, 20, "top@example.com", 12);
+    picture.Write(4, 16004, "edge@example.com", 12);
+    picture.Write(4, 16290, "end@example.com", 12);
+    FindOptions options;
+    options.Languages = "eng";
+    const std::vector<FoundItem> found = FindItems(picture.Bitmap(), options);
+    std::vector<std::string> texts;
+    for (const FoundItem& item : found)
+        texts.push_back(item.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"top@example.com", "edge@example.com", "end@example.com"}))
+        << Describe(found);
 }
 
 TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
