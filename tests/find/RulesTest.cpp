@@ -72,6 +72,7 @@ TEST(AddressRules, Email) {
         {"jane@example.c0m", false},
         {"jane@example..com", false},
         {"...@example.com", false},
+        {"felix-\\@example.com", true},
         {"jane.doe", false},
     };
     for (const auto& [word, holds] : cases)
@@ -91,7 +92,8 @@ TEST(AddressRules, Url) {
         {"www.example", false},
         {"awww.example.com", false},
         {"://example.com", false},
-        {"h://example.com", false},
+        {"h@p://shop.example.net/login", true},
+        {"1://example.com", false},
         {"https://", false},
         {"www.", false},
     };
