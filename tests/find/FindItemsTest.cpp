@@ -228,10 +228,10 @@ TEST(FindItems, ReadsOnSeveralThreadsAtOnce) {
     const std::vector<FoundItem> alone = FindItems(bitmap, FindOptions{});
     ASSERT_EQ(alone.size(), 2U) << Describe(alone);
     std::vector<std::future<std::vector<FoundItem>>> runs;
-    for (int i = 0; i < 3; ++i) {
-        const TBitmap copy = bitmap;
-        runs.push_back(std::async(std::launch::async, [copy] { return FindItems(copy, FindOptions{}); }));
-    }
+    runs.reserve(3);
+    // Each thread reads a copy of its own, which shares the pixels.
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(std::async(std::launch::async, [copy = bitmap] { return FindItems(copy, FindOptions{}); }));
     for (auto& run : runs)
         EXPECT_EQ(run.get(), alone);
 }
@@ -271,21 +271,25 @@ TEST(FindItems, ReadsALongPictureInBands) {
     options.Languages = "eng";
     const std::vector<FoundItem> found = FindItems(picture.Bitmap(), options);
     std::vector<std::string> texts;
+    texts.reserve(found.size());
     for (const FoundItem& item : found)
         texts.push_back(item.Text);
     EXPECT_EQ(texts, (std::vector<std::string>{"top@example.com", "edge@example.com", "end@example.com"}))
         << Describe(found);
 }
 
+void PaintGrey(TBitmap& Picture, int X, int Y, std::uint8_t Grey) {
+    std::uint8_t* p = Picture.ScanLine(Y) + 4 * static_cast<std::size_t>(X);
+    p[0] = p[1] = p[2] = Grey;
+}
+
 TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
     for (const std::uint8_t background : {std::uint8_t{255}, std::uint8_t{30}}) {
         TBitmap picture(10, 9);
-        for (int y = 0; y < 9; ++y) {
-            std::uint8_t* row = picture.ScanLine(y);
+        for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 10; ++x)
-                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = background;
-        }
-        picture.ScanLine(3)[4 * 2] = picture.ScanLine(3)[4 * 2 + 1] = picture.ScanLine(3)[4 * 2 + 2] = 130;
+                PaintGrey(picture, x, y, background);
+        PaintGrey(picture, 2, 3, 130);
         const PageImage page(picture, 1);
         ASSERT_EQ(page.Width(), 10);
         EXPECT_EQ(page.Bits()[3 * 10 + 2], 255 - std::abs(130 - background)) << int{background};
@@ -306,10 +310,7 @@ TEST(PageImage, BoxesGrowOverTheFaintEdgesOfGlyphs) {
     // faint edge (3 levels lighter than white) left and below it; a level
     // or two is noise.
     TBitmap picture(12, 10);
-    const auto paint = [&picture](int X, int Y, std::uint8_t Grey) {
-        std::uint8_t* p = picture.ScanLine(Y) + 4 * X;
-        p[0] = p[1] = p[2] = Grey;
-    };
+    const auto paint = [&picture](int X, int Y, std::uint8_t Grey) { PaintGrey(picture, X, Y, Grey); };
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x)
             paint(x, y, 255);
