@@ -24,10 +24,14 @@ bool IsAscii(char C) {
     return static_cast<unsigned char>(C) < 0x80;
 }
 
+// A word of digits, with - or . and the letters a reader gives for 0 and 1
+// (O, o, I, l) among them, and punctuation after them.
 bool IsDigitGroup(std::string_view Word) {
-    return !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
-        return (C >= '0' && C <= '9') || C == '-' || C == '.';
-    }) && HasDigit(Word);
+    while (!Word.empty() && (Word.back() == ',' || Word.back() == '.' || Word.back() == ';' || Word.back() == ':'))
+        Word.remove_suffix(1);
+    return HasDigit(Word) && std::all_of(Word.begin(), Word.end(), [](char C) {
+               return (C >= '0' && C <= '9') || C == '-' || C == '.' || C == 'O' || C == 'o' || C == 'I' || C == 'l';
+           });
 }
 
 // Text without a label before its last ':' or '：' that holds no digit, and

@@ -37,7 +37,7 @@ class PageImage {
     // than InkLevels: the faint edges of glyphs, which the reader's boxes
     // (made from its black and white picture) cut off.
     TRect WithInk(const TRect& Box) const;
-    static constexpr int MaxInkGrowth = 2;
+    static constexpr int MaxInkGrowth = 3;
     static constexpr int InkLevels = 2;
 
   private:

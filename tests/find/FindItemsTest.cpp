@@ -306,9 +306,9 @@ TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
 }
 
 TEST(PageImage, BoxesGrowOverTheFaintEdgesOfGlyphs) {
-    // A 12 x 10 white picture with a dark bar over x 4..7, y 3..6 and a
-    // faint edge (3 levels lighter than white) left and below it; a level
-    // or two is noise.
+    // A 12 x 10 white picture with a dark bar over x 4..7, y 3..6, a faint
+    // edge (3 levels below white) over x 0..3 of row 4 and one of 2 levels
+    // below it, which is noise.
     TBitmap picture(12, 10);
     const auto paint = [&picture](int X, int Y, std::uint8_t Grey) { PaintGrey(picture, X, Y, Grey); };
     for (int y = 0; y < 10; ++y)
@@ -320,12 +320,13 @@ TEST(PageImage, BoxesGrowOverTheFaintEdgesOfGlyphs) {
     paint(3, 4, 252);
     paint(2, 4, 252);
     paint(1, 4, 252);
+    paint(0, 4, 252);
     paint(5, 7, 253);
     const PageImage page(picture, 2);
-    // Left over the faint pixels, 2 at most; not below, where the edge is
+    // Left over the faint pixels, 3 at most; not below, where the edge is
     // noise; never beyond the picture.
-    EXPECT_EQ(page.WithInk({4, 3, 8, 7}), (TRect{2, 3, 8, 7}));
-    EXPECT_EQ(page.WithInk({5, 4, 7, 6}), (TRect{3, 3, 8, 7}));
+    EXPECT_EQ(page.WithInk({4, 3, 8, 7}), (TRect{1, 3, 8, 7}));
+    EXPECT_EQ(page.WithInk({5, 4, 7, 6}), (TRect{2, 3, 8, 7}));
     EXPECT_EQ(page.WithInk({-3, -3, 2, 2}), (TRect{0, 0, 2, 2}));
     EXPECT_EQ(page.WithInk({9, 8, 30, 30}), (TRect{9, 8, 12, 10}));
 }

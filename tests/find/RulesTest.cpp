@@ -209,6 +209,8 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
          {"phone:\xE7\x94\xB5\xE8\xAF\x9D"
           "13800138000\xE5\x8F\xB7"}},
         {"order 7725 5953 5471 6208 sent", {}},
+        {"order 7480 9811 5572 O263, sent", {}},
+        {"order 0263 7480-9811-5572", {}},
         {"card 4111 1111 1111 1111 and phone 555-123-4567", {"card:4111 1111 1111 1111", "phone:555-123-4567"}},
         {"IBAN DE89 3704 0044 0532 0130 00 please", {"iban:DE89 3704 0044 0532 0130 00"}},
         {"mail a@example.com, web https://example.com.", {"email:a@example.com,", "url:https://example.com."}},
