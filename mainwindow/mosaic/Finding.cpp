@@ -58,6 +58,17 @@ std::optional<std::vector<FindKind>> ParseKinds(std::string_view Value) {
     }
 }
 
+// Checks the items of the groups that Kinds names (a group is checked when
+// it names any of them) and unchecks the others.
+void CheckKinds(const std::vector<QAction*>& Items, const std::vector<FindKind>& Kinds) {
+    for (std::size_t g = 0; g < FindGroups().size(); ++g) {
+        const std::vector<FindKind>& own = FindGroups()[g].Kinds;
+        Items[g]->setChecked(std::any_of(own.begin(), own.end(), [&](FindKind K) {
+            return std::find(Kinds.begin(), Kinds.end(), K) != Kinds.end();
+        }));
+    }
+}
+
 std::int64_t AreaOf(const QRect& R) {
     return std::int64_t{R.width()} * R.height();
 }
@@ -82,21 +93,14 @@ void TForm1::BuildFindMenu() {
         item->setCheckable(true);
         FindItemsChecked.push_back(item);
     }
-    ReadFindSetting(FindSettingText());
+    CheckKinds(FindItemsChecked, DefaultFindKinds());
     NothingFoundTimer.setSingleShot(true);
     connect(&NothingFoundTimer, &QTimer::timeout, this,
             [this] { App.Guarded([&] { App.ShowMessage(QString::fromUtf8("没有找到要遮盖的内容。")); }); });
 }
 
 void TForm1::ReadFindSetting(const std::string& Value) {
-    const std::vector<FindKind> kinds = ParseKinds(Value).value_or(DefaultFindKinds());
-    for (std::size_t g = 0; g < FindGroups().size(); ++g) {
-        const std::vector<FindKind>& own = FindGroups()[g].Kinds;
-        const bool named = std::any_of(own.begin(), own.end(), [&](FindKind K) {
-            return std::find(kinds.begin(), kinds.end(), K) != kinds.end();
-        });
-        FindItemsChecked[g]->setChecked(named);
-    }
+    CheckKinds(FindItemsChecked, ParseKinds(Value).value_or(DefaultFindKinds()));
 }
 
 std::string TForm1::FindSettingText() const {
@@ -106,11 +110,7 @@ std::string TForm1::FindSettingText() const {
     return text;
 }
 
-// Before the menu is built (the setting's default is read through it),
-// every kind but all text.
 std::vector<FindKind> TForm1::CheckedFindKinds() const {
-    if (FindItemsChecked.empty())
-        return DefaultFindKinds();
     std::vector<FindKind> kinds;
     for (std::size_t g = 0; g < FindGroups().size(); ++g)
         if (FindItemsChecked[g]->isChecked())
