@@ -64,8 +64,7 @@ bool LowerEquals(std::string_view Text, std::string_view Lower) {
 }
 
 bool WwwAt(std::string_view Word, std::size_t At) {
-    return (At == 0 || !IsAlnum(Word[At - 1])) && LowerEquals(Word.substr(At, 4), "www.") &&
-           StartsWithDomain(Word.substr(At + 4));
+    return LowerEquals(Word.substr(At, 4), "www.") && StartsWithDomain(Word.substr(At + 4));
 }
 
 } // namespace

@@ -140,6 +140,27 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
     }
 }
 
+bool IsLocalPart(std::string_view Word) {
+    return !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '_' ||
+               C == '-' || C == '+';
+    });
+}
+
+// The first word of the address in word At: the word before too where the
+// reader cut the local part in two, taking an '_' for a space or leaving a
+// space after a '.' ("iris 4504@...", "david. Taylor@..."): the word before
+// is all local part and ends in . _ - +, or the address begins with a digit
+// or one of them.
+std::size_t EmailStart(const std::vector<std::string>& Words, std::size_t At) {
+    if (At == 0 || !IsLocalPart(Words[At - 1]) || Words[At].find('@') == 0)
+        return At;
+    const char end = Words[At - 1].back();
+    const char start = Words[At].front();
+    const auto joins = [](char C) { return C == '.' || C == '_' || C == '-' || C == '+'; };
+    return joins(end) || joins(start) || (start >= '0' && start <= '9') ? At - 1 : At;
+}
+
 // Chinese is written without spaces: the reader gives each character or two
 // as a word of its own, and the gaps between their boxes hold the edges of
 // their strokes. A run of such words, each ending and the next beginning
@@ -161,7 +182,7 @@ std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const st
     std::vector<WordSpan> spans;
     for (std::size_t i = 0; i < Words.size(); ++i) {
         if (Asked(Kinds, FindKind::Email) && HoldsEmail(Words[i]))
-            spans.push_back({FindKind::Email, i, i});
+            spans.push_back({FindKind::Email, EmailStart(Words, i), i});
         if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
             spans.push_back({FindKind::Url, i, i});
     }

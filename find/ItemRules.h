@@ -19,7 +19,11 @@ struct WordSpan {
 // from left to right, ordered by their first word (kinds in FindKind's order
 // where two begin at the same word).
 //
-// E-mail addresses and links lie inside one word (see AddressRules). A
+// E-mail addresses and links lie inside one word (see AddressRules), but an
+// address takes in the word before it where the reader cut its local part
+// in two: that word is all local part (letters, digits, . _ - +) and ends in
+// . _ - or +, or the address begins with a digit or one of them
+// ("iris 4504@example.cn", "david. Taylor@example.com"). A
 // number (card, IBAN, phone; see NumberRules) spans words: from each word
 // on, the longest run of up to 10 words that makes a number counts, and the
 // search goes on after it, so a number is found once; a run right after or
