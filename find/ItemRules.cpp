@@ -98,7 +98,20 @@ NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, st
     }
     if (joined.starts_with('(') && std::count(joined.begin(), joined.end(), ')') == 0)
         joined.erase(0, 1);
-    return ClassifyNumber(joined);
+    const NumberKind kind = ClassifyNumber(joined);
+    if (kind != NumberKind::None)
+        return kind;
+    // Letters or marks that the reader ran into a card number ("F/R6209
+    // ...") or an international phone number ("RR+86 ..."): the number from
+    // its first digit or '+' on, where its check digits or its '+' vouch for
+    // it (an "A1234 5678" is a code, not a phone).
+    const std::size_t start = joined.find_first_of("0123456789+");
+    if (start == 0 || start == std::string::npos || joined.find(' ') < start)
+        return NumberKind::None;
+    const NumberKind rest = ClassifyNumber(std::string_view(joined).substr(start));
+    if (rest == NumberKind::Card || (rest == NumberKind::Phone && joined[start] == '+'))
+        return rest;
+    return NumberKind::None;
 }
 
 std::optional<FindKind> KindOf(NumberKind Kind) {
@@ -153,9 +166,14 @@ bool IsLocalPart(std::string_view Word) {
 // is all local part and ends in . _ - +, or the address begins with a digit
 // or one of them.
 std::size_t EmailStart(const std::vector<std::string>& Words, std::size_t At) {
-    if (At == 0 || !IsLocalPart(Words[At - 1]) || Words[At].find('@') == 0)
+    if (At == 0 || Words[At].find('@') == 0)
         return At;
-    const char end = Words[At - 1].back();
+    std::string_view before = Words[At - 1];
+    while (!before.empty() && (before.front() == '(' || before.front() == '<' || before.front() == '"'))
+        before.remove_prefix(1);
+    if (!IsLocalPart(before))
+        return At;
+    const char end = before.back();
     const char start = Words[At].front();
     const auto joins = [](char C) { return C == '.' || C == '_' || C == '-' || C == '+'; };
     return joins(end) || joins(start) || (start >= '0' && start <= '9') ? At - 1 : At;
