@@ -91,6 +91,8 @@ TEST(AddressRules, Url) {
         {"example.com", false},
         {"www.example", false},
         {"EABERWww.acme-corp.net/s?q=cable,", true},
+        {"\xE3\x80\x82www:team.io/t/9f3a2c", true},
+        {"www;team.io", false},
         {"://example.com", false},
         {"h@p://shop.example.net/login", true},
         {"1://example.com", false},
