@@ -132,7 +132,10 @@ int ChatBubble(FindWriter& Writer, const FindTheme& Theme, int Y) {
     const int x = mine ? 1880 - layout.Bounds.width() - 16 : 420 + 16;
     Shift(layout, x, Y + 10);
     Writer.Scene().Fill(layout.Bounds.adjusted(-14, -10, 14, 10), mine ? Theme.Mine : Theme.Theirs, 14);
-    Writer.Scene().Draw(layout, mine ? Theme.MineText : Theme.TheirsText);
+    // A link in a bubble takes the bubble's text colour, as chat programs
+    // draw it: the link colour on the blue of the user's own bubbles could
+    // hardly be read.
+    Writer.Scene().Draw(layout, mine ? Theme.MineText : Theme.TheirsText, false);
     return layout.Bounds.bottom() + 10;
 }
 

@@ -118,7 +118,8 @@ FindLayout FindScene::Lay(const std::vector<FindChunk>& Chunks, const QFont& Fon
     return layout;
 }
 
-std::vector<FindRun> FindScene::DrawPiece(const FindPiece& Piece, const QFont& Font, QPoint At, const QColor& Colour) {
+std::vector<FindRun> FindScene::DrawPiece(const FindPiece& Piece, const QFont& Font, QPoint At, const QColor& Colour,
+                                          bool Links) {
     const QFontMetrics metrics(Font);
     const QString text = QString::fromStdString(Piece.Text);
     const int pad = metrics.height() / 2 + 2;
@@ -128,7 +129,7 @@ std::vector<FindRun> FindScene::DrawPiece(const FindPiece& Piece, const QFont& F
     {
         QPainter painter(&layer);
         painter.setFont(Font);
-        painter.setPen(Piece.Link ? LinkColour : Colour);
+        painter.setPen(Piece.Link && Links ? LinkColour : Colour);
         painter.drawText(QPoint(pad, pad + metrics.ascent()), text);
     }
     const QPoint offset(At.x() - pad, At.y() - metrics.ascent() - pad);
@@ -143,9 +144,9 @@ std::vector<FindRun> FindScene::DrawPiece(const FindPiece& Piece, const QFont& F
     return runs;
 }
 
-void FindScene::Draw(const FindLayout& Layout, const QColor& Colour) {
+void FindScene::Draw(const FindLayout& Layout, const QColor& Colour, bool Links) {
     for (const FindPlaced& placed : Layout.Pieces) {
-        const std::vector<FindRun> runs = DrawPiece(placed.Piece, Layout.Font, placed.At, Colour);
+        const std::vector<FindRun> runs = DrawPiece(placed.Piece, Layout.Font, placed.At, Colour, Links);
         if (placed.StartsWord || Words.empty()) {
             Words.push_back({"word", "", {}});
         }

@@ -76,9 +76,10 @@ class FindScene {
     // (X, Y), breaking between chunks only (a chunk wider than Width has a
     // line of its own), each line the font's height plus a fifth of it.
     static FindLayout Lay(const std::vector<FindChunk>& Chunks, const QFont& Font, int X, int Y, int Width);
-    // Draws Layout in Colour (pieces marked Link in the link colour) and
-    // records the pixels of each piece.
-    void Draw(const FindLayout& Layout, const QColor& Colour);
+    // Draws Layout in Colour (pieces marked Link in the link colour when
+    // Links, as on the page's own background) and records the pixels of each
+    // piece.
+    void Draw(const FindLayout& Layout, const QColor& Colour, bool Links = true);
     // A filled rectangle with corners of Radius, drawn under the text to
     // come; it is no item and no word.
     void Fill(const QRect& Area, const QColor& Colour, int Radius = 0);
@@ -95,7 +96,8 @@ class FindScene {
               const std::string& Theme) const;
 
   private:
-    std::vector<FindRun> DrawPiece(const FindPiece& Piece, const QFont& Font, QPoint At, const QColor& Colour);
+    std::vector<FindRun> DrawPiece(const FindPiece& Piece, const QFont& Font, QPoint At, const QColor& Colour,
+                                   bool Links);
 
     QImage Image;
     QColor LinkColour;

@@ -12,9 +12,11 @@ prints per kind:
     inside the union of the boxes printed for its kind (the grown boxes;
     every cell they touch is covered, at any cell size). For `text` the
     items are every word drawn.
+    A miss is "found too small" when a box of its kind overlaps it, else
+    "not found".
   - false finds, kinds other than text: printed boxes that, shrunk back by
     the 2 pixels they were grown by, overlap no planted item of any kind;
-    given in all and per 20 pictures.
+    given in all, per 20 pictures, and by the decoy they lay on.
 Then the time per picture of `quilto-cli find PIC` (the default kinds)
 against Tesseract's own page reading of the same picture, both run side by
 side, each picture RUNS times (default 1) in random order, the fastest run
@@ -22,13 +24,17 @@ of each side kept: the ratio of the sums. The reference is
 quilto_tesseract_page (Tesseract's API, automatic page segmentation, as the
 tesseract command reads a page: `--reference program`) or the tesseract
 command itself (`tesseract PIC - -l eng+chi_sim`: `--reference command`).
+The timed runs take the environment as it is (OMP_THREAD_LIMIT=1 keeps
+libtesseract's reading to one thread on both sides); the recall's runs are
+given OMP_THREAD_LIMIT=1.
 
 --stand-in scores Tesseract's own word boxes (its tsv output) sorted into
 kinds by simple rules here instead of quilto-cli, and times that tsv run as
 "ours": a check of the benchmark itself (the same reading on both sides
 should come out near 1.0), not a figure of the program's.
---misses lists every item missed (picture, kind, text, pixels outside, and
-whether a box of its kind touched it), every false find and what it lay on.
+--misses lists every item missed (picture, kind, text, pixels outside,
+whether a box of its kind touched it, and the words of kind text read over
+it), every false find and what it lay on.
 Exit 0 when every command ran, 1 when one failed.
 """
 import argparse
@@ -65,9 +71,9 @@ def parse_arguments():
     return parser.parse_args()
 
 
-def run(command):
+def run(command, environment=None):
     """Runs command; returns its standard output, exits on failure."""
-    done = subprocess.run(command, capture_output=True, text=True)
+    done = subprocess.run(command, capture_output=True, text=True, env=environment)
     if done.returncode != 0:
         sys.exit(f"find_score.py: {' '.join(command)} failed ({done.returncode}): {done.stderr.strip()}")
     return done.stdout
@@ -127,7 +133,7 @@ def stand_in_spans(text):
 
 
 def stand_in_find(picture, width, height):
-    rows = run(["tesseract", picture, "-", "-l", "eng+chi_sim", "tsv"]).splitlines()[1:]
+    rows = run(["tesseract", picture, "-", "-l", "eng+chi_sim", "tsv"], ONE_THREAD).splitlines()[1:]
     lines = {}
     for row in rows:
         f = row.split("\t")
@@ -209,7 +215,9 @@ def score_picture(truth, found):
         else:
             drawn = sum(mark["runs"][2::3])
             touched = any(overlaps(box, mark["box"]) for k, box, _ in found if k == kind)
-            result[kind][2].append((mark["text"], outside, drawn, touched))
+            read = " ".join(t for k, box, t in sorted(found, key=lambda f: (f[1][1] // 8, f[1][0]))
+                            if k == "text" and overlaps(shrunk(box), mark["box"]))
+            result[kind][2].append((mark["text"], outside, drawn, touched, read))
     false_finds = []
     for kind, box, text in found:
         if kind != "text" and not any(overlaps(shrunk(box), item["box"]) for item in truth["items"]):
@@ -218,15 +226,23 @@ def score_picture(truth, found):
     return result, false_finds
 
 
+# The recall runs --jobs pictures at once: each reader keeps to one thread
+# (libtesseract's OpenMP threads spin while they wait, and a machine with
+# more threads than processors spends its time spinning). What is read does
+# not depend on the threads.
+ONE_THREAD = dict(os.environ, OMP_THREAD_LIMIT="1")
+
+
 def find_all(picture, args, cli):
     if args.stand_in:
         return stand_in_find(picture, 1920, 1080)
     command = [cli, "find", picture] + [a for kind in KINDS for a in ("--find", kind)]
-    return parse_find_lines(run(command + (["--text"] if args.misses else [])))
+    return parse_find_lines(run(command + (["--text"] if args.misses else []), ONE_THREAD))
 
 
 def recall(pictures, args, cli):
-    totals = {kind: [0, 0] for kind in KINDS}
+    """Per kind [planted, recalled, not found, found too small], and the false finds."""
+    totals = {kind: [0, 0, 0, 0] for kind in KINDS}
     all_false = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         founds = list(pool.map(lambda p: find_all(p + ".png", args, cli), pictures))
@@ -238,11 +254,13 @@ def recall(pictures, args, cli):
         for kind in KINDS:
             totals[kind][0] += result[kind][0]
             totals[kind][1] += result[kind][1]
+            totals[kind][2] += sum(1 for miss in result[kind][2] if not miss[3])
+            totals[kind][3] += sum(1 for miss in result[kind][2] if miss[3])
             if args.misses and kind != "text":
-                for text, outside, drawn, touched in result[kind][2]:
+                for text, outside, drawn, touched, read in result[kind][2]:
                     how = "found too small" if touched else "not found"
                     print(f"miss  {name} {truth['layout']}/{truth['theme']} {kind:<5} {text!r}: "
-                          f"{outside} of {drawn} px outside, {how}")
+                          f"{outside} of {drawn} px outside, {how}; read {read!r}")
         all_false += [(name,) + f for f in false_finds]
     if args.misses:
         for name, kind, box, text, under in all_false:
@@ -279,15 +297,21 @@ def timing(pictures, args, cli, reference):
 def report(args, totals, false_finds, times):
     finder = "Tesseract's word boxes sorted by find_score.py (stand-in)" if args.stand_in else "quilto-cli find"
     print(f"{finder}, {args.count} pictures, seed {args.seed}, {os.cpu_count()} processors")
-    print(f"{'kind':<6} {'items':>6} {'found':>6} {'recall':>8}  target")
+    print(f"{'kind':<6} {'items':>6} {'found':>6} {'recall':>8} {'not found':>10} {'too small':>10}  target")
     for kind in KINDS:
-        planted, found = totals[kind]
+        planted, found, missing, small = totals[kind]
         share = found / planted if planted else 1.0
         verdict = f">= {TARGET_RECALL:.0%}" + ("" if share >= TARGET_RECALL else "  MISSED")
-        print(f"{kind:<6} {planted:>6} {found:>6} {share:>8.2%}  {verdict}")
+        print(f"{kind:<6} {planted:>6} {found:>6} {share:>8.2%} {missing:>10} {small:>10}  {verdict}")
     per_20 = len(false_finds) * 20 / args.count if args.count else 0.0
     verdict = f"<= {TARGET_FALSE_PER_20:g}" + ("" if per_20 <= TARGET_FALSE_PER_20 else "  MISSED")
     print(f"false finds: {len(false_finds)}, {per_20:.2f} per 20 pictures  {verdict}")
+    causes = {}
+    for _, kind, _, _, under in false_finds:
+        key = f"{kind} over " + ("+".join(sorted({u.split(' ')[0] for u in under})) or "other text")
+        causes[key] = causes.get(key, 0) + 1
+    for key, count in sorted(causes.items(), key=lambda item: -item[1]):
+        print(f"  {count:>4}  {key}")
     if times:
         ours, theirs = times
         ratio = ours / theirs

@@ -98,7 +98,24 @@ NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, st
     }
     if (joined.starts_with('(') && std::count(joined.begin(), joined.end(), ')') == 0)
         joined.erase(0, 1);
-    return ClassifyNumber(joined);
+    const NumberKind kind = ClassifyNumber(joined);
+    if (kind != NumberKind::None)
+        return kind;
+    // Marks that the reader ran into a card number ("F/R6209 ...") or
+    // letters into an international phone number ("RR+86 ..."): the number
+    // from its first digit or '+' on, where its '+' or (after a mark that no
+    // word has) its check digits vouch for it; "A1234 5678" is a code and
+    // "i725 ..." an order number.
+    const std::size_t start = joined.find_first_of("0123456789+");
+    if (start == 0 || start == std::string::npos || joined.find(' ') < start)
+        return NumberKind::None;
+    const std::string_view prefix = std::string_view(joined).substr(0, start);
+    const bool marked = std::any_of(prefix.begin(), prefix.end(),
+                                    [](char C) { return !((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z')); });
+    const NumberKind rest = ClassifyNumber(std::string_view(joined).substr(start));
+    if ((rest == NumberKind::Card && marked) || (rest == NumberKind::Phone && joined[start] == '+'))
+        return rest;
+    return NumberKind::None;
 }
 
 std::optional<FindKind> KindOf(NumberKind Kind) {
@@ -116,10 +133,17 @@ std::optional<FindKind> KindOf(NumberKind Kind) {
 }
 
 // A number is no part of a longer one: no group of digits stands right
-// before or after it (an order number of 16 digits holds no phone number).
+// before or after it, nor a word that ends (before) or begins (after) with a
+// digit (an order number of 16 digits holds no phone number).
+// An IBAN, which begins with its country's letters, need not stand alone.
 bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
-    return (First == 0 || !IsDigitGroup(Words[First - 1])) &&
-           (Last + 1 == Words.size() || !IsDigitGroup(Words[Last + 1]));
+    const auto isDigit = [](const std::string& Word, bool AtEnd) {
+        const char c = Word.empty() ? ' ' : (AtEnd ? Word.back() : Word.front());
+        return c >= '0' && c <= '9';
+    };
+    const bool before = First > 0 && (IsDigitGroup(Words[First - 1]) || isDigit(Words[First - 1], true));
+    const bool after = Last + 1 < Words.size() && (IsDigitGroup(Words[Last + 1]) || isDigit(Words[Last + 1], false));
+    return !before && !after;
 }
 
 // The numbers among the words, each the longest run from its first word.
@@ -129,7 +153,7 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
         std::size_t next = first + 1;
         for (std::size_t last = std::min(Words.size(), first + MaxNumberWords); last-- > first;) {
             const std::optional<FindKind> kind = KindOf(NumberOf(Words, first, last));
-            if (!kind || !StandsAlone(Words, first, last))
+            if (!kind || (*kind != FindKind::Iban && !StandsAlone(Words, first, last)))
                 continue;
             if (Asked(Kinds, *kind))
                 Spans.push_back({*kind, first, last});
@@ -138,6 +162,32 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
         }
         first = next;
     }
+}
+
+bool IsLocalPart(std::string_view Word) {
+    return !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '_' ||
+               C == '-' || C == '+';
+    });
+}
+
+// The first word of the address in word At: the word before too where the
+// reader cut the local part in two, taking an '_' for a space or leaving a
+// space after a '.' ("iris 4504@...", "david. Taylor@..."): the word before
+// is all local part and ends in . _ - +, or the address begins with a digit
+// or one of them.
+std::size_t EmailStart(const std::vector<std::string>& Words, std::size_t At) {
+    if (At == 0 || Words[At].find('@') == 0)
+        return At;
+    std::string_view before = Words[At - 1];
+    while (!before.empty() && (before.front() == '(' || before.front() == '<' || before.front() == '"'))
+        before.remove_prefix(1);
+    if (!IsLocalPart(before))
+        return At;
+    const char end = before.back();
+    const char start = Words[At].front();
+    const auto joins = [](char C) { return C == '.' || C == '_' || C == '-' || C == '+'; };
+    return joins(end) || joins(start) || (start >= '0' && start <= '9') ? At - 1 : At;
 }
 
 // Chinese is written without spaces: the reader gives each character or two
@@ -161,7 +211,7 @@ std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const st
     std::vector<WordSpan> spans;
     for (std::size_t i = 0; i < Words.size(); ++i) {
         if (Asked(Kinds, FindKind::Email) && HoldsEmail(Words[i]))
-            spans.push_back({FindKind::Email, i, i});
+            spans.push_back({FindKind::Email, EmailStart(Words, i), i});
         if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
             spans.push_back({FindKind::Url, i, i});
     }

@@ -12,8 +12,8 @@ namespace {
 // and never so few that the overlap would be most of it.
 int BandRows(int Width, int Scale) {
     const std::int64_t byPixels = MaxPagePixels / (static_cast<std::int64_t>(Width) * Scale * Scale);
-    return static_cast<int>(
-        std::max<std::int64_t>(std::min<std::int64_t>(byPixels, PageImage::MaxSide / Scale), 4 * BandOverlap));
+    const std::int64_t fewest = std::int64_t{4} * BandOverlap;
+    return static_cast<int>(std::max(std::min<std::int64_t>(byPixels, PageImage::MaxSide / Scale), fewest));
 }
 
 } // namespace
