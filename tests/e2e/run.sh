@@ -33,10 +33,11 @@ failures=0
 for check in "$HERE"/check_*.sh; do
   name=$(basename "$check" .sh)
   mkdir -p "$WORK/$name"
+  started=$SECONDS
   if BUILD="$BUILD" WORK="$WORK/$name" HERE="$HERE" bash "$check"; then
-    echo "e2e $name: passed"
+    echo "e2e $name: passed ($((SECONDS - started)) s)"
   else
-    echo "e2e $name: FAILED"
+    echo "e2e $name: FAILED ($((SECONDS - started)) s)"
     failures=$((failures + 1))
   fi
 done
