@@ -12,8 +12,9 @@ bool IsAlnum(char C) {
     return IsLetter(C) || (C >= '0' && C <= '9');
 }
 
+// Also '\\' and '|', which a reader gives for an 'l' beside the '@'.
 bool IsLocalChar(char C) {
-    return IsAlnum(C) || C == '.' || C == '_' || C == '%' || C == '+' || C == '-';
+    return IsAlnum(C) || C == '.' || C == '_' || C == '%' || C == '+' || C == '-' || C == '\\' || C == '|';
 }
 
 bool IsDomainChar(char C) {
@@ -53,7 +54,7 @@ bool SchemeBefore(std::string_view Word, std::size_t At) {
         --start;
     while (start < At && !IsLetter(Word[start]))
         ++start;
-    return At - start >= 2 && At + 3 < Word.size() && IsAlnum(Word[At + 3]);
+    return At - start >= 1 && At + 3 < Word.size() && IsAlnum(Word[At + 3]);
 }
 
 bool LowerEquals(std::string_view Text, std::string_view Lower) {
@@ -63,8 +64,7 @@ bool LowerEquals(std::string_view Text, std::string_view Lower) {
 }
 
 bool WwwAt(std::string_view Word, std::size_t At) {
-    return (At == 0 || !IsAlnum(Word[At - 1])) && LowerEquals(Word.substr(At, 4), "www.") &&
-           StartsWithDomain(Word.substr(At + 4));
+    return LowerEquals(Word.substr(At, 4), "www.") && StartsWithDomain(Word.substr(At + 4));
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 // angle brackets, quotes, a label such as "Mail:", punctuation after.
 
 // True when Word holds an e-mail address of the usual form: a local part of
-// letters, digits and . _ % + -, an @, and a domain of at least two labels
-// whose last is two or more letters.
+// letters, digits and . _ % + - (and \ or |, which a reader gives for an l),
+// an @, and a domain of at least two labels whose last is two or more
+// letters.
 bool HoldsEmail(std::string_view Word);
 
-// True when Word holds a link: a scheme of two or more letters, digits and
-// + . - beginning with a letter, then "://" and a host; or "www." (any case)
-// at the start of the word or after a character that is no letter or digit,
-// then a domain of at least two labels.
+// True when Word holds a link: a scheme of letters, digits and + . -
+// beginning with a letter (one letter will do: a reader takes the "tt" of
+// "http" for other marks), then "://" and a host; or "www." (any case)
+// anywhere in the word (a reader runs Chinese before it into letters), then
+// a domain of at least two labels.
 bool HoldsUrl(std::string_view Word);

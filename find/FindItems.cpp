@@ -1,35 +1,28 @@
 #include "find/FindItems.h"
 
 #include "find/ItemRules.h"
+#include "find/PageBands.h"
 #include "find/PageImage.h"
 #include "find/ReadText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace {
-
-// How many times the picture is enlarged before it is read: small interface
-// text is read far better at twice its size; less where the page would pass
-// the reader's limits.
-int ScaleFor(const TBitmap& Picture) {
-    int scale = 2;
-    while (scale > 1 && (Picture.Width() > PageImage::MaxSide / scale || Picture.Height() > PageImage::MaxSide / scale))
-        --scale;
-    return scale;
-}
 
 TRect Union(const TRect& A, const TRect& B) {
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
 }
 
-// The item of Span among the words of one line: the union of their boxes
-// in the picture, grown by 2 pixels on each side and cut by the picture,
-// and their texts, a space between them.
-FoundItem ItemOf(const WordSpan& Span, const std::vector<const ReadWord*>& Line, const PageImage& Page,
-                 const TBitmap& Picture) {
-    FoundItem item{Span.Kind, Page.ToPicture(Line[Span.First]->Box), {}};
+// The item of Span among the words of one line (their boxes in the
+// picture): the union of their boxes, grown by 2 pixels on each side and
+// cut by the picture, and their texts, a space between them.
+FoundItem ItemOf(const WordSpan& Span, const std::vector<const ReadWord*>& Line, const TBitmap& Picture) {
+    FoundItem item{Span.Kind, Line[Span.First]->Box, {}};
     for (std::size_t i = Span.First; i <= Span.Last; ++i) {
-        item.Box = Union(item.Box, Page.ToPicture(Line[i]->Box));
+        item.Box = Union(item.Box, Line[i]->Box);
         item.Text += (i > Span.First ? " " : "") + Line[i]->Text;
     }
     item.Box = {std::max(item.Box.Left - 2, 0), std::max(item.Box.Top - 2, 0),
@@ -37,16 +30,52 @@ FoundItem ItemOf(const WordSpan& Span, const std::vector<const ReadWord*>& Line,
     return item;
 }
 
-void AddItemsOfLine(const std::vector<const ReadWord*>& Line, const std::vector<FindKind>& Kinds, const PageImage& Page,
+void AddItemsOfLine(const std::vector<const ReadWord*>& Line, const std::vector<FindKind>& Kinds,
                     const TBitmap& Picture, std::vector<FoundItem>& Items) {
     std::vector<std::string> texts;
     texts.reserve(Line.size());
     for (const ReadWord* word : Line)
         texts.push_back(word->Text);
     for (const WordSpan& span : FindInLine(texts, Kinds)) {
-        FoundItem item = ItemOf(span, Line, Page, Picture);
+        FoundItem item = ItemOf(span, Line, Picture);
         if (!item.Box.IsEmpty() && std::find(Items.begin(), Items.end(), item) == Items.end())
             Items.push_back(std::move(item));
+    }
+}
+
+// Rows Top..Bottom-1 of the picture: the picture itself (a copy shares its
+// pixels) when the band is all of it, else a copy of the rows.
+TBitmap BandOf(const TBitmap& Picture, const PageBand& Band) {
+    if (Band.Top == 0 && Band.Bottom == Picture.Height())
+        return Picture;
+    TBitmap band(Picture.Width(), Band.Bottom - Band.Top);
+    for (int y = Band.Top; y < Band.Bottom; ++y) {
+        std::uint8_t* row = band.ScanLine(y - Band.Top);
+        const std::uint8_t* from = Picture.ReadRow(y, row);
+        if (from != row)
+            std::copy(from, from + Picture.RowBytes(), row);
+    }
+    return band;
+}
+
+// Reads one band and adds the words it keeps to Words, their boxes in the
+// picture's pixels with their faint edges (PageImage::WithInk), their lines
+// numbered after those already there. Progress is told the rows of the
+// band as its reading goes.
+void ReadBand(const TBitmap& Picture, const PageBand& Band, int Scale, const std::string& Languages,
+              const std::function<void(int Rows)>& Progress, std::vector<ReadWord>& Words) {
+    const PageImage page(BandOf(Picture, Band), Scale);
+    const int firstLine = Words.empty() ? 0 : Words.back().Line + 1;
+    const std::vector<ReadWord> read = ReadText(page, Languages, [&](int Percent) {
+        Progress(Band.Top + static_cast<int>(static_cast<long long>(Band.Bottom - Band.Top) * Percent / 100));
+    });
+    for (const ReadWord& word : read) {
+        TRect box = page.WithInk(page.ToPicture(word.Box));
+        box.Top += Band.Top;
+        box.Bottom += Band.Top;
+        const int middle = (box.Top + box.Bottom) / 2;
+        if (!box.IsEmpty() && middle >= Band.KeepTop && middle < Band.KeepBottom)
+            Words.push_back({word.Text, box, firstLine + word.Line});
     }
 }
 
@@ -59,21 +88,23 @@ std::vector<FoundItem> FindItems(const TBitmap& Picture, const FindOptions& Opti
             Progress(Picture.Height());
         return items;
     }
-    const PageImage page(Picture, ScaleFor(Picture));
+    const ReadingPlan plan = PlanReading(Picture.Width(), Picture.Height());
     const int height = Picture.Height();
     int told = 0;
-    const std::vector<ReadWord> words = ReadText(page, Options.Languages, [&](int Percent) {
-        const int rows = static_cast<int>(static_cast<long long>(height) * Percent / 100);
-        if (Progress && rows > told && rows < height) {
-            told = rows;
-            Progress(rows);
+    const auto tell = [&](int Rows) {
+        if (Progress && Rows > told && Rows < height) {
+            told = Rows;
+            Progress(Rows);
         }
-    });
+    };
+    std::vector<ReadWord> words;
+    for (const PageBand& band : plan.Bands)
+        ReadBand(Picture, band, plan.Scale, Options.Languages, tell, words);
     std::vector<const ReadWord*> line;
     for (std::size_t i = 0; i < words.size(); ++i) {
         line.push_back(&words[i]);
         if (i + 1 == words.size() || words[i + 1].Line != words[i].Line) {
-            AddItemsOfLine(line, Options.Kinds, page, Picture, items);
+            AddItemsOfLine(line, Options.Kinds, Picture, items);
             line.clear();
         }
     }

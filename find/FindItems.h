@@ -27,8 +27,13 @@ struct FindOptions {
 // Reads the text of Picture (light on dark as well as dark on light, small
 // interface text as well as large) and returns the items of the kinds asked,
 // in reading order, each once; an item of one kind may overlap one of
-// another. Safe to call on any thread, on a picture no other thread writes.
-// Progress is told, outside the reader's own calls, a count rising to the
-// picture's height; it may throw to abandon the reading, and the exception
-// then leaves FindItems. Throws FindError when the text cannot be read.
+// another. Safe to call on any thread, on a picture no other thread writes:
+// each call makes a reader of its own (loading the language data), which
+// reads on a thread of its own while the calling thread waits, and a long
+// picture is read in bands. Progress is told on the calling thread, outside
+// the reader's own calls, a count rising to the picture's height; it may
+// throw to abandon the reading, and the exception then leaves FindItems
+// once the reader has stopped. No kind asked or an empty picture reads
+// nothing. Throws FindError when the text cannot be read (the language data
+// is missing, the reader fails, the picture is wider than 32000 pixels).
 std::vector<FoundItem> FindItems(const TBitmap& Picture, const FindOptions& Options, const RowProgress& Progress = {});

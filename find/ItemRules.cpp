@@ -20,8 +20,28 @@ bool HasDigit(std::string_view Text) {
     return std::any_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
-// Text without a label before its last ':' or '：' that holds no digit.
+bool IsAscii(char C) {
+    return static_cast<unsigned char>(C) < 0x80;
+}
+
+// A word of digits, with - or . and the letters a reader gives for 0 and 1
+// (O, o, I, l) among them, and punctuation after them.
+bool IsDigitGroup(std::string_view Word) {
+    while (!Word.empty() && (Word.back() == ',' || Word.back() == '.' || Word.back() == ';' || Word.back() == ':'))
+        Word.remove_suffix(1);
+    return HasDigit(Word) && std::all_of(Word.begin(), Word.end(), [](char C) {
+               return (C >= '0' && C <= '9') || C == '-' || C == '.' || C == 'O' || C == 'o' || C == 'I' || C == 'l';
+           });
+}
+
+// Text without a label before its last ':' or '：' that holds no digit, and
+// without what is not ASCII before the number (Chinese text or punctuation
+// that the reader ran into it).
 std::string_view WithoutLabel(std::string_view Text) {
+    std::size_t ascii = 0;
+    while (ascii < Text.size() && !IsAscii(Text[ascii]))
+        ++ascii;
+    Text.remove_prefix(ascii);
     const std::size_t colon = Text.rfind(':');
     const std::size_t wide = Text.rfind("\xEF\xBC\x9A");
     std::size_t end = std::string_view::npos;
@@ -35,12 +55,16 @@ std::string_view WithoutLabel(std::string_view Text) {
 }
 
 // Text without the punctuation that may follow a number in a sentence: , . ;
-// ! ? and their wide forms, and a ')' that no '(' opened.
+// : ! ? (a reader takes a wide full stop for ':'), a ')' that no '(' opened,
+// and whatever is not ASCII (Chinese text or punctuation).
 std::string_view WithoutPunctuation(std::string_view Text) {
-    static constexpr std::array<std::string_view, 10> marks{
-        ",", ".", ";", "!", "?", "\xEF\xBC\x8C", "\xE3\x80\x82", "\xEF\xBC\x9B", "\xEF\xBC\x81", "\xEF\xBC\x9F"};
+    static constexpr std::array<std::string_view, 6> marks{",", ".", ";", ":", "!", "?"};
     for (bool cut = true; cut && !Text.empty();) {
         cut = false;
+        while (!Text.empty() && !IsAscii(Text.back())) {
+            Text.remove_suffix(1);
+            cut = true;
+        }
         for (std::string_view mark : marks) {
             if (Text.ends_with(mark)) {
                 Text.remove_suffix(mark.size());
@@ -74,7 +98,20 @@ NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, st
     }
     if (joined.starts_with('(') && std::count(joined.begin(), joined.end(), ')') == 0)
         joined.erase(0, 1);
-    return ClassifyNumber(joined);
+    const NumberKind kind = ClassifyNumber(joined);
+    if (kind != NumberKind::None)
+        return kind;
+    // Letters or marks that the reader ran into a card number ("F/R6209
+    // ...") or an international phone number ("RR+86 ..."): the number from
+    // its first digit or '+' on, where its check digits or its '+' vouch for
+    // it (an "A1234 5678" is a code, not a phone).
+    const std::size_t start = joined.find_first_of("0123456789+");
+    if (start == 0 || start == std::string::npos || joined.find(' ') < start)
+        return NumberKind::None;
+    const NumberKind rest = ClassifyNumber(std::string_view(joined).substr(start));
+    if (rest == NumberKind::Card || (rest == NumberKind::Phone && joined[start] == '+'))
+        return rest;
+    return NumberKind::None;
 }
 
 std::optional<FindKind> KindOf(NumberKind Kind) {
@@ -91,6 +128,13 @@ std::optional<FindKind> KindOf(NumberKind Kind) {
     return std::nullopt;
 }
 
+// A number is no part of a longer one: no group of digits stands right
+// before or after it (an order number of 16 digits holds no phone number).
+bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
+    return (First == 0 || !IsDigitGroup(Words[First - 1])) &&
+           (Last + 1 == Words.size() || !IsDigitGroup(Words[Last + 1]));
+}
+
 // The numbers among the words, each the longest run from its first word.
 void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds,
                  std::vector<WordSpan>& Spans) {
@@ -98,7 +142,7 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
         std::size_t next = first + 1;
         for (std::size_t last = std::min(Words.size(), first + MaxNumberWords); last-- > first;) {
             const std::optional<FindKind> kind = KindOf(NumberOf(Words, first, last));
-            if (!kind)
+            if (!kind || !StandsAlone(Words, first, last))
                 continue;
             if (Asked(Kinds, *kind))
                 Spans.push_back({*kind, first, last});
@@ -109,18 +153,59 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
     }
 }
 
+bool IsLocalPart(std::string_view Word) {
+    return !Word.empty() && std::all_of(Word.begin(), Word.end(), [](char C) {
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '.' || C == '_' ||
+               C == '-' || C == '+';
+    });
+}
+
+// The first word of the address in word At: the word before too where the
+// reader cut the local part in two, taking an '_' for a space or leaving a
+// space after a '.' ("iris 4504@...", "david. Taylor@..."): the word before
+// is all local part and ends in . _ - +, or the address begins with a digit
+// or one of them.
+std::size_t EmailStart(const std::vector<std::string>& Words, std::size_t At) {
+    if (At == 0 || Words[At].find('@') == 0)
+        return At;
+    std::string_view before = Words[At - 1];
+    while (!before.empty() && (before.front() == '(' || before.front() == '<' || before.front() == '"'))
+        before.remove_prefix(1);
+    if (!IsLocalPart(before))
+        return At;
+    const char end = before.back();
+    const char start = Words[At].front();
+    const auto joins = [](char C) { return C == '.' || C == '_' || C == '-' || C == '+'; };
+    return joins(end) || joins(start) || (start >= '0' && start <= '9') ? At - 1 : At;
+}
+
+// Chinese is written without spaces: the reader gives each character or two
+// as a word of its own, and the gaps between their boxes hold the edges of
+// their strokes. A run of such words, each ending and the next beginning
+// outside ASCII, is one item of text.
+void FindText(const std::vector<std::string>& Words, std::vector<WordSpan>& Spans) {
+    for (std::size_t first = 0; first < Words.size();) {
+        std::size_t last = first;
+        while (last + 1 < Words.size() && !Words[last].empty() && !IsAscii(Words[last].back()) &&
+               !Words[last + 1].empty() && !IsAscii(Words[last + 1].front()))
+            ++last;
+        Spans.push_back({FindKind::Text, first, last});
+        first = last + 1;
+    }
+}
+
 } // namespace
 
 std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds) {
     std::vector<WordSpan> spans;
     for (std::size_t i = 0; i < Words.size(); ++i) {
         if (Asked(Kinds, FindKind::Email) && HoldsEmail(Words[i]))
-            spans.push_back({FindKind::Email, i, i});
+            spans.push_back({FindKind::Email, EmailStart(Words, i), i});
         if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
             spans.push_back({FindKind::Url, i, i});
-        if (Asked(Kinds, FindKind::Text))
-            spans.push_back({FindKind::Text, i, i});
     }
+    if (Asked(Kinds, FindKind::Text))
+        FindText(Words, spans);
     if (Asked(Kinds, FindKind::Phone) || Asked(Kinds, FindKind::Card) || Asked(Kinds, FindKind::Iban))
         FindNumbers(Words, Kinds, spans);
     std::stable_sort(spans.begin(), spans.end(), [](const WordSpan& A, const WordSpan& B) {

@@ -19,13 +19,24 @@ struct WordSpan {
 // from left to right, ordered by their first word (kinds in FindKind's order
 // where two begin at the same word).
 //
-// E-mail addresses and links lie inside one word (see AddressRules). A
+// E-mail addresses and links lie inside one word (see AddressRules), but an
+// address takes in the word before it where the reader cut its local part
+// in two: that word is all local part (letters, digits, . _ - +) and ends in
+// . _ - or +, or the address begins with a digit or one of them
+// ("iris 4504@example.cn", "(david. Taylor@example.com)"). A
 // number (card, IBAN, phone; see NumberRules) spans words: from each word
 // on, the longest run of up to 10 words that makes a number counts, and the
-// search goes on after it, so a number is found once. A label ending in ':'
-// or '：' before the number in its first word ("Tel:+1") and punctuation
-// after it in its last word ("4567.", "4567)" where no bracket was opened)
-// are no part of the number; a run whose first or last word is nothing but
-// such a label or punctuation is no number. Text makes one item of each
-// word.
+// search goes on after it, so a number is found once; a run right after or
+// before a word of digits (with - or .) is part of a longer number, and no
+// number. A label ending in ':' or '：' and any text not in ASCII before the
+// number in its first word ("Tel:+1", "电话138"), and punctuation or text not
+// in ASCII after it in its last word ("4567.", "4567:", "4567)" where no
+// bracket was opened, "4567。") are no part of the number; a run whose first
+// or last word is nothing but such a label or punctuation is no number.
+// Letters or marks that the reader ran into the first word of a card number
+// or of a phone number with its '+' ("F/R6209", "RR+86") are no part of it
+// either. Text
+// makes one item of each word, and one of each run of words that meet
+// outside ASCII (Chinese, which the reader cuts into words of a character
+// or two, runs its words together).
 std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const std::vector<FindKind>& Kinds);

@@ -63,27 +63,13 @@ bool IsUpperOrDigit(char C) {
     return IsDigit(C) || (C >= 'A' && C <= 'Z');
 }
 
-// Groups of four characters separated by single spaces, the last one of one
-// to four; or one group of any length.
-bool GroupedByFour(std::string_view Text) {
-    if (Text.find(' ') == std::string_view::npos)
-        return true;
-    std::size_t start = 0;
-    for (std::size_t space = Text.find(' '); space != std::string_view::npos; space = Text.find(' ', start)) {
-        if (space - start != 4)
-            return false;
-        start = space + 1;
-    }
-    return Text.size() - start >= 1 && Text.size() - start <= 4;
-}
-
 bool IsIban(std::string_view Text) {
     std::string packed;
     for (char c : Text) {
         if (c != ' ')
             packed += c;
     }
-    if (packed.size() < 15 || packed.size() > 34 || !GroupedByFour(Text))
+    if (packed.size() < 15 || packed.size() > 34 || Text.find("  ") != std::string_view::npos)
         return false;
     const auto isUpper = [](char C) { return C >= 'A' && C <= 'Z'; };
     if (!isUpper(packed[0]) || !isUpper(packed[1]) || !IsDigit(packed[2]) || !IsDigit(packed[3]))
@@ -156,6 +142,16 @@ bool IsDottedNumber(const DigitGroups& Parts) {
     return g.size() == 2 || address || thousands;
 }
 
+// Digits without separators are a phone number as national numbers are
+// written whole: 10 digits, 11 from a leading 0 or 1 (a trunk prefix, a
+// mobile number in China), or 12 to 15 from the international prefix 00.
+// Other runs of digits are more often order numbers or dates read without
+// their marks.
+bool UngroupedPhone(const std::string& Digits) {
+    return Digits.size() == 10 || (Digits.size() == 11 && (Digits[0] == '0' || Digits[0] == '1')) ||
+           (Digits.size() >= 12 && Digits.starts_with("00"));
+}
+
 bool IsPhone(const DigitGroups& Parts) {
     const std::string lead = Parts.Lead;
     if (!(lead.empty() || lead == "+" || lead == "(" || lead == "+(") || !(Parts.Trail.empty() || Parts.Trail == ")"))
@@ -164,9 +160,67 @@ bool IsPhone(const DigitGroups& Parts) {
     if (digits < 7 || digits > 15 || !BracketsBalanced(Parts) ||
         !std::all_of(Parts.Separators.begin(), Parts.Separators.end(), PhoneSeparator))
         return false;
-    if (Parts.Groups.size() == 1 && lead != "+" && digits < 10)
+    if (Parts.Groups.size() == 1 && lead != "+" && !UngroupedPhone(Parts.Digits))
         return false;
     return !IsDate(Parts) && !IsYearRange(Parts) && !IsDottedNumber(Parts);
+}
+
+// A reader takes a digit for the letter that looks like it, and the other
+// way round, where a word mixes the two: the IBAN's check digits "PLO4",
+// its country "1T". Both kinds carry check digits, which decide whether the
+// reading with the look-alikes turned back is the number.
+char AsDigit(char C) {
+    switch (C) {
+    case 'O':
+    case 'o':
+    case 'D':
+        return '0';
+    case 'I':
+    case 'l':
+    case '|':
+        return '1';
+    case 'S':
+        return '5';
+    case 'B':
+        return '8';
+    case 'Z':
+        return '2';
+    default:
+        return C;
+    }
+}
+
+char AsLetter(char C) {
+    switch (C) {
+    case '0':
+        return 'O';
+    case '1':
+        return 'I';
+    case '5':
+        return 'S';
+    case '8':
+        return 'B';
+    case '2':
+        return 'Z';
+    default:
+        return C;
+    }
+}
+
+std::string WithIbanLookAlikes(std::string_view Text) {
+    std::string text(Text);
+    for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 4); ++i)
+        text[i] = i < 2 ? AsLetter(text[i]) : AsDigit(text[i]);
+    return text;
+}
+
+std::string WithCardLookAlikes(std::string_view Text) {
+    std::string text(Text);
+    for (char& c : text) {
+        if (c == 'O' || c == 'o' || c == 'I' || c == 'l' || c == '|')
+            c = AsDigit(c);
+    }
+    return text;
 }
 
 } // namespace
@@ -177,9 +231,9 @@ NumberKind ClassifyNumber(std::string_view Text) {
     const DigitGroups parts = SplitDigits(Text);
     if (parts.Groups.empty())
         return NumberKind::None;
-    if (IsCard(parts))
+    if (IsCard(parts) || IsCard(SplitDigits(WithCardLookAlikes(Text))))
         return NumberKind::Card;
-    if (IsIban(Text))
+    if (IsIban(Text) || IsIban(WithIbanLookAlikes(Text)))
         return NumberKind::Iban;
     if (IsPhone(parts))
         return NumberKind::Phone;

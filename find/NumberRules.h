@@ -10,17 +10,23 @@ enum class NumberKind { None, Card, Iban, Phone };
 // separated by single spaces or hyphens, passing the Luhn check.
 //
 // An IBAN: two upper-case letters (the country), two check digits from 02 to
-// 98, and upper-case letters and digits, 15 to 34 characters in all, written
-// without spaces or in groups of four (the last one to four), passing the
-// mod-97 check.
+// 98, and upper-case letters and digits, 15 to 34 characters in all, in
+// groups separated by single spaces (written in fours, but a reader may run
+// two groups together), passing the mod-97 check.
 //
 // A phone number: 7 to 15 digits in groups, an optional leading "+",
 // separated by a space, "-", "." or " - ", with one group (an area code) in
-// brackets at most; a single group needs a "+" or 10 digits or more. Not a
+// brackets at most; a single group needs a "+", or 10 digits, or 11 from a
+// leading 0 or 1, or 12 to 15 from a leading 00. Not a
 // phone: what is a card number, a date (2024-01-15, 15.01.2024), a range of
 // years (2019-2024), a decimal number (3.14159265), an address of the
 // internet protocol (192.168.100.200), thousands separated by dots
 // (1.234.567).
+//
+// Card numbers and IBANs are also found as a reader misreads them, where
+// turning letters that look like digits into them (or, in an IBAN's country
+// code, the other way round) makes the check digits pass: "PLO4 5642 ...",
+// "1T60 X054 ...", "4111 l111 1111 1111".
 //
 // The kinds are tried in that order: a card number is never a phone.
 NumberKind ClassifyNumber(std::string_view Text);

@@ -23,26 +23,24 @@ std::vector<std::uint8_t> Greys(const TBitmap& Picture) {
     return greys;
 }
 
-// The grey most pixels of the block at (Left, Top) have: the mean of those
-// in the fullest of 32 bins.
+// The grey most pixels of the block at (Left, Top) have: the commonest grey
+// within the fullest of 32 bins, so that noise spread over a few greys
+// still finds the background.
 int Background(const std::vector<std::uint8_t>& Greys, int Width, int Height, int Left, int Top) {
-    std::array<int, 32> counts{};
-    std::array<int, 32> sums{};
+    std::array<int, 256> counts{};
     const int right = std::min(Left + PageImage::BlockSize, Width);
     const int bottom = std::min(Top + PageImage::BlockSize, Height);
     for (int y = Top; y < bottom; ++y) {
         const std::uint8_t* row = Greys.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        for (int x = Left; x < right; ++x) {
-            ++counts[row[x] >> 3];
-            sums[row[x] >> 3] += row[x];
-        }
+        for (int x = Left; x < right; ++x)
+            ++counts[row[x]];
     }
-    std::size_t fullest = 0;
-    for (std::size_t bin = 1; bin < counts.size(); ++bin) {
-        if (counts[bin] > counts[fullest])
-            fullest = bin;
-    }
-    return sums[fullest] / counts[fullest];
+    std::array<int, 32> bins{};
+    for (std::size_t grey = 0; grey < counts.size(); ++grey)
+        bins[grey >> 3] += counts[grey];
+    const std::size_t fullest = static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    const auto first = counts.begin() + static_cast<std::ptrdiff_t>(fullest * 8);
+    return static_cast<int>(std::max_element(first, first + 8) - counts.begin());
 }
 
 // Each grey replaced by 255 less its distance from its block's background.
@@ -92,15 +90,51 @@ std::vector<std::uint8_t> Enlarge(const std::vector<std::uint8_t>& Greys, int Wi
 
 } // namespace
 
-PageImage::PageImage(const TBitmap& Picture, int Scale) : Factor(Scale) {
+PageImage::PageImage(const TBitmap& Picture, int Scale)
+    : Factor(Scale), PictureWidth(Picture.Width()), PictureHeight(Picture.Height()) {
     if (Picture.Empty() || Scale < 1 || Picture.Width() > MaxSide / Scale || Picture.Height() > MaxSide / Scale)
         throw std::invalid_argument("PageImage: no picture, or too large for the reader");
     PageWidth = Picture.Width() * Scale;
     PageHeight = Picture.Height() * Scale;
-    Pixels = Greys(Picture);
-    Flatten(Pixels, Picture.Width(), Picture.Height());
+    Flat = Greys(Picture);
+    Flatten(Flat, Picture.Width(), Picture.Height());
     if (Scale > 1)
-        Pixels = Enlarge(Pixels, Picture.Width(), Picture.Height(), Scale);
+        Pixels = Enlarge(Flat, Picture.Width(), Picture.Height(), Scale);
+}
+
+bool PageImage::InkInRow(int Y, int X0, int X1) const {
+    const std::uint8_t* row = Flat.data() + static_cast<std::size_t>(Y) * static_cast<std::size_t>(PictureWidth);
+    return std::any_of(row + X0, row + X1, [](std::uint8_t V) { return V < 255 - InkLevels; });
+}
+
+bool PageImage::InkInColumn(int X, int Y0, int Y1) const {
+    for (int y = Y0; y < Y1; ++y) {
+        if (Flat[static_cast<std::size_t>(y) * static_cast<std::size_t>(PictureWidth) + static_cast<std::size_t>(X)] <
+            255 - InkLevels)
+            return true;
+    }
+    return false;
+}
+
+TRect PageImage::WithInk(const TRect& Box) const {
+    TRect ink{std::max(Box.Left, 0), std::max(Box.Top, 0), std::min(Box.Right, PictureWidth),
+              std::min(Box.Bottom, PictureHeight)};
+    if (ink.IsEmpty())
+        return ink;
+    for (int step = 0; step < MaxInkGrowth; ++step) {
+        const TRect before = ink;
+        if (ink.Left > 0 && InkInColumn(ink.Left - 1, before.Top, before.Bottom))
+            --ink.Left;
+        if (ink.Right < PictureWidth && InkInColumn(ink.Right, before.Top, before.Bottom))
+            ++ink.Right;
+        if (ink.Top > 0 && InkInRow(ink.Top - 1, before.Left, before.Right))
+            --ink.Top;
+        if (ink.Bottom < PictureHeight && InkInRow(ink.Bottom, before.Left, before.Right))
+            ++ink.Bottom;
+        if (ink == before)
+            break;
+    }
+    return ink;
 }
 
 TRect PageImage::ToPicture(const TRect& Box) const {

@@ -27,14 +27,29 @@ class PageImage {
     int Height() const { return PageHeight; }
     int Scale() const { return Factor; }
     // Row y at Bits() + y * Width().
-    const std::uint8_t* Bits() const { return Pixels.data(); }
+    const std::uint8_t* Bits() const { return Factor == 1 ? Flat.data() : Pixels.data(); }
     // A box of the page in the picture's pixels: every picture pixel that
     // the box touches.
     TRect ToPicture(const TRect& Box) const;
+    // Box, in the picture's pixels, cut by the picture and then grown side
+    // by side, up to MaxInkGrowth pixels each, over each line of pixels
+    // beside it that holds a pixel differing from its background by more
+    // than InkLevels: the faint edges of glyphs, which the reader's boxes
+    // (made from its black and white picture) cut off.
+    TRect WithInk(const TRect& Box) const;
+    static constexpr int MaxInkGrowth = 3;
+    static constexpr int InkLevels = 2;
 
   private:
+    bool InkInRow(int Y, int X0, int X1) const;
+    bool InkInColumn(int X, int Y0, int Y1) const;
+
     int PageWidth = 0;
     int PageHeight = 0;
     int Factor = 1;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    // The page at the picture's size, and enlarged.
+    std::vector<std::uint8_t> Flat;
     std::vector<std::uint8_t> Pixels;
 };

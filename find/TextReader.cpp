@@ -8,9 +8,12 @@
 #include <array>
 #include <utility>
 
+// The reader's own OpenMP runtime (GCC's), whatever compiler builds us.
+extern "C" void omp_set_max_active_levels(int MaxLevels) noexcept;
+extern "C" void omp_set_num_threads(int Threads) noexcept;
+
 namespace {
 
-using tesseract::PageIteratorLevel;
 using tesseract::ResultIterator;
 using tesseract::TessBaseAPI;
 
@@ -22,6 +25,17 @@ constexpr std::array<std::pair<const char*, const char*>, 3> Settings{{
     {"debug_file", "/dev/null"},
     {"tessedit_write_images", "0"},
 }};
+
+// Debian's reader is built with OpenMP, which runs parts of each line's
+// recognition on a team of up to four threads that spin while they wait.
+// On a busy machine (a batch of --jobs, other programs) the spinning teams
+// take the processors from each other: a page that one thread reads in 4 s
+// took 474 s. So the reading thread runs no parallel region on more than
+// itself; a batch reads its pictures at once instead.
+void ReadOnThisThreadOnly() noexcept {
+    omp_set_max_active_levels(0);
+    omp_set_num_threads(1);
+}
 
 std::unique_ptr<TessBaseAPI> NewApi() noexcept {
     try {
@@ -108,7 +122,8 @@ void EndApi(TessBaseAPI& Api) noexcept {
 
 } // namespace
 
-TextReader::TextReader(const std::string& Languages) : Api(NewApi()), LanguageNames(Languages) {
+TextReader::TextReader(const std::string& Languages) : Api(NewApi()) {
+    ReadOnThisThreadOnly();
     if (!Api || Languages.empty() || !InitApi(*Api, Languages)) {
         if (Api)
             EndApi(*Api);

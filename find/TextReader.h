@@ -35,5 +35,4 @@ class TextReader {
 
   private:
     std::unique_ptr<tesseract::TessBaseAPI> Api;
-    std::string LanguageNames;
 };

@@ -176,7 +176,7 @@ TEST_F(FindCommand, MosaicFindInABatchOfJobs) {
         const std::string alone = Dir / "alone.bmp";
         ASSERT_EQ(RunCli(Joined({"mosaic", path, "--cell", "5", "-o", alone}, RectSteps(path, {"url"}))).Status, 0);
         const std::string name = path == Light ? "m_light.bmp" : "m_dark.bmp";
-        EXPECT_EQ(ReadBytes(out + "/" + name), ReadBytes(alone)) << name;
+        EXPECT_EQ(ReadBytes(Dir / ("out/" + name)), ReadBytes(alone)) << name;
     }
 }
 

@@ -3,6 +3,7 @@
 // pixels and larger, in English and Chinese.
 
 #include "find/FindItems.h"
+#include "find/PageBands.h"
 #include "find/PageImage.h"
 #include "tests/find/TextPicture.h"
 
@@ -227,23 +228,68 @@ TEST(FindItems, ReadsOnSeveralThreadsAtOnce) {
     const std::vector<FoundItem> alone = FindItems(bitmap, FindOptions{});
     ASSERT_EQ(alone.size(), 2U) << Describe(alone);
     std::vector<std::future<std::vector<FoundItem>>> runs;
-    for (int i = 0; i < 3; ++i) {
-        const TBitmap copy = bitmap;
-        runs.push_back(std::async(std::launch::async, [copy] { return FindItems(copy, FindOptions{}); }));
-    }
+    runs.reserve(3);
+    // Each thread reads a copy of its own, which shares the pixels.
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(std::async(std::launch::async, [copy = bitmap] { return FindItems(copy, FindOptions{}); }));
     for (auto& run : runs)
         EXPECT_EQ(run.get(), alone);
+}
+
+TEST(PageBands, LongPicturesAreReadInOverlappingBands) {
+    const ReadingPlan screen = PlanReading(1920, 1080);
+    EXPECT_EQ(screen.Scale, 2);
+    EXPECT_EQ(screen.Bands, (std::vector<PageBand>{{0, 1080, 0, 1080}}));
+    // 300 wide: bands of 16000 rows, which make pages of 32000 rows.
+    const ReadingPlan tall = PlanReading(300, 40000);
+    EXPECT_EQ(tall.Scale, 2);
+    EXPECT_EQ(tall.Bands, (std::vector<PageBand>{
+                              {0, 16000, 0, 15936}, {15872, 31872, 15936, 31808}, {31744, 40000, 31808, 40000}}));
+    // 1920 wide: 2^25 page pixels are 4369 rows at twice the size.
+    const ReadingPlan chat = PlanReading(1920, 10000);
+    ASSERT_EQ(chat.Bands.size(), 3U);
+    EXPECT_EQ(chat.Bands[0].Bottom, 4369);
+    EXPECT_EQ(chat.Bands[2].Bottom, 10000);
+    for (std::size_t i = 1; i < chat.Bands.size(); ++i) {
+        EXPECT_EQ(chat.Bands[i].Top, chat.Bands[i - 1].Bottom - BandOverlap);
+        EXPECT_EQ(chat.Bands[i].KeepTop, chat.Bands[i - 1].KeepBottom);
+    }
+    EXPECT_EQ(PlanReading(16001, 100).Scale, 1);
+    EXPECT_EQ(PlanReading(32000, 100).Bands.size(), 1U);
+    EXPECT_THROW(PlanReading(32001, 10), FindError);
+}
+
+// A picture longer than one band: an address across the first band's last
+// row, in the rows that two bands share, is found once, whole, and so are
+// those at the top and the bottom.
+TEST(FindItems, ReadsALongPictureInBands) {
+    TextPicture picture(300, 16300, false);
+    picture.Write(4, 20, "top@example.com", 12);
+    picture.Write(4, 16004, "edge@example.com", 12);
+    picture.Write(4, 16290, "end@example.com", 12);
+    FindOptions options;
+    options.Languages = "eng";
+    const std::vector<FoundItem> found = FindItems(picture.Bitmap(), options);
+    std::vector<std::string> texts;
+    texts.reserve(found.size());
+    for (const FoundItem& item : found)
+        texts.push_back(item.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"top@example.com", "edge@example.com", "end@example.com"}))
+        << Describe(found);
+}
+
+void PaintGrey(TBitmap& Picture, int X, int Y, std::uint8_t Grey) {
+    std::uint8_t* p = Picture.ScanLine(Y) + 4 * static_cast<std::size_t>(X);
+    p[0] = p[1] = p[2] = Grey;
 }
 
 TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
     for (const std::uint8_t background : {std::uint8_t{255}, std::uint8_t{30}}) {
         TBitmap picture(10, 9);
-        for (int y = 0; y < 9; ++y) {
-            std::uint8_t* row = picture.ScanLine(y);
+        for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 10; ++x)
-                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = background;
-        }
-        picture.ScanLine(3)[4 * 2] = picture.ScanLine(3)[4 * 2 + 1] = picture.ScanLine(3)[4 * 2 + 2] = 130;
+                PaintGrey(picture, x, y, background);
+        PaintGrey(picture, 2, 3, 130);
         const PageImage page(picture, 1);
         ASSERT_EQ(page.Width(), 10);
         EXPECT_EQ(page.Bits()[3 * 10 + 2], 255 - std::abs(130 - background)) << int{background};
@@ -257,6 +303,32 @@ TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
         EXPECT_EQ(twice.ToPicture({4, 6, 6, 8}), (TRect{2, 3, 3, 4}));
         EXPECT_EQ(twice.ToPicture({3, 5, 7, 9}), (TRect{1, 2, 4, 5}));
     }
+}
+
+TEST(PageImage, BoxesGrowOverTheFaintEdgesOfGlyphs) {
+    // A 12 x 10 white picture with a dark bar over x 4..7, y 3..6, a faint
+    // edge (3 levels below white) over x 0..3 of row 4 and one of 2 levels
+    // below it, which is noise.
+    TBitmap picture(12, 10);
+    const auto paint = [&picture](int X, int Y, std::uint8_t Grey) { PaintGrey(picture, X, Y, Grey); };
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            paint(x, y, 255);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 4; x < 8; ++x)
+            paint(x, y, 40);
+    paint(3, 4, 252);
+    paint(2, 4, 252);
+    paint(1, 4, 252);
+    paint(0, 4, 252);
+    paint(5, 7, 253);
+    const PageImage page(picture, 2);
+    // Left over the faint pixels, 3 at most; not below, where the edge is
+    // noise; never beyond the picture.
+    EXPECT_EQ(page.WithInk({4, 3, 8, 7}), (TRect{1, 3, 8, 7}));
+    EXPECT_EQ(page.WithInk({5, 4, 7, 6}), (TRect{2, 3, 8, 7}));
+    EXPECT_EQ(page.WithInk({-3, -3, 2, 2}), (TRect{0, 0, 2, 2}));
+    EXPECT_EQ(page.WithInk({9, 8, 30, 30}), (TRect{9, 8, 12, 10}));
 }
 
 } // namespace

@@ -72,6 +72,7 @@ TEST(AddressRules, Email) {
         {"jane@example.c0m", false},
         {"jane@example..com", false},
         {"...@example.com", false},
+        {"felix-\\@example.com", true},
         {"jane.doe", false},
     };
     for (const auto& [word, holds] : cases)
@@ -89,9 +90,10 @@ TEST(AddressRules, Url) {
         {"\xE7\xBD\x91\xE5\x9D\x80\xEF\xBC\x9Ahttps://example.cn", true},
         {"example.com", false},
         {"www.example", false},
-        {"awww.example.com", false},
+        {"EABERWww.acme-corp.net/s?q=cable,", true},
         {"://example.com", false},
-        {"h://example.com", false},
+        {"h@p://shop.example.net/login", true},
+        {"1://example.com", false},
         {"https://", false},
         {"www.", false},
     };
@@ -110,13 +112,20 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"4111 1111 1111 1112", NumberKind::None},
         {"4111 11 11 1111 1111", NumberKind::None},
         {"4111 1111 1111 1111 1111", NumberKind::None},
+        {"4111 l111 1111 11I1", NumberKind::Card},
+        {"4111 O111 1111 1111", NumberKind::None},
         // IBANs: country, check digits, groups of four, mod 97.
         {"DE89 3704 0044 0532 0130 00", NumberKind::Iban},
         {"GB82 WEST 1234 5698 7654 32", NumberKind::Iban},
         {"GB82WEST12345698765432", NumberKind::Iban},
         {"FR14 2004 1010 0505 0001 3M02 606", NumberKind::Iban},
         {"DE89 3704 0044 0532 0130 01", NumberKind::None},
-        {"DE89 37040044 0532 0130 00", NumberKind::None},
+        {"DE45 82142103 1285 1833 54", NumberKind::Iban},
+        {"DE89 3704 0044 0532 0130 0", NumberKind::None},
+        {"DEB9 3704 0044 0532 0130 00", NumberKind::Iban},
+        {"0E89 3704 0044 0532 0130 00", NumberKind::None},
+        {"GB8Z WEST 1234 5698 7654 32", NumberKind::Iban},
+        {"GB82 WE5T 1234 5698 7654 32", NumberKind::None},
         {"de89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB82 WEST", NumberKind::None},
         // Phones: 7 to 15 digits with the usual separators.
@@ -133,6 +142,11 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"+8613800138000", NumberKind::Phone},
         {"555-1234", NumberKind::Phone},
         {"+49 30 1234567890123", NumberKind::None},
+        {"07700900123", NumberKind::Phone},
+        {"0044207946095", NumberKind::Phone},
+        {"20264125268", NumberKind::None},
+        {"202642125266", NumberKind::None},
+        {"123456789", NumberKind::None},
         {"555-123", NumberKind::None},
         {"1234567", NumberKind::None},
         {"+1 555", NumberKind::None},
@@ -185,9 +199,30 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
          {"phone:\xE7\x94\xB5\xE8\xAF\x9D\xEF\xBC\x9A"
           "138 0013 8000\xE3\x80\x82"}},
         {"Card: 5555 5555 5555 4444.", {"card:5555 5555 5555 4444."}},
+        {"\xE3\x80\x82"
+         "3797-245679-98982",
+         {"card:\xE3\x80\x82"
+          "3797-245679-98982"}},
+        {"Tel. (621) 885-5671: ok", {"phone:(621) 885-5671:"}},
+        {"\xE7\x94\xB5\xE8\xAF\x9D"
+         "13800138000\xE5\x8F\xB7",
+         {"phone:\xE7\x94\xB5\xE8\xAF\x9D"
+          "13800138000\xE5\x8F\xB7"}},
+        {"order 7725 5953 5471 6208 sent", {}},
+        {"order 7480 9811 5572 O263, sent", {}},
+        {"order 0263 7480-9811-5572", {}},
         {"card 4111 1111 1111 1111 and phone 555-123-4567", {"card:4111 1111 1111 1111", "phone:555-123-4567"}},
         {"IBAN DE89 3704 0044 0532 0130 00 please", {"iban:DE89 3704 0044 0532 0130 00"}},
         {"mail a@example.com, web https://example.com.", {"email:a@example.com,", "url:https://example.com."}},
+        {"to iris 4504@eu.post.cn now", {"email:iris 4504@eu.post.cn"}},
+        {"to david. Taylor@163.co.uk now", {"email:david. Taylor@163.co.uk"}},
+        {"to david Taylor@163.co.uk now", {"email:Taylor@163.co.uk"}},
+        {"see (jack. Taylor@example.co.uk).", {"email:(jack. Taylor@example.co.uk)."}},
+        {"SPA RR+86 138 2152 4621", {"phone:RR+86 138 2152 4621"}},
+        {"F/R6209 7764 9670 0985 925", {"card:F/R6209 7764 9670 0985 925"}},
+        {"ABC4111 1111 1111 1111", {"card:ABC4111 1111 1111 1111"}},
+        {"order A1234 5678", {}},
+        {"Mail: ann@example.com", {"email:ann@example.com"}},
         {"on 2024-01-15 at 10:30 for 1,299.00", {}},
         {"order 12345 of 3.14159265 in 2019-2024", {}},
         {"", {}},
@@ -203,6 +238,12 @@ TEST(ItemRules, OnlyTheKindsAskedAndACardIsNeverAPhone) {
     EXPECT_EQ(ItemsOf(line, {}), (std::vector<std::string>{}));
     EXPECT_EQ(ItemsOf("ab jane@example.com", {FindKind::Text, FindKind::Email}),
               (std::vector<std::string>{"text:ab", "email:jane@example.com", "text:jane@example.com"}));
+    // "请 勿 外传" (do not pass on) is one run of Chinese; "。6011" begins
+    // in ASCII.
+    EXPECT_EQ(
+        ItemsOf("ok \xE8\xAF\xB7 \xE5\x8B\xBF \xE5\xA4\x96\xE4\xBC\xA0\xE3\x80\x82 6011 x", {FindKind::Text}),
+        (std::vector<std::string>{"text:ok", "text:\xE8\xAF\xB7 \xE5\x8B\xBF \xE5\xA4\x96\xE4\xBC\xA0\xE3\x80\x82",
+                                  "text:6011", "text:x"}));
 }
 
 } // namespace
