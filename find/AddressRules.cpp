@@ -63,8 +63,12 @@ bool LowerEquals(std::string_view Text, std::string_view Lower) {
            });
 }
 
+// "www." as read: a reader may give the dot as ':' or ','.
 bool WwwAt(std::string_view Word, std::size_t At) {
-    return LowerEquals(Word.substr(At, 4), "www.") && StartsWithDomain(Word.substr(At + 4));
+    if (At + 4 > Word.size() || !LowerEquals(Word.substr(At, 3), "www"))
+        return false;
+    const char dot = Word[At + 3];
+    return (dot == '.' || dot == ':' || dot == ',') && StartsWithDomain(Word.substr(At + 4));
 }
 
 } // namespace

@@ -101,15 +101,19 @@ NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, st
     const NumberKind kind = ClassifyNumber(joined);
     if (kind != NumberKind::None)
         return kind;
-    // Letters or marks that the reader ran into a card number ("F/R6209
-    // ...") or an international phone number ("RR+86 ..."): the number from
-    // its first digit or '+' on, where its check digits or its '+' vouch for
-    // it (an "A1234 5678" is a code, not a phone).
+    // Marks that the reader ran into a card number ("F/R6209 ...") or
+    // letters into an international phone number ("RR+86 ..."): the number
+    // from its first digit or '+' on, where its '+' or (after a mark that no
+    // word has) its check digits vouch for it; "A1234 5678" is a code and
+    // "i725 ..." an order number.
     const std::size_t start = joined.find_first_of("0123456789+");
     if (start == 0 || start == std::string::npos || joined.find(' ') < start)
         return NumberKind::None;
+    const std::string_view prefix = std::string_view(joined).substr(0, start);
+    const bool marked = std::any_of(prefix.begin(), prefix.end(),
+                                    [](char C) { return !((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z')); });
     const NumberKind rest = ClassifyNumber(std::string_view(joined).substr(start));
-    if (rest == NumberKind::Card || (rest == NumberKind::Phone && joined[start] == '+'))
+    if ((rest == NumberKind::Card && marked) || (rest == NumberKind::Phone && joined[start] == '+'))
         return rest;
     return NumberKind::None;
 }
@@ -129,10 +133,17 @@ std::optional<FindKind> KindOf(NumberKind Kind) {
 }
 
 // A number is no part of a longer one: no group of digits stands right
-// before or after it (an order number of 16 digits holds no phone number).
+// before or after it, nor a word that ends (before) or begins (after) with a
+// digit (an order number of 16 digits holds no phone number).
+// An IBAN, which begins with its country's letters, need not stand alone.
 bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
-    return (First == 0 || !IsDigitGroup(Words[First - 1])) &&
-           (Last + 1 == Words.size() || !IsDigitGroup(Words[Last + 1]));
+    const auto isDigit = [](const std::string& Word, bool AtEnd) {
+        const char c = Word.empty() ? ' ' : (AtEnd ? Word.back() : Word.front());
+        return c >= '0' && c <= '9';
+    };
+    const bool before = First > 0 && (IsDigitGroup(Words[First - 1]) || isDigit(Words[First - 1], true));
+    const bool after = Last + 1 < Words.size() && (IsDigitGroup(Words[Last + 1]) || isDigit(Words[Last + 1], false));
+    return !before && !after;
 }
 
 // The numbers among the words, each the longest run from its first word.
@@ -142,7 +153,7 @@ void FindNumbers(const std::vector<std::string>& Words, const std::vector<FindKi
         std::size_t next = first + 1;
         for (std::size_t last = std::min(Words.size(), first + MaxNumberWords); last-- > first;) {
             const std::optional<FindKind> kind = KindOf(NumberOf(Words, first, last));
-            if (!kind || !StandsAlone(Words, first, last))
+            if (!kind || (*kind != FindKind::Iban && !StandsAlone(Words, first, last)))
                 continue;
             if (Asked(Kinds, *kind))
                 Spans.push_back({*kind, first, last});

@@ -26,9 +26,9 @@ struct WordSpan {
 // ("iris 4504@example.cn", "(david. Taylor@example.com)"). A
 // number (card, IBAN, phone; see NumberRules) spans words: from each word
 // on, the longest run of up to 10 words that makes a number counts, and the
-// search goes on after it, so a number is found once; a run right after or
-// before a word of digits (with - or .) is part of a longer number, and no
-// number. A label ending in ':' or '：' and any text not in ASCII before the
+// search goes on after it, so a number is found once; a card or phone
+// number right after or before a word of digits (with - or .) is part of a
+// longer number, and no number. A label ending in ':' or '：' and any text not in ASCII before the
 // number in its first word ("Tel:+1", "电话138"), and punctuation or text not
 // in ASCII after it in its last word ("4567.", "4567:", "4567)" where no
 // bracket was opened, "4567。") are no part of the number; a run whose first
