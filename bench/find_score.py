@@ -24,9 +24,10 @@ of each side kept: the ratio of the sums. The reference is
 quilto_tesseract_page (Tesseract's API, automatic page segmentation, as the
 tesseract command reads a page: `--reference program`) or the tesseract
 command itself (`tesseract PIC - -l eng+chi_sim`: `--reference command`).
-The timed runs take the environment as it is (OMP_THREAD_LIMIT=1 keeps
-libtesseract's reading to one thread on both sides); the recall's runs are
-given OMP_THREAD_LIMIT=1.
+Both sides read with one thread (OMP_THREAD_LIMIT=1) unless the environment
+sets OMP_THREAD_LIMIT: libtesseract's OpenMP threads spin while they wait,
+and on a machine shared with other work the spinning, not the reading,
+decides the time. The recall's runs always read with one thread.
 
 --stand-in scores Tesseract's own word boxes (its tsv output) sorted into
 kinds by simple rules here instead of quilto-cli, and times that tsv run as
@@ -268,9 +269,12 @@ def recall(pictures, args, cli):
     return totals, all_false
 
 
+TIMED = dict(os.environ, OMP_THREAD_LIMIT=os.environ.get("OMP_THREAD_LIMIT", "1"))
+
+
 def timed(command):
     start = time.perf_counter()
-    run(command)
+    run(command, TIMED)
     return time.perf_counter() - start
 
 
@@ -317,8 +321,8 @@ def report(args, totals, false_finds, times):
         ratio = ours / theirs
         verdict = f"<= {TARGET_TIME:g}" + ("" if ratio <= TARGET_TIME else "  MISSED")
         reference = "tesseract command" if args.reference == "command" else "quilto_tesseract_page"
-        print(f"time per picture: {ours / args.count:.2f} s against {reference} {theirs / args.count:.2f} s, "
-              f"ratio {ratio:.2f}  {verdict}")
+        print(f"time per picture, {TIMED['OMP_THREAD_LIMIT']} reading thread(s): {ours / args.count:.2f} s "
+              f"against {reference} {theirs / args.count:.2f} s, ratio {ratio:.2f}  {verdict}")
 
 
 def main():
