@@ -1,5 +1,6 @@
 """Pictures for the end-to-end checks, and finding them on a screenshot."""
 import functools
+import math
 import struct
 import subprocess
 import sys
@@ -276,6 +277,54 @@ def locate_scaled(screen, picture, scale):
     return None
 
 
+def outline_on_cells(hover, painted, colour, scale):
+    """Hover is the screen with the pointer over the picture, the cells outline shown;
+    painted the screen after a dab at that point, the pointer gone from the window. The
+    outline (its dark line the pixels of colour "R,G,B") must lie on the border pixels of
+    the screen rectangle that shows the cells painted, its dark line and the light one
+    just inside each as wide as one of the window's pixels at scale (one or two screen
+    pixels at 1.5). Prints what differs; exit status 0 when nothing does."""
+    sw, sh, before = screen_pixels(hover)
+    _, _, after = screen_pixels(painted)
+    at = lambda raw, x, y: tuple(raw[(y * sw + x) * 3:(y * sw + x) * 3 + 3])
+    dark = tuple(map(int, colour.split(",")))
+    key = bytes(dark)
+    lines = [(x, y) for y in range(sh) if key in before[y * sw * 3:(y + 1) * sw * 3]
+             for x in range(sw) if at(before, x, y) == dark]
+    if not lines:
+        print("no outline on the screen")
+        return 1
+    left, top = min(x for x, _ in lines), min(y for _, y in lines)
+    right, bottom = max(x for x, _ in lines) + 1, max(y for _, y in lines) + 1
+    width = math.ceil(float(scale))
+    light = next(at(before, left + k, top + k) for k in range(1, width + 1) if at(before, left + k, top + k) != dark)
+    shown = at(before, (left + right) // 2, (top + bottom) // 2)
+    if light in (dark, shown):
+        print(f"the outline at {left},{top} to {right},{bottom} has no light line inside")
+        return 1
+    for y in range(top, bottom):
+        for x in range(left, right):
+            ring = min(x - left, y - top, right - 1 - x, bottom - 1 - y)
+            allowed = {dark} if ring == 0 else {dark, light, shown} if ring < 2 * width else {shown}
+            if at(before, x, y) not in allowed:
+                print(f"the outline at {left},{top} to {right},{bottom} is no clean frame at {x},{y}")
+                return 1
+    # A pixel counts as painted where the dab changed it: what the outline
+    # covered, or anything else that looks different now.
+    cells = [(x, y) for y in range(max(top - 12, 0), min(bottom + 12, sh))
+             for x in range(max(left - 12, 0), min(right + 12, sw))
+             if at(after, x, y) != shown and (at(after, x, y) != at(before, x, y) or at(before, x, y) in (dark, light))]
+    if not cells:
+        print("the dab painted nothing near the outline")
+        return 1
+    box = (min(x for x, _ in cells), min(y for _, y in cells), max(x for x, _ in cells) + 1, max(y for _, y in cells) + 1)
+    if box != (left, top, right, bottom) or len(cells) != (right - left) * (bottom - top):
+        print(f"the outline spans {left},{top} to {right},{bottom}; the cells painted {box[0]},{box[1]} to "
+              f"{box[2]},{box[3]} ({len(cells)} pixels)")
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
@@ -291,6 +340,8 @@ if __name__ == "__main__":
         write_noise_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "bigbmp":
         write_big_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "outline-on-cells":
+        sys.exit(outline_on_cells(*sys.argv[2:6]))
     elif sys.argv[1] == "painted":
         cells = [tuple(map(int, c.split(","))) for c in sys.argv[6:]]
         print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))
