@@ -13,7 +13,7 @@ source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" bmp "$WORK/fit.bmp" 501 301
 python3 "$HERE/pictures.py" bigbmp "$WORK/pic.bmp" 160 100
-convert -size 480x320 'xc:rgb(200,220,240)' "BMP3:$WORK/flat.bmp"
+convert -size 1600x1600 'xc:rgb(200,220,240)' "BMP3:$WORK/flat.bmp"
 mkdir "$WORK/out"
 cd "$WORK"
 restore_resources() { { xrdb -query | grep -v '^Xft.dpi:' || true; } | xrdb -load; }
@@ -94,57 +94,17 @@ done
 # The outline and a dab at each zoom step, on one light picture painted black
 # (the solid fill, outlined in dark red): at the steps below 100 % with cells
 # of 32 pixels, from 100 % up with cells of 2, brush 3 in both, so that the
-# cells span at least 5 screen pixels and fit the view. The zoom steps are
-# reached one key at a time, the pointer on the picture's top-left corner.
+# cells span at least 5 screen pixels and fit the view (pictures.py
+# outline-steps; the picture is large enough to reach the point tried at
+# 1/16).
 outline_steps() {
-  local setting=$1 scale=$2 cell=$3 key=$4 steps=$5 tx=$6 ty=$7 num den ox oy qx qy n
+  local setting=$1 scale=$2 cell=$3 key=$4 steps=$5
   printf '[FormPosition]\nSelfWidth=470\nSelfHeight=320\n[Option]\nBrush=3\nCell=%s\nFill=2\n' "$cell" >quilto.ini
   xdotool mousemove 0 0
-  start_quilto "Quilto v2.0 - flat.bmp  [480×320]" "$WORK/flat.bmp" || fail "$setting: no window"
-  import -window root "$WORK/flat-$setting.png"
-  read -r ox oy < <(python3 - "$HERE" "$WORK/flat-$setting.png" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-from pictures import screen_pixels
-sw, _, raw = screen_pixels(sys.argv[2])
-start = raw.find(bytes((200, 220, 240)))
-while start % 3:
-    start = raw.find(bytes((200, 220, 240)), start + 1)
-print(start // 3 % sw, start // 3 // sw)
-PY
-  )
-  n=0
-  for step in $steps; do
-    IFS=/ read -r num den <<<"$step"
-    if ((n > 0)); then
-      xdotool mousemove $((ox + 2)) $((oy + 2)) key "$key"
-      sleep 0.4
-    fi
-    n=$((n + 1))
-    # The middle of picture pixel (tx, ty) at this zoom, in screen pixels.
-    read -r qx qy < <(python3 -c "s, z = $scale, $num / $den
-print(round($ox + ($tx + 0.5) * z * s), round($oy + ($ty + 0.5) * z * s))")
-    # A screenshot taken while the screen is being drawn (or under a passing
-    # tooltip) may differ: a step is tried a second time before it fails. A
-    # right click puts the picture back as it was loaded.
-    for attempt in 1 2; do
-      xdotool mousemove "$qx" "$qy"
-      sleep 0.3
-      import -window root "$WORK/hover-$setting-$num-$den.png"
-      xdotool mousemove $((qx - 1)) "$qy" mousedown 1
-      sleep 0.1
-      xdotool mousemove "$qx" "$qy"
-      sleep 0.1
-      xdotool mouseup 1 mousemove 0 0
-      sleep 0.3
-      import -window root "$WORK/dab-$setting-$num-$den.png"
-      xdotool mousemove "$qx" "$qy" click 3
-      python3 "$HERE/pictures.py" outline-on-cells "$WORK/hover-$setting-$num-$den.png" \
-        "$WORK/dab-$setting-$num-$den.png" 160,0,0 "$scale" >&2 && break
-      ((attempt < 2)) ||
-        fail "$setting: at $num/$den the outline does not lie on the cells painted (hover-/dab-$setting-$num-$den.png)"
-    done
-  done
+  start_quilto "Quilto v2.0 - flat.bmp  [1600×1600]" "$WORK/flat.bmp" || fail "$setting: no window"
+  read -r cx cy < <(client_origin "$id")
+  python3 "$HERE/pictures.py" outline-steps "$id" "$cx" "$cy" "$scale" "$key" "$steps" "$WORK/$setting" >&2 ||
+    fail "$setting: the outline at the zoom steps $steps"
   kill $QPID
   wait $QPID 2>/dev/null || true
 }
@@ -158,7 +118,7 @@ for setting in 2 1.5 1.25 xft192; do
     export QT_SCALE_FACTOR=$setting
     scale=$setting
   fi
-  outline_steps "$setting" "$scale" 32 ctrl+minus "1/1 2/3 1/2 1/3 1/4 1/6 1/8 1/16" 100 100
-  outline_steps "$setting" "$scale" 2 ctrl+equal "1/1 3/2 2/1 3/1 4/1 6/1 8/1 16/1" 8 6
+  outline_steps "$setting" "$scale" 32 ctrl+minus "1/1 2/3 1/2 1/3 1/4 1/6 1/8 1/16"
+  outline_steps "$setting" "$scale" 2 ctrl+equal "1/1 3/2 2/1 3/1 4/1 6/1 8/1 16/1"
   if [[ $setting == xft192 ]]; then restore_resources; fi
 done

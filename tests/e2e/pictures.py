@@ -3,6 +3,7 @@ import functools
 import math
 import struct
 import subprocess
+import time
 import sys
 
 
@@ -125,8 +126,27 @@ def read_bmp_size(path):
     return struct.unpack("<ii", data[18:26])
 
 
+def read_ppm(path):
+    """Width, height and RGB bytes of a binary PPM as ImageMagick's import writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[at + 1:at + 1 + w * h * 3]
+
+
 @functools.lru_cache(maxsize=8)
 def screen_pixels(path):
+    if path.endswith(".ppm"):
+        return read_ppm(path)
     size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
     w, h = map(int, size.stdout.split())
     raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
@@ -325,7 +345,90 @@ def outline_on_cells(hover, painted, colour, scale):
     return 0
 
 
+def has_pixel(raw, want):
+    i = raw.find(want)
+    while i >= 0 and i % 3:
+        i = raw.find(want, i + 1)
+    return i >= 0
+
+
+def settled(out, window, want=(), shun=(), top=0, once=False, tries=200):
+    """Takes screenshots of X window window into out, a PPM file, until the screen shows
+    from row top down a pixel of each colour of want and none of shun, in two screenshots
+    in a row that are equal (in one when once). The screen is then drawn to the end of
+    what the program was told, however slow it was to start. Returns the screen's bytes;
+    None when it never settles so."""
+    last = None
+    for _ in range(tries):
+        subprocess.run(["import", "-window", window, "-depth", "8", out], check=True)
+        width, _, raw = read_ppm(out)
+        below = raw[top * width * 3:]
+        shows = all(has_pixel(below, w) for w in want) and not any(has_pixel(below, w) for w in shun)
+        if shows and (once or raw == last):
+            screen_pixels.cache_clear()
+            return raw
+        last = raw if shows else None
+    return None
+
+
+def outline_steps(window, cx, cy, scale, key, steps, prefix):
+    """Drives quilto's window (X id window, its client area at cx, cy on the screen, at
+    screen scale scale): at each zoom step of steps ("1/1 2/3 ..."), reached one press of
+    key at a time, the cells outline under a point of the view must lie on the cells a
+    dab there paints (outline_on_cells). The keys are pressed, and the dab taken back
+    with Ctrl+Z, with the pointer off the window, where no tooltip or outline shows. The
+    point lies 80 window pixels right of and below the view's top left corner (where the
+    picture is at every step), below the note of the zoom step that shows over the
+    corner for a while after each key, and a screen pixel further at each step, so that
+    it falls on each part of a window pixel. The window handles the keys before the
+    pointer's move, and each screenshot (prefix-hover-N-D.ppm, prefix-dab-N-D.ppm) is
+    taken once two in a row are equal and show what they must. Prints what fails; exit
+    status 0 when nothing does."""
+    light, dark, black = bytes((200, 220, 240)), bytes((160, 0, 0)), bytes((0, 0, 0))
+    top = math.ceil(27 * float(scale))  # the rows below the tool bar, whose glyphs hold black
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], check=True)
+    shot = f"{prefix}-shot.ppm"
+    raw = settled(shot, window, want=[light], shun=[dark], top=top)
+    if raw is None:
+        print("no picture shows")
+        return 1
+    width = read_ppm(shot)[0]
+    start = raw.find(light)
+    while start % 3:
+        start = raw.find(light, start + 1)
+    ox, oy = start // 3 % width, start // 3 // width
+    for n, step in enumerate(steps.split()):
+        num, den = step.split("/")
+        if n > 0:
+            xdotool("key", key)
+        qx = cx + ox + round(80 * float(scale)) + n
+        qy = cy + oy + round(80 * float(scale)) + n
+        hover, dab = f"{prefix}-hover-{num}-{den}.ppm", f"{prefix}-dab-{num}-{den}.ppm"
+        xdotool("mousemove", qx, qy)
+        if settled(hover, window, want=[dark], shun=[black], top=top) is None:
+            print(f"at {step} no outline shows ({hover})")
+            return 1
+        # The dab shows before the button goes up: Qt drops a move that has a later
+        # one queued behind it, across a release, and a press and a release alone
+        # paint nothing.
+        xdotool("mousemove", qx - 1, qy, "mousedown", 1, "sleep", 0.02, "mousemove", qx, qy)
+        if settled(shot, window, want=[black], top=top, once=True) is None:
+            print(f"at {step} the stroke painted nothing")
+            return 1
+        xdotool("mouseup", 1, "mousemove", 0, 0)
+        if settled(dab, window, want=[black], shun=[dark], top=top) is None:
+            print(f"at {step} the outline did not go ({dab})")
+            return 1
+        if outline_on_cells(hover, dab, "160,0,0", scale):
+            print(f"at {step} the outline does not lie on the cells painted ({hover}, {dab})")
+            return 1
+        xdotool("key", "ctrl+z")
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "outline-steps":
+        sys.exit(outline_steps(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), *sys.argv[5:9]))
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "sideways":
