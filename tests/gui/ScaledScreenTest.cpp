@@ -149,8 +149,9 @@ TEST_F(ScaledScreenTest, EachRepaintLeavesTheScreenAsAWholeRepaintShowsIt) {
         f.ScrollBox1->horizontalScrollBar()->setValue(0);
         f.ScrollBox1->verticalScrollBar()->setValue(0);
         for (int k = 0; k < 6; ++k) {
-            // Points a few screen pixels apart, each where its own part
-            // of a screen pixel, away from the zoom's label.
+            // Points a few screen pixels apart, each on its own part of a
+            // window pixel, so that the outline's edges fall on each part
+            // of a screen pixel.
             const QSize shown = f.Image1->ShownSize();
             const QPoint at =
                 OnImage({std::min(70 + k * 2.3, shown.width() * 0.6), std::min(60 + k * 1.7, shown.height() * 0.6)});
