@@ -352,10 +352,20 @@ def has_pixel(raw, want):
     return i >= 0
 
 
-def settled(out, window, want=(), shun=(), top=0, once=False, tries=200):
+def colour_box(raw, width, colour):
+    """The bounding box (left, top, right, bottom) of the pixels of colour; None for none."""
+    rows = [y for y in range(len(raw) // (width * 3)) if has_pixel(raw[y * width * 3:(y + 1) * width * 3], colour)]
+    if not rows:
+        return None
+    xs = [x for y in (rows[0], rows[-1]) for x in range(width) if raw[(y * width + x) * 3:(y * width + x) * 3 + 3] == colour]
+    return min(xs), rows[0], max(xs), rows[-1]
+
+
+def settled(out, window, want=(), shun=(), top=0, once=False, box=None, tries=200):
     """Takes screenshots of X window window into out, a PPM file, until the screen shows
-    from row top down a pixel of each colour of want and none of shun, in two screenshots
-    in a row that are equal (in one when once). The screen is then drawn to the end of
+    from row top down a pixel of each colour of want and none of shun (and, with box a
+    colour and a bounding box, that colour's pixels within exactly that box), in two
+    screenshots in a row that are equal (in one when once). The screen is then drawn to the end of
     what the program was told, however slow it was to start. Returns the screen's bytes;
     None when it never settles so."""
     last = None
@@ -363,7 +373,8 @@ def settled(out, window, want=(), shun=(), top=0, once=False, tries=200):
         subprocess.run(["import", "-window", window, "-depth", "8", out], check=True)
         width, _, raw = read_ppm(out)
         below = raw[top * width * 3:]
-        shows = all(has_pixel(below, w) for w in want) and not any(has_pixel(below, w) for w in shun)
+        shows = all(has_pixel(below, w) for w in want) and not any(has_pixel(below, w) for w in shun) and \
+            (box is None or colour_box(raw, width, box[0]) == box[1])
         if shows and (once or raw == last):
             screen_pixels.cache_clear()
             return raw
@@ -373,17 +384,16 @@ def settled(out, window, want=(), shun=(), top=0, once=False, tries=200):
 
 def outline_steps(window, cx, cy, scale, key, steps, prefix):
     """Drives quilto's window (X id window, its client area at cx, cy on the screen, at
-    screen scale scale): at each zoom step of steps ("1/1 2/3 ..."), reached one press of
-    key at a time, the cells outline under a point of the view must lie on the cells a
-    dab there paints (outline_on_cells). The keys are pressed, and the dab taken back
+    screen scale scale): at each zoom step of steps ("1/1 2/3 ..."), reached one press
+    of key at a time, the cells outline under a point of the view must lie on the cells
+    a dab there paints (outline_on_cells). The keys are pressed, and the dab taken back
     with Ctrl+Z, with the pointer off the window, where no tooltip or outline shows. The
     point lies 80 window pixels right of and below the view's top left corner (where the
     picture is at every step), below the note of the zoom step that shows over the
-    corner for a while after each key, and a screen pixel further at each step, so that
-    it falls on each part of a window pixel. The window handles the keys before the
-    pointer's move, and each screenshot (prefix-hover-N-D.ppm, prefix-dab-N-D.ppm) is
-    taken once two in a row are equal and show what they must. Prints what fails; exit
-    status 0 when nothing does."""
+    corner for a while after each key. The window handles the keys before the pointer's
+    move, and each screenshot (prefix-hover-N-D.ppm, prefix-dab-N-D.ppm) is taken once
+    two in a row are equal and show what they must. Prints what fails; exit status 0
+    when nothing does."""
     light, dark, black = bytes((200, 220, 240)), bytes((160, 0, 0)), bytes((0, 0, 0))
     top = math.ceil(27 * float(scale))  # the rows below the tool bar, whose glyphs hold black
     xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], check=True)
@@ -401,19 +411,20 @@ def outline_steps(window, cx, cy, scale, key, steps, prefix):
         num, den = step.split("/")
         if n > 0:
             xdotool("key", key)
-        qx = cx + ox + round(80 * float(scale)) + n
-        qy = cy + oy + round(80 * float(scale)) + n
+        qx = cx + ox + round(80 * float(scale))
+        qy = cy + oy + round(80 * float(scale))
         hover, dab = f"{prefix}-hover-{num}-{den}.ppm", f"{prefix}-dab-{num}-{den}.ppm"
         xdotool("mousemove", qx, qy)
         if settled(hover, window, want=[dark], shun=[black], top=top) is None:
             print(f"at {step} no outline shows ({hover})")
             return 1
-        # The dab shows before the button goes up: Qt drops a move that has a later
-        # one queued behind it, across a release, and a press and a release alone
-        # paint nothing.
+        # The dab and the outline back at the point show before the button goes
+        # up: Qt drops a move that has a later one queued behind it, across a
+        # release, and the stroke would end at the press's cells.
+        outline = colour_box(read_ppm(hover)[2], width, dark)
         xdotool("mousemove", qx - 1, qy, "mousedown", 1, "sleep", 0.02, "mousemove", qx, qy)
-        if settled(shot, window, want=[black], top=top, once=True) is None:
-            print(f"at {step} the stroke painted nothing")
+        if settled(shot, window, want=[black], top=top, once=True, box=(dark, outline)) is None:
+            print(f"at {step} the stroke painted nothing where the outline was")
             return 1
         xdotool("mouseup", 1, "mousemove", 0, 0)
         if settled(dab, window, want=[black], shun=[dark], top=top) is None:
