@@ -414,14 +414,23 @@ def outline_steps(window, cx, cy, scale, key, steps, prefix):
         qx = cx + ox + round(80 * float(scale))
         qy = cy + oy + round(80 * float(scale))
         hover, dab = f"{prefix}-hover-{num}-{den}.ppm", f"{prefix}-dab-{num}-{den}.ppm"
-        xdotool("mousemove", qx, qy)
-        if settled(hover, window, want=[dark], shun=[black], top=top) is None:
-            print(f"at {step} no outline shows ({hover})")
-            return 1
-        # The dab and the outline back at the point show before the button goes
-        # up: Qt drops a move that has a later one queued behind it, across a
-        # release, and the stroke would end at the press's cells.
-        outline = colour_box(read_ppm(hover)[2], width, dark)
+        # The press is a screen pixel left of the point, within the same cells (the
+        # point moves right until it is): under X11 the first move after a press is
+        # at times lost, and the stroke then paints the press's cells. The dab and
+        # the outline at the point show before the button goes up: Qt drops a move
+        # that has a later one queued behind it, across a release.
+        outline = None
+        for _ in range(3):
+            xdotool("mousemove", qx - 1, qy)
+            pressed = settled(shot, window, want=[dark], shun=[black], top=top)
+            xdotool("mousemove", qx, qy)
+            if pressed is None or settled(hover, window, want=[dark], shun=[black], top=top) is None:
+                print(f"at {step} no outline shows ({hover})")
+                return 1
+            outline = colour_box(read_ppm(hover)[2], width, dark)
+            if colour_box(pressed, width, dark) == outline:
+                break
+            qx += 1
         xdotool("mousemove", qx - 1, qy, "mousedown", 1, "sleep", 0.02, "mousemove", qx, qy)
         if settled(shot, window, want=[black], top=top, once=True, box=(dark, outline)) is None:
             print(f"at {step} the stroke painted nothing where the outline was")
