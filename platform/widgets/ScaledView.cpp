@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -122,12 +123,20 @@ void ScaledView::PictureChanged(TBitmap& Picture, const QRect& PictureRect, View
                 Average(Picture, Scale, view & QRect(tx * Tile, ty * Tile, Tile, Tile));
 }
 
+QRect ScaledView::Drawn(const QPainter& Painter, const QRect& R, const QRect& Whole) {
+    const QTransform device = Painter.deviceTransform();
+    const bool whole = device.type() <= QTransform::TxTranslate ||
+                       (device.type() == QTransform::TxScale && device.m11() == std::round(device.m11()) &&
+                        device.m22() == std::round(device.m22()));
+    return (whole ? R : R.adjusted(-1, -1, 1, 1)) & Whole;
+}
+
 void ScaledView::Paint(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRegion& Region) {
     if (UsesSums(Scale) && Sums.Fits(Picture.Width(), Picture.Height()))
         RefreshSums(Picture);
     const QRect whole(0, 0, Scale.Extent(Picture.Width()), Scale.Extent(Picture.Height()));
     for (const QRect& r : Region) {
-        const QRect exposed = r & whole;
+        const QRect exposed = Drawn(Painter, r, whole);
         if (exposed.isEmpty())
             continue;
         if (Scale.Enlarges()) {

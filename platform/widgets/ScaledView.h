@@ -50,6 +50,17 @@ class ScaledView {
     void PictureChanged(TBitmap& Picture, const QRect& PictureRect, ViewScale Scale);
     // The screen rectangle that shows the picture pixels of pictureRect.
     static QRect ToView(const QRect& PictureRect, ViewScale Scale);
+    // The part of whole (the picture as shown) to draw for rectangle r of a
+    // region being repainted with painter: r itself, or on a screen of a
+    // scale that is not whole r grown by a pixel on each side. There Qt
+    // clears and clips a repainted rectangle to the screen pixels its edges
+    // round to, while its raster engine draws an image scaled over the
+    // screen pixels whose middles the image covers: a row of screen pixels
+    // at the edge of r, in the clip, could be left showing the background
+    // (at a scale of 1.25 a pixel of the window ends in the middle of a
+    // screen pixel). The clip keeps the grown part outside the region as it
+    // was.
+    static QRect Drawn(const QPainter& Painter, const QRect& R, const QRect& Whole);
     // Paints the part of the scaled picture in region.
     void Paint(QPainter& Painter, TBitmap& Picture, ViewScale Scale, const QRegion& Region);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/OpaquePixels.h"
 
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -294,10 +295,11 @@ void TImage::PaintUnscaled(QPainter& Painter, const QRegion& Region) {
     const auto area = [](const QRect& R) { return qint64{R.width()} * R.height(); };
     // On a screen of a scale that is not whole, Qt places each image it
     // draws on whole screen pixels: images side by side could leave a row of
-    // screen pixels between them unpainted. There each rectangle is one image.
+    // screen pixels between them unpainted. There each rectangle is one image,
+    // grown as ScaledView::Drawn says.
     const bool wholePixels = Painter.deviceTransform().type() <= QTransform::TxTranslate;
     for (const QRect& r : Region) {
-        const QRect exposed = r & whole;
+        const QRect exposed = wholePixels ? r & whole : ScaledView::Drawn(Painter, r, whole);
         const QRect lines = exposed & Outline;
         if (!wholePixels) {
             if (!exposed.isEmpty())
@@ -517,6 +519,13 @@ void TImage::LoseMouse() {
         releaseMouse();
     emit MouseLost();
     ForgetPointerOutside();
+}
+
+void TImage::enterEvent(QEnterEvent* Event) {
+    QWidget::enterEvent(Event);
+    PointerPosition = Event->position();
+    PlaceOutline();
+    RepaintNow(QRegion());
 }
 
 void TImage::leaveEvent(QEvent* Event) {

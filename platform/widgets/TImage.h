@@ -148,6 +148,9 @@ class TImage : public QWidget {
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    // The pointer may come over the control with no move there (Qt drops a
+    // move to where an enter put it): the outline shows at once.
+    void enterEvent(QEnterEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
     // The scroll box scrolls by moving the control under a pointer that
     // stays where it is.

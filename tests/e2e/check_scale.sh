@@ -5,12 +5,15 @@
 # bar; and a stroke at 100 %, 150 %, 200 % and 50 % paints the cell of the picture
 # point under the pointer, the floor of the pointer's position in the
 # window's pixels divided by the zoom: the picture saved has the very bytes
-# quilto-cli writes for those dabs.
+# quilto-cli writes for those dabs. And at every zoom step the window offers,
+# the cells outline shown under the pointer lies on the border pixels of the
+# screen rectangle that shows the cells a dab there paints.
 set -euo pipefail
 source "$HERE/lib.sh"
 install_quilto
 python3 "$HERE/pictures.py" bmp "$WORK/fit.bmp" 501 301
 python3 "$HERE/pictures.py" bigbmp "$WORK/pic.bmp" 160 100
+convert -size 1600x1600 'xc:rgb(200,220,240)' "BMP3:$WORK/flat.bmp"
 mkdir "$WORK/out"
 cd "$WORK"
 restore_resources() { { xrdb -query | grep -v '^Xft.dpi:' || true; } | xrdb -load; }
@@ -85,5 +88,37 @@ print(f'{math.floor(x * d / n)},{math.floor(y * d / n)}')")")
     fail "$setting: the picture saved differs from quilto-cli's for the dabs ${dabs[*]}"
   xdotool key Escape
   wait $QPID 2>/dev/null || true
+  if [[ $setting == xft192 ]]; then restore_resources; fi
+done
+
+# The outline and a dab at each zoom step, on one light picture painted black
+# (the solid fill, outlined in dark red): at the steps below 100 % with cells
+# of 32 pixels, from 100 % up with cells of 2, brush 3 in both, so that the
+# cells span at least 5 screen pixels and fit the view (pictures.py
+# outline-steps; the picture is large enough to reach the point tried at
+# 1/16).
+outline_steps() {
+  local setting=$1 scale=$2 cell=$3 key=$4 steps=$5
+  printf '[FormPosition]\nSelfWidth=470\nSelfHeight=320\n[Option]\nBrush=3\nCell=%s\nFill=2\n' "$cell" >quilto.ini
+  xdotool mousemove 0 0
+  start_quilto "Quilto v2.0 - flat.bmp  [1600×1600]" "$WORK/flat.bmp" || fail "$setting: no window"
+  read -r cx cy < <(client_origin "$id")
+  python3 "$HERE/pictures.py" outline-steps "$id" "$cx" "$cy" "$scale" "$key" "$steps" "$WORK/$setting" >&2 ||
+    fail "$setting: the outline at the zoom steps $steps"
+  kill $QPID
+  wait $QPID 2>/dev/null || true
+}
+
+for setting in 2 1.5 1.25 xft192; do
+  unset QT_SCALE_FACTOR
+  if [[ $setting == xft192 ]]; then
+    echo 'Xft.dpi: 192' | xrdb -merge
+    scale=2
+  else
+    export QT_SCALE_FACTOR=$setting
+    scale=$setting
+  fi
+  outline_steps "$setting" "$scale" 32 ctrl+minus "1/1 2/3 1/2 1/3 1/4 1/6 1/8 1/16"
+  outline_steps "$setting" "$scale" 2 ctrl+equal "1/1 3/2 2/1 3/1 4/1 6/1 8/1 16/1"
   if [[ $setting == xft192 ]]; then restore_resources; fi
 done

@@ -1,7 +1,9 @@
 """Pictures for the end-to-end checks, and finding them on a screenshot."""
 import functools
+import math
 import struct
 import subprocess
+import time
 import sys
 
 
@@ -124,8 +126,27 @@ def read_bmp_size(path):
     return struct.unpack("<ii", data[18:26])
 
 
+def read_ppm(path):
+    """Width, height and RGB bytes of a binary PPM as ImageMagick's import writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[at + 1:at + 1 + w * h * 3]
+
+
 @functools.lru_cache(maxsize=8)
 def screen_pixels(path):
+    if path.endswith(".ppm"):
+        return read_ppm(path)
     size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
     w, h = map(int, size.stdout.split())
     raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
@@ -276,7 +297,158 @@ def locate_scaled(screen, picture, scale):
     return None
 
 
+def outline_on_cells(hover, painted, colour, scale):
+    """Hover is the screen with the pointer over the picture, the cells outline shown;
+    painted the screen after a dab at that point, the pointer gone from the window. The
+    outline (its dark line the pixels of colour "R,G,B") must lie on the border pixels of
+    the screen rectangle that shows the cells painted, its dark line and the light one
+    just inside each as wide as one of the window's pixels at scale (one or two screen
+    pixels at 1.5). Prints what differs; exit status 0 when nothing does."""
+    sw, sh, before = screen_pixels(hover)
+    _, _, after = screen_pixels(painted)
+    at = lambda raw, x, y: tuple(raw[(y * sw + x) * 3:(y * sw + x) * 3 + 3])
+    dark = tuple(map(int, colour.split(",")))
+    key = bytes(dark)
+    lines = [(x, y) for y in range(sh) if key in before[y * sw * 3:(y + 1) * sw * 3]
+             for x in range(sw) if at(before, x, y) == dark]
+    if not lines:
+        print("no outline on the screen")
+        return 1
+    left, top = min(x for x, _ in lines), min(y for _, y in lines)
+    right, bottom = max(x for x, _ in lines) + 1, max(y for _, y in lines) + 1
+    width = math.ceil(float(scale))
+    light = next(at(before, left + k, top + k) for k in range(1, width + 1) if at(before, left + k, top + k) != dark)
+    shown = at(before, (left + right) // 2, (top + bottom) // 2)
+    if light in (dark, shown):
+        print(f"the outline at {left},{top} to {right},{bottom} has no light line inside")
+        return 1
+    for y in range(top, bottom):
+        for x in range(left, right):
+            ring = min(x - left, y - top, right - 1 - x, bottom - 1 - y)
+            allowed = {dark} if ring == 0 else {dark, light, shown} if ring < 2 * width else {shown}
+            if at(before, x, y) not in allowed:
+                print(f"the outline at {left},{top} to {right},{bottom} is no clean frame at {x},{y}")
+                return 1
+    # A pixel counts as painted where the dab changed it: what the outline
+    # covered, or anything else that looks different now.
+    cells = [(x, y) for y in range(max(top - 12, 0), min(bottom + 12, sh))
+             for x in range(max(left - 12, 0), min(right + 12, sw))
+             if at(after, x, y) != shown and (at(after, x, y) != at(before, x, y) or at(before, x, y) in (dark, light))]
+    if not cells:
+        print("the dab painted nothing near the outline")
+        return 1
+    box = (min(x for x, _ in cells), min(y for _, y in cells), max(x for x, _ in cells) + 1, max(y for _, y in cells) + 1)
+    if box != (left, top, right, bottom) or len(cells) != (right - left) * (bottom - top):
+        print(f"the outline spans {left},{top} to {right},{bottom}; the cells painted {box[0]},{box[1]} to "
+              f"{box[2]},{box[3]} ({len(cells)} pixels)")
+        return 1
+    return 0
+
+
+def has_pixel(raw, want):
+    i = raw.find(want)
+    while i >= 0 and i % 3:
+        i = raw.find(want, i + 1)
+    return i >= 0
+
+
+def colour_box(raw, width, colour):
+    """The bounding box (left, top, right, bottom) of the pixels of colour; None for none."""
+    rows = [y for y in range(len(raw) // (width * 3)) if has_pixel(raw[y * width * 3:(y + 1) * width * 3], colour)]
+    if not rows:
+        return None
+    xs = [x for y in (rows[0], rows[-1]) for x in range(width) if raw[(y * width + x) * 3:(y * width + x) * 3 + 3] == colour]
+    return min(xs), rows[0], max(xs), rows[-1]
+
+
+def settled(out, window, want=(), shun=(), top=0, once=False, box=None, tries=200):
+    """Takes screenshots of X window window into out, a PPM file, until the screen shows
+    from row top down a pixel of each colour of want and none of shun (and, with box a
+    colour and a bounding box, that colour's pixels within exactly that box), in two
+    screenshots in a row that are equal (in one when once). The screen is then drawn to the end of
+    what the program was told, however slow it was to start. Returns the screen's bytes;
+    None when it never settles so."""
+    last = None
+    for _ in range(tries):
+        subprocess.run(["import", "-window", window, "-depth", "8", out], check=True)
+        width, _, raw = read_ppm(out)
+        below = raw[top * width * 3:]
+        shows = all(has_pixel(below, w) for w in want) and not any(has_pixel(below, w) for w in shun) and \
+            (box is None or colour_box(raw, width, box[0]) == box[1])
+        if shows and (once or raw == last):
+            screen_pixels.cache_clear()
+            return raw
+        last = raw if shows else None
+    return None
+
+
+def outline_steps(window, cx, cy, scale, key, steps, prefix):
+    """Drives quilto's window (X id window, its client area at cx, cy on the screen, at
+    screen scale scale): at each zoom step of steps ("1/1 2/3 ..."), reached one press
+    of key at a time, the cells outline under a point of the view must lie on the cells
+    a dab there paints (outline_on_cells). The keys are pressed, and the dab taken back
+    with Ctrl+Z, with the pointer off the window, where no tooltip or outline shows. The
+    point lies 80 window pixels right of and below the view's top left corner (where the
+    picture is at every step), below the note of the zoom step that shows over the
+    corner for a while after each key. The window handles the keys before the pointer's
+    move, and each screenshot (prefix-hover-N-D.ppm, prefix-dab-N-D.ppm) is taken once
+    two in a row are equal and show what they must. Prints what fails; exit status 0
+    when nothing does."""
+    light, dark, black = bytes((200, 220, 240)), bytes((160, 0, 0)), bytes((0, 0, 0))
+    top = math.ceil(27 * float(scale))  # the rows below the tool bar, whose glyphs hold black
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], check=True)
+    shot = f"{prefix}-shot.ppm"
+    raw = settled(shot, window, want=[light], shun=[dark], top=top)
+    if raw is None:
+        print("no picture shows")
+        return 1
+    width = read_ppm(shot)[0]
+    start = raw.find(light)
+    while start % 3:
+        start = raw.find(light, start + 1)
+    ox, oy = start // 3 % width, start // 3 // width
+    for n, step in enumerate(steps.split()):
+        num, den = step.split("/")
+        if n > 0:
+            xdotool("key", key)
+        qx = cx + ox + round(80 * float(scale))
+        qy = cy + oy + round(80 * float(scale))
+        hover, dab = f"{prefix}-hover-{num}-{den}.ppm", f"{prefix}-dab-{num}-{den}.ppm"
+        # The press is a screen pixel left of the point, within the same cells (the
+        # point moves right until it is): under X11 the first move after a press is
+        # at times lost, and the stroke then paints the press's cells. The dab and
+        # the outline at the point show before the button goes up: Qt drops a move
+        # that has a later one queued behind it, across a release.
+        outline = None
+        for _ in range(3):
+            xdotool("mousemove", qx - 1, qy)
+            pressed = settled(shot, window, want=[dark], shun=[black], top=top)
+            xdotool("mousemove", qx, qy)
+            if pressed is None or settled(hover, window, want=[dark], shun=[black], top=top) is None:
+                print(f"at {step} no outline shows ({hover})")
+                return 1
+            outline = colour_box(read_ppm(hover)[2], width, dark)
+            if colour_box(pressed, width, dark) == outline:
+                break
+            qx += 1
+        xdotool("mousemove", qx - 1, qy, "mousedown", 1, "sleep", 0.02, "mousemove", qx, qy)
+        if settled(shot, window, want=[black], top=top, once=True, box=(dark, outline)) is None:
+            print(f"at {step} the stroke painted nothing where the outline was")
+            return 1
+        xdotool("mouseup", 1, "mousemove", 0, 0)
+        if settled(dab, window, want=[black], shun=[dark], top=top) is None:
+            print(f"at {step} the outline did not go ({dab})")
+            return 1
+        if outline_on_cells(hover, dab, "160,0,0", scale):
+            print(f"at {step} the outline does not lie on the cells painted ({hover}, {dab})")
+            return 1
+        xdotool("key", "ctrl+z")
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "outline-steps":
+        sys.exit(outline_steps(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), *sys.argv[5:9]))
     if sys.argv[1] == "bmp":
         write_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "sideways":
@@ -291,6 +463,8 @@ if __name__ == "__main__":
         write_noise_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif sys.argv[1] == "bigbmp":
         write_big_bmp(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "outline-on-cells":
+        sys.exit(outline_on_cells(*sys.argv[2:6]))
     elif sys.argv[1] == "painted":
         cells = [tuple(map(int, c.split(","))) for c in sys.argv[6:]]
         print(painted_cells(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), cells, int(sys.argv[5])))

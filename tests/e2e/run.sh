@@ -2,7 +2,7 @@
 # End-to-end checks: the real quilto under Xvfb with openbox, driven with
 # xdotool, its screen read back with ImageMagick; the checks of a Wayland
 # session (check_wayland_*) start a headless weston of their own.
-#   tests/e2e/run.sh BUILD_DIR
+#   tests/e2e/run.sh BUILD_DIR [CHECK]   (CHECK, e.g. check_scale: that one only)
 set -euo pipefail
 BUILD=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +30,7 @@ PIDS+=($!)
 sleep 1
 
 failures=0
-for check in "$HERE"/check_*.sh; do
+for check in "$HERE"/${2:-check_*}.sh; do
   name=$(basename "$check" .sh)
   mkdir -p "$WORK/$name"
   started=$SECONDS

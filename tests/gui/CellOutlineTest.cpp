@@ -101,6 +101,20 @@ TEST_F(CellOutlineTest, TheCellsUnderThePointerAreOutlinedOnTheScreenOnly) {
     EXPECT_TRUE(SamePixels(image()->Bitmap(), Source));
 }
 
+// The pointer may come over the picture without a move of its own there:
+// an X server reports a pointer warped onto it, or a window gone from above
+// it, as an enter, and Qt drops a move to where the enter put the pointer.
+// The outline shows at once, before any click would paint.
+TEST_F(CellOutlineTest, ThePointerComingOverThePictureShowsTheOutlineAtOnce) {
+    Open();
+    const QPointF at(100.4, 50.8);
+    QEnterEvent enter(at, image()->mapTo(F, at), image()->mapToGlobal(at));
+    QCoreApplication::sendEvent(image(), &enter);
+    EXPECT_EQ(image()->CellOutlineForTests(), CellsAt(100, 50));
+    const QImage shown = image()->grab().toImage();
+    EXPECT_EQ(shown.pixel(CellsAt(100, 50).topLeft()), qRgb(0, 0, 0));
+}
+
 TEST_F(CellOutlineTest, AMoveRepaintsOnlyTheOldAndTheNewOutline) {
     Open();
     Move(100, 50);
