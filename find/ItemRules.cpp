@@ -101,19 +101,18 @@ NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, st
     const NumberKind kind = ClassifyNumber(joined);
     if (kind != NumberKind::None)
         return kind;
-    // Marks that the reader ran into a card number ("F/R6209 ...") or
-    // letters into an international phone number ("RR+86 ..."): the number
-    // from its first digit or '+' on, where its '+' or (after a mark that no
-    // word has) its check digits vouch for it; "A1234 5678" is a code and
-    // "i725 ..." an order number.
+    // Marks or letters that the reader ran into a card number ("F/R6209
+    // ...", "AIBR3772 ...") or into an international phone number ("RR+86
+    // ..."): the number from its first digit or '+' on, where its '+' or its
+    // check digits vouch for it; "A1234 5678" is a code, and "i725 ..." an
+    // order number whose 1 the reader took for a letter.
     const std::size_t start = joined.find_first_of("0123456789+");
     if (start == 0 || start == std::string::npos || joined.find(' ') < start)
         return NumberKind::None;
     const std::string_view prefix = std::string_view(joined).substr(0, start);
-    const bool marked = std::any_of(prefix.begin(), prefix.end(),
-                                    [](char C) { return !((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z')); });
+    const bool lookAlike = std::string_view("OoIil|").find(prefix.back()) != std::string_view::npos;
     const NumberKind rest = ClassifyNumber(std::string_view(joined).substr(start));
-    if ((rest == NumberKind::Card && marked) || (rest == NumberKind::Phone && joined[start] == '+'))
+    if ((rest == NumberKind::Card && !lookAlike) || (rest == NumberKind::Phone && joined[start] == '+'))
         return rest;
     return NumberKind::None;
 }
@@ -133,8 +132,9 @@ std::optional<FindKind> KindOf(NumberKind Kind) {
 }
 
 // A number is no part of a longer one: no group of digits stands right
-// before or after it, nor a word that ends (before) or begins (after) with a
-// digit (an order number of 16 digits holds no phone number).
+// before or after it, nor a word before it that ends with a digit (an order
+// number of 16 digits holds no phone number). A word after it that only
+// begins with digits is other text the reader took digits from ("48a,").
 // An IBAN, which begins with its country's letters, need not stand alone.
 bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
     const auto isDigit = [](const std::string& Word, bool AtEnd) {
@@ -142,7 +142,7 @@ bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::
         return c >= '0' && c <= '9';
     };
     const bool before = First > 0 && (IsDigitGroup(Words[First - 1]) || isDigit(Words[First - 1], true));
-    const bool after = Last + 1 < Words.size() && (IsDigitGroup(Words[Last + 1]) || isDigit(Words[Last + 1], false));
+    const bool after = Last + 1 < Words.size() && IsDigitGroup(Words[Last + 1]);
     return !before && !after;
 }
 

@@ -34,8 +34,10 @@ struct WordSpan {
 // bracket was opened, "4567。") are no part of the number; a run whose first
 // or last word is nothing but such a label or punctuation is no number.
 // Letters or marks that the reader ran into the first word of a card number
-// or of a phone number with its '+' ("F/R6209", "RR+86") are no part of it
-// either. Text
+// or of a phone number with its '+' ("F/R6209", "AIBR3772", "RR+86") are no
+// part of it either, unless the letter next to the digits is one a reader
+// gives for a digit (O, o, I, i, l, |: "i725" is part of a longer number).
+// Text
 // makes one item of each word, and one of each run of words that meet
 // outside ASCII (Chinese, which the reader cuts into words of a character
 // or two, runs its words together).
