@@ -147,17 +147,28 @@ bool IsDottedNumber(const DigitGroups& Parts) {
 // mobile number in China), or 12 to 15 from the international prefix 00.
 // Other runs of digits are more often order numbers or dates read without
 // their marks.
+// Ten digits that begin with a year are a date read without its marks
+// (2026年12月26日 as 2026412926); North American area codes begin with 2 to 9
+// and none with 19.
 bool UngroupedPhone(const std::string& Digits) {
-    return Digits.size() == 10 || (Digits.size() == 11 && (Digits[0] == '0' || Digits[0] == '1')) ||
+    return (Digits.size() == 10 && !IsYear(Digits.substr(0, 4))) ||
+           (Digits.size() == 11 && (Digits[0] == '0' || Digits[0] == '1')) ||
            (Digits.size() >= 12 && Digits.starts_with("00"));
+}
+
+// More than 12 digits are an international number, with its '+' or 00, or
+// a national one with its trunk prefix 0; without them, an order number
+// whose groups the reader split otherwise (7065 863 84829107).
+bool PhoneLength(const std::string& Lead, const std::string& Digits) {
+    return Digits.size() >= 7 && Digits.size() <= 15 &&
+           (Digits.size() <= 12 || Lead.find('+') != std::string::npos || Digits[0] == '0');
 }
 
 bool IsPhone(const DigitGroups& Parts) {
     const std::string lead = Parts.Lead;
     if (!(lead.empty() || lead == "+" || lead == "(" || lead == "+(") || !(Parts.Trail.empty() || Parts.Trail == ")"))
         return false;
-    const std::size_t digits = Parts.Digits.size();
-    if (digits < 7 || digits > 15 || !BracketsBalanced(Parts) ||
+    if (!PhoneLength(lead, Parts.Digits) || !BracketsBalanced(Parts) ||
         !std::all_of(Parts.Separators.begin(), Parts.Separators.end(), PhoneSeparator))
         return false;
     if (Parts.Groups.size() == 1 && lead != "+" && !UngroupedPhone(Parts.Digits))

@@ -16,9 +16,10 @@ enum class NumberKind { None, Card, Iban, Phone };
 //
 // A phone number: 7 to 15 digits in groups, an optional leading "+",
 // separated by a space, "-", "." or " - ", with one group (an area code) in
-// brackets at most; a single group needs a "+", or 10 digits, or 11 from a
-// leading 0 or 1, or 12 to 15 from a leading 00. Not a
-// phone: what is a card number, a date (2024-01-15, 15.01.2024), a range of
+// brackets at most; more than 12 digits need the "+" or a leading 0; a
+// single group needs a "+", or 10 digits that do not begin with a year
+// (1900 to 2099), or 11 from a leading 0 or 1, or 12 to 15 from a leading 00.
+// Not a phone: what is a card number, a date (2024-01-15, 15.01.2024), a range of
 // years (2019-2024), a decimal number (3.14159265), an address of the
 // internet protocol (192.168.100.200), thousands separated by dots
 // (1.234.567).

@@ -148,6 +148,20 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"+49 30 1234567890123", NumberKind::None},
         {"07700900123", NumberKind::Phone},
         {"0044207946095", NumberKind::Phone},
+        // Long numbers from a trunk or international prefix, 10 digits whole
+        // that begin with no year.
+        {"0044 20 7946 0958", NumberKind::Phone},
+        {"+86 133 448 14 91 441", NumberKind::Phone},
+        {"0463 7310 1440 54", NumberKind::Phone},
+        {"2125551234", NumberKind::Phone},
+        {"7376 6057 44", NumberKind::Phone},
+        // Not phones: 2026年12月26日 read without its marks, an order number
+        // of 16 digits whose groups the reader split otherwise.
+        {"2026412926", NumberKind::None},
+        {"2026125268", NumberKind::None},
+        {"1998123456", NumberKind::None},
+        {"7065 863 84829107", NumberKind::None},
+        {"555 123 4567 890", NumberKind::None},
         {"20264125268", NumberKind::None},
         {"202642125266", NumberKind::None},
         {"123456789", NumberKind::None},
