@@ -218,10 +218,23 @@ char AsLetter(char C) {
     }
 }
 
+// The country's letters and the check digits with the look-alikes turned
+// back, a C taken for the G of GB and others too; in Italy and San Marino
+// the first character after them (the CIN) is a letter.
 std::string WithIbanLookAlikes(std::string_view Text) {
     std::string text(Text);
-    for (std::size_t i = 0; i < std::min<std::size_t>(text.size(), 4); ++i)
-        text[i] = i < 2 ? AsLetter(text[i]) : AsDigit(text[i]);
+    std::size_t character = 0;
+    for (char& c : text) {
+        if (c == ' ')
+            continue;
+        if (character < 2)
+            c = c == 'C' ? 'G' : AsLetter(c);
+        else if (character < 4)
+            c = AsDigit(c);
+        else if (character == 4 && (text.starts_with("IT") || text.starts_with("SM")))
+            c = AsLetter(c);
+        ++character;
+    }
     return text;
 }
 

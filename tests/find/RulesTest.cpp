@@ -127,6 +127,14 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"DE45 82142103 1285 1833 54", NumberKind::Iban},
         {"DE89 3704 0044 0532 0130 0", NumberKind::None},
         {"DEB9 3704 0044 0532 0130 00", NumberKind::Iban},
+        // The CIN of an Italian IBAN read as a digit, with 1T for IT; a C for
+        // the G of GB; O for the zero of the check digits.
+        {"1T9505455056321075828431733", NumberKind::Iban},
+        {"IT95 0545 5056 3210 7582 8431 733", NumberKind::Iban},
+        {"IT9505455056321075828431734", NumberKind::None},
+        {"CB37 ISDQ 0463 7310 1440 54", NumberKind::Iban},
+        {"NLO3HCSE6560991594", NumberKind::Iban},
+        {"ATO94098632769154688", NumberKind::Iban},
         {"0E89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB8Z WEST 1234 5698 7654 32", NumberKind::Iban},
         {"GB82 WE5T 1234 5698 7654 32", NumberKind::None},
