@@ -134,14 +134,16 @@ std::optional<FindKind> KindOf(NumberKind Kind) {
 // A number is no part of a longer one: no group of digits stands right
 // before or after it, nor a word before it that ends with a digit (an order
 // number of 16 digits holds no phone number). A word after it that only
-// begins with digits is other text the reader took digits from ("48a,").
+// begins with digits is other text the reader took digits from ("48a,"),
+// and a number that begins with its '+' begins there.
 // An IBAN, which begins with its country's letters, need not stand alone.
 bool StandsAlone(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
     const auto isDigit = [](const std::string& Word, bool AtEnd) {
         const char c = Word.empty() ? ' ' : (AtEnd ? Word.back() : Word.front());
         return c >= '0' && c <= '9';
     };
-    const bool before = First > 0 && (IsDigitGroup(Words[First - 1]) || isDigit(Words[First - 1], true));
+    const bool before = First > 0 && !Words[First].starts_with('+') &&
+                        (IsDigitGroup(Words[First - 1]) || isDigit(Words[First - 1], true));
     const bool after = Last + 1 < Words.size() && IsDigitGroup(Words[Last + 1]);
     return !before && !after;
 }

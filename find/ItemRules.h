@@ -28,10 +28,9 @@ struct WordSpan {
 // on, the longest run of up to 10 words that makes a number counts, and the
 // search goes on after it, so a number is found once; a card or phone
 // number right after or before a word of digits (with - or .) is part of a
-// longer number, and no number. A label ending in ':' or '：' and any text not in ASCII before the
-// number in its first word ("Tel:+1", "电话138"), and punctuation or text not
-// in ASCII after it in its last word ("4567.", "4567:", "4567)" where no
-// bracket was opened, "4567。") are no part of the number; a run whose first
+// longer number, and no number, unless it begins with its '+'. A label ending in ':' or '：' and any text not in ASCII
+// before the number in its first word ("Tel:+1", "电话138"), and punctuation or text not in ASCII after it in its last
+// word ("4567.", "4567:", "4567)" where no bracket was opened, "4567。") are no part of the number; a run whose first
 // or last word is nothing but such a label or punctuation is no number.
 // Letters or marks that the reader ran into the first word of a card number
 // or of a phone number with its '+' ("F/R6209", "AIBR3772", "RR+86") are no

@@ -246,6 +246,9 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
         {"to david Taylor@163.co.uk now", {"email:Taylor@163.co.uk"}},
         {"see (jack. Taylor@example.co.uk).", {"email:(jack. Taylor@example.co.uk)."}},
         {"SPA RR+86 138 2152 4621", {"phone:RR+86 138 2152 4621"}},
+        // A '+' begins a number of its own after another column's digits.
+        {"7796 +86 138 5223 0810 support", {"phone:+86 138 5223 0810"}},
+        {"7796 86 138 5223 0810 support", {}},
         {"F/R6209 7764 9670 0985 925", {"card:F/R6209 7764 9670 0985 925"}},
         {"#4111 1111 1111 1111", {"card:#4111 1111 1111 1111"}},
         // Groups of 4-6-5, alone or with letters the reader ran into them.
