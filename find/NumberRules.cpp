@@ -219,15 +219,18 @@ char AsLetter(char C) {
 }
 
 // The country's letters and the check digits with the look-alikes turned
-// back, a C taken for the G of GB and others too; in Italy and San Marino
-// the first character after them (the CIN) is a letter.
-std::string WithIbanLookAlikes(std::string_view Text) {
+// back, a C taken for the G of GB and others too, and with OneAsT a 1 after
+// the first letter taken for a T ("1170" for "IT70"); in Italy and San
+// Marino the first character after them (the CIN) is a letter.
+std::string WithIbanLookAlikes(std::string_view Text, bool OneAsT) {
     std::string text(Text);
     std::size_t character = 0;
     for (char& c : text) {
         if (c == ' ')
             continue;
-        if (character < 2)
+        if (character == 1 && OneAsT && c == '1')
+            c = 'T';
+        else if (character < 2)
             c = c == 'C' ? 'G' : AsLetter(c);
         else if (character < 4)
             c = AsDigit(c);
@@ -257,7 +260,7 @@ NumberKind ClassifyNumber(std::string_view Text) {
         return NumberKind::None;
     if (IsCard(parts) || IsCard(SplitDigits(WithCardLookAlikes(Text))))
         return NumberKind::Card;
-    if (IsIban(Text) || IsIban(WithIbanLookAlikes(Text)))
+    if (IsIban(Text) || IsIban(WithIbanLookAlikes(Text, false)) || IsIban(WithIbanLookAlikes(Text, true)))
         return NumberKind::Iban;
     if (IsPhone(parts))
         return NumberKind::Phone;

@@ -133,6 +133,8 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"IT95 0545 5056 3210 7582 8431 733", NumberKind::Iban},
         {"IT9505455056321075828431734", NumberKind::None},
         {"CB37 ISDQ 0463 7310 1440 54", NumberKind::Iban},
+        {"1170 L763 9667 4614 0477 9620 518", NumberKind::Iban},
+        {"1171 L763 9667 4614 0477 9620 518", NumberKind::None},
         {"NLO3HCSE6560991594", NumberKind::Iban},
         {"ATO94098632769154688", NumberKind::Iban},
         {"0E89 3704 0044 0532 0130 00", NumberKind::None},
