@@ -27,10 +27,10 @@ enum class NumberKind { None, Card, Iban, Phone };
 // Card numbers and IBANs are also found as a reader misreads them, where
 // turning letters that look like digits into them (or, in an IBAN's country
 // code, the other way round, C for G, 1 for the T of IT, AT, PT and others;
-// in an Italian or San Marino IBAN
-// also a digit for the letter after the check digits) makes the check digits
-// pass: "PLO4 5642 ...", "1T60 X054 ...", "CB37 ISDQ ...",
-// "IT95 0545 ..." for "IT95 O545 ...", "4111 l111 1111 1111".
+// in an Italian or San Marino IBAN also a digit for the letter after the
+// check digits) makes the check digits pass: "PLO4 5642 ...", "1T60 X054
+// ...", "CB37 ISDQ ...", "1170 L763 ...", "IT95 0545 ..." for "IT95 O545
+// ...", "4111 l111 1111 1111".
 //
 // The kinds are tried in that order: a card number is never a phone.
 NumberKind ClassifyNumber(std::string_view Text);
