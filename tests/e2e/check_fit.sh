@@ -8,6 +8,9 @@ install_quilto
 printf '[Option]\nAuto View=1\n' >"$WORK/quilto.ini"
 python3 "$HERE/pictures.py" bmp "$WORK/pic.bmp" 600 400
 cd "$WORK"
+# The pointer waits off the window: over the picture it would bring up the
+# cells outline, which is not the picture.
+xdotool mousemove 0 0
 open_quilto "Quilto v2.0 - pic.bmp  [600×400]" "$WORK/pic.bmp"
 
 # The work area's width and height.
