@@ -11,27 +11,6 @@ namespace {
 // Along the dashed line of an off mark, each run of one colour.
 constexpr int DashPixels = 4;
 
-// Where a mark of Cells is drawn at Scale: the screen rectangle that shows
-// the cells, grown along a side of fewer than SmallestSpan pixels to
-// ShownSpan pixels centred on them, as the cell outline is, so that a mark
-// is seen at every zoom.
-QRect ShownAt(const QRect& Cells, ViewScale Scale) {
-    constexpr int smallestSpan = 5;
-    constexpr int shownSpan = 7;
-    QRect shown = ScaledView::ToView(Cells, Scale);
-    if (shown.isEmpty())
-        return {};
-    if (shown.width() < smallestSpan) {
-        shown.setLeft(shown.left() - (shownSpan - shown.width()) / 2);
-        shown.setWidth(shownSpan);
-    }
-    if (shown.height() < smallestSpan) {
-        shown.setTop(shown.top() - (shownSpan - shown.height()) / 2);
-        shown.setHeight(shownSpan);
-    }
-    return shown;
-}
-
 // The pixels of the two lines of a mark shown at V: its border and the
 // ring just inside.
 QRegion LinesOf(const QRect& V) {
@@ -66,10 +45,27 @@ void DashedRing(QPainter& Painter, const QRect& R, const QColor& Dark, const QCo
 
 } // namespace
 
+QRect Noticeable(const QRect& Cells) {
+    constexpr int smallestSpan = 5;
+    constexpr int shownSpan = 7;
+    if (Cells.isEmpty())
+        return {};
+    QRect shown = Cells;
+    if (Cells.width() < smallestSpan) {
+        shown.setLeft(Cells.left() - (shownSpan - Cells.width()) / 2);
+        shown.setWidth(shownSpan);
+    }
+    if (Cells.height() < smallestSpan) {
+        shown.setTop(Cells.top() - (shownSpan - Cells.height()) / 2);
+        shown.setHeight(shownSpan);
+    }
+    return shown;
+}
+
 QRegion CellMarks::Lines(ViewScale Scale, const QRect& Control) const {
     QRegion lines;
     for (const CellMark& mark : Shown)
-        lines += LinesOf(ShownAt(mark.Cells, Scale)) & Control;
+        lines += LinesOf(Noticeable(ScaledView::ToView(mark.Cells, Scale))) & Control;
     return lines;
 }
 
@@ -78,7 +74,7 @@ QRegion CellMarks::Lines(ViewScale Scale, const QRect& Control) const {
 void CellMarks::Paint(QPainter& Painter, ViewScale Scale, const QRect& Control, const QColor& Dark,
                       const QColor& Light) const {
     for (const CellMark& mark : Shown) {
-        const QRect shown = ShownAt(mark.Cells, Scale);
+        const QRect shown = Noticeable(ScaledView::ToView(mark.Cells, Scale));
         if (shown.isEmpty() || !shown.intersects(Control))
             continue;
         if (!mark.On) {

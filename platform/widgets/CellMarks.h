@@ -11,6 +11,12 @@
 
 class QPainter;
 
+// The screen rectangle Cells of cells, grown along each side that spans
+// fewer than 5 screen pixels to 7 pixels centred on them, so that cells of
+// any size are seen: how the cell outline and the marks are drawn. Empty
+// when Cells is.
+QRect Noticeable(const QRect& Cells);
+
 // Rectangles of cells marked over the picture (what a search found), each on
 // or off, drawn by the picture control over the picture and never into it.
 // One that is on is drawn as the cell outline is: a dark line on the border

@@ -154,26 +154,6 @@ void OutlineRow(QRgb* Pixels, int Left, int Width, int Y, const QRect& O, QRgb D
     put(O.right() - 1, Light);
 }
 
-// The screen rectangle of cells, grown along each side that spans fewer than
-// SmallestSpan pixels to a span of ShownSpan centred on them, so that cells
-// of any size are seen.
-QRect Noticeable(const QRect& Cells) {
-    constexpr int smallestSpan = 5;
-    constexpr int shownSpan = 7;
-    if (Cells.isEmpty())
-        return {};
-    QRect shown = Cells;
-    if (Cells.width() < smallestSpan) {
-        shown.setLeft(Cells.left() - (shownSpan - Cells.width()) / 2);
-        shown.setWidth(shownSpan);
-    }
-    if (Cells.height() < smallestSpan) {
-        shown.setTop(Cells.top() - (shownSpan - Cells.height()) / 2);
-        shown.setHeight(shownSpan);
-    }
-    return shown;
-}
-
 } // namespace
 
 void TImage::SetCellRule(CellRule Rule) {
