@@ -23,16 +23,18 @@ std::vector<std::uint8_t> Greys(const TBitmap& Picture) {
     return greys;
 }
 
-// The grey most pixels of the block at (Left, Top) have: the commonest grey
-// within the fullest of 32 bins, so that noise spread over a few greys
-// still finds the background.
+// The background of the block at (Left, Top): the grey most pixels of the
+// block and the eight around it have (the commonest grey within the
+// fullest of 32 bins, so that noise spread over a few greys still finds
+// it). Around a glyph's stroke that fills a whole block the background
+// still holds most pixels, so the stroke stays ink.
 int Background(const std::vector<std::uint8_t>& Greys, int Width, int Height, int Left, int Top) {
     std::array<int, 256> counts{};
-    const int right = std::min(Left + PageImage::BlockSize, Width);
-    const int bottom = std::min(Top + PageImage::BlockSize, Height);
-    for (int y = Top; y < bottom; ++y) {
+    const int right = std::min(Left + 2 * PageImage::BlockSize, Width);
+    const int bottom = std::min(Top + 2 * PageImage::BlockSize, Height);
+    for (int y = std::max(Top - PageImage::BlockSize, 0); y < bottom; ++y) {
         const std::uint8_t* row = Greys.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-        for (int x = Left; x < right; ++x)
+        for (int x = std::max(Left - PageImage::BlockSize, 0); x < right; ++x)
             ++counts[row[x]];
     }
     std::array<int, 32> bins{};
@@ -44,17 +46,21 @@ int Background(const std::vector<std::uint8_t>& Greys, int Width, int Height, in
 }
 
 // Each grey replaced by 255 less its distance from its block's background.
-void Flatten(std::vector<std::uint8_t>& Greys, int Width, int Height) {
+std::vector<std::uint8_t> Flatten(const std::vector<std::uint8_t>& Greys, int Width, int Height) {
+    std::vector<std::uint8_t> flat(Greys.size());
     for (int top = 0; top < Height; top += PageImage::BlockSize) {
         for (int left = 0; left < Width; left += PageImage::BlockSize) {
             const int background = Background(Greys, Width, Height, left, top);
             for (int y = top; y < std::min(top + PageImage::BlockSize, Height); ++y) {
-                std::uint8_t* row = Greys.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
-                for (int x = left; x < std::min(left + PageImage::BlockSize, Width); ++x)
-                    row[x] = static_cast<std::uint8_t>(255 - std::abs(row[x] - background));
+                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+                for (int x = left; x < std::min(left + PageImage::BlockSize, Width); ++x) {
+                    const std::size_t at = row + static_cast<std::size_t>(x);
+                    flat[at] = static_cast<std::uint8_t>(255 - std::abs(Greys[at] - background));
+                }
             }
         }
     }
+    return flat;
 }
 
 // The greys enlarged Scale times, each page pixel interpolated between the
@@ -96,8 +102,7 @@ PageImage::PageImage(const TBitmap& Picture, int Scale)
         throw std::invalid_argument("PageImage: no picture, or too large for the reader");
     PageWidth = Picture.Width() * Scale;
     PageHeight = Picture.Height() * Scale;
-    Flat = Greys(Picture);
-    Flatten(Flat, Picture.Width(), Picture.Height());
+    Flat = Flatten(Greys(Picture), Picture.Width(), Picture.Height());
     if (Scale > 1)
         Pixels = Enlarge(Flat, Picture.Width(), Picture.Height(), Scale);
 }
@@ -116,20 +121,35 @@ bool PageImage::InkInColumn(int X, int Y0, int Y1) const {
     return false;
 }
 
+// The column of ink nearest beyond Edge, up to InkGap columns (Step -1 to
+// the left, 1 to the right), rows Y0..Y1-1, or Edge when there is none.
+int PageImage::NextInk(int Edge, int Step, int Y0, int Y1) const {
+    for (int gap = 0; gap < InkGap; ++gap) {
+        const int x = Step < 0 ? Edge - 1 - gap : Edge + gap;
+        if (x < 0 || x >= PictureWidth)
+            break;
+        if (InkInColumn(x, Y0, Y1))
+            return Step < 0 ? x : x + 1;
+    }
+    return Edge;
+}
+
 TRect PageImage::WithInk(const TRect& Box) const {
     TRect ink{std::max(Box.Left, 0), std::max(Box.Top, 0), std::min(Box.Right, PictureWidth),
               std::min(Box.Bottom, PictureHeight)};
     if (ink.IsEmpty())
         return ink;
-    for (int step = 0; step < MaxInkGrowth; ++step) {
+    const int across = std::max(MaxInkGrowth, ink.Bottom - ink.Top);
+    const TRect start = ink;
+    for (int step = 0; step < across; ++step) {
         const TRect before = ink;
-        if (ink.Left > 0 && InkInColumn(ink.Left - 1, before.Top, before.Bottom))
-            --ink.Left;
-        if (ink.Right < PictureWidth && InkInColumn(ink.Right, before.Top, before.Bottom))
-            ++ink.Right;
-        if (ink.Top > 0 && InkInRow(ink.Top - 1, before.Left, before.Right))
+        if (start.Left - ink.Left < across)
+            ink.Left = std::max(NextInk(ink.Left, -1, before.Top, before.Bottom), start.Left - across);
+        if (ink.Right - start.Right < across)
+            ink.Right = std::min(NextInk(ink.Right, 1, before.Top, before.Bottom), start.Right + across);
+        if (step < MaxInkGrowth && ink.Top > 0 && InkInRow(ink.Top - 1, before.Left, before.Right))
             --ink.Top;
-        if (ink.Bottom < PictureHeight && InkInRow(ink.Bottom, before.Left, before.Right))
+        if (step < MaxInkGrowth && ink.Bottom < PictureHeight && InkInRow(ink.Bottom, before.Left, before.Right))
             ++ink.Bottom;
         if (ink == before)
             break;

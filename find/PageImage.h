@@ -9,7 +9,8 @@
 // A picture made ready for the reader: one grey byte a pixel, enlarged Scale
 // times, in which every pixel is as dark as it differs from the background
 // around it. The background of each block of BlockSize x BlockSize pixels of
-// the picture is the grey that most of its pixels have; so text is dark on
+// the picture is the grey that most pixels of it and of the eight blocks
+// around it have (a glyph's stroke may fill a block); so text is dark on
 // white whatever its colours, light text on a dark theme as well as dark on
 // light, and one reading finds both.
 class PageImage {
@@ -32,17 +33,24 @@ class PageImage {
     // the box touches.
     TRect ToPicture(const TRect& Box) const;
     // Box, in the picture's pixels, cut by the picture and then grown side
-    // by side, up to MaxInkGrowth pixels each, over each line of pixels
-    // beside it that holds a pixel differing from its background by more
-    // than InkLevels: the faint edges of glyphs, which the reader's boxes
-    // (made from its black and white picture) cut off.
+    // by side over the ink beside it, the pixels that differ from their
+    // background by more than InkLevels: up and down by up to MaxInkGrowth
+    // rows, each holding ink, for the faint edges of glyphs that the
+    // reader's boxes (made from its black and white picture) cut off; left
+    // and right by up to the box's height or MaxInkGrowth, over columns of
+    // ink and gaps of fewer than InkGap columns between them, for the
+    // glyph or two that the reader's boxes miss at a word's ends where
+    // Chinese and Latin meet ("改CH90..." boxed from its H). Gaps between
+    // words are wider.
     TRect WithInk(const TRect& Box) const;
     static constexpr int MaxInkGrowth = 3;
     static constexpr int InkLevels = 2;
+    static constexpr int InkGap = 2;
 
   private:
     bool InkInRow(int Y, int X0, int X1) const;
     bool InkInColumn(int X, int Y0, int Y1) const;
+    int NextInk(int Edge, int Step, int Y0, int Y1) const;
 
     int PageWidth = 0;
     int PageHeight = 0;

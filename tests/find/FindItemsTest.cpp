@@ -305,30 +305,55 @@ TEST(PageImage, EveryPixelIsAsDarkAsItDiffersFromItsBackground) {
     }
 }
 
-TEST(PageImage, BoxesGrowOverTheFaintEdgesOfGlyphs) {
-    // A 12 x 10 white picture with a dark bar over x 4..7, y 3..6, a faint
-    // edge (3 levels below white) over x 0..3 of row 4 and one of 2 levels
-    // below it, which is noise.
-    TBitmap picture(12, 10);
+TEST(PageImage, AGlyphThatFillsABlockStaysInk) {
+    // A 40 x 40 picture of one background with a stroke 10 pixels wide down
+    // the middle: the block of pixels 16..23 lies wholly inside the stroke,
+    // and its own commonest grey is the ink's; it is still ink, as dark as
+    // the stroke differs from the background around it, in both themes.
+    for (const auto& [background, ink] : {std::pair<std::uint8_t, std::uint8_t>{250, 60}, {40, 220}}) {
+        TBitmap picture(40, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                PaintGrey(picture, x, y, x >= 15 && x < 25 ? ink : background);
+        const PageImage page(picture, 1);
+        for (const int x : {15, 20, 24})
+            EXPECT_EQ(page.Bits()[20 * 40 + x], 255 - std::abs(ink - background)) << x << " " << int{background};
+        EXPECT_EQ(page.Bits()[20 * 40 + 5], 255);
+    }
+}
+
+TEST(PageImage, BoxesGrowOverTheInkBesideThem) {
+    // A 30 x 16 white picture with a dark word over x 10..15, y 3..8 (a box
+    // 6 high); faint ink (3 levels below white) left of it over x 3..8,
+    // after a gap of one column, as a glyph the reader's box left out; a
+    // dark mark at x 18, after a gap of two columns, as the next word; faint
+    // ink over rows 9..12 under the word, and noise (2 levels below white)
+    // over the rows above it.
+    TBitmap picture(30, 16);
     const auto paint = [&picture](int X, int Y, std::uint8_t Grey) { PaintGrey(picture, X, Y, Grey); };
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 12; ++x)
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 30; ++x)
             paint(x, y, 255);
-    for (int y = 3; y < 7; ++y)
-        for (int x = 4; x < 8; ++x)
+    for (int y = 3; y < 9; ++y) {
+        for (int x = 10; x < 16; ++x)
             paint(x, y, 40);
-    paint(3, 4, 252);
-    paint(2, 4, 252);
-    paint(1, 4, 252);
-    paint(0, 4, 252);
-    paint(5, 7, 253);
+        for (int x = 3; x < 9; ++x)
+            paint(x, y, 252);
+        paint(18, y, 40);
+    }
+    for (int y = 9; y < 13; ++y)
+        paint(12, y, 252);
+    for (int y = 0; y < 3; ++y)
+        paint(12, y, 253);
     const PageImage page(picture, 2);
-    // Left over the faint pixels, 3 at most; not below, where the edge is
-    // noise; never beyond the picture.
-    EXPECT_EQ(page.WithInk({4, 3, 8, 7}), (TRect{1, 3, 8, 7}));
-    EXPECT_EQ(page.WithInk({5, 4, 7, 6}), (TRect{2, 3, 8, 7}));
+    // Left over the gap and the faint glyph, by the box's height at most;
+    // not over the wider gap to the right; down by 3 rows at most; not up
+    // over the noise; never beyond the picture.
+    EXPECT_EQ(page.WithInk({10, 3, 16, 9}), (TRect{4, 3, 16, 12}));
+    // A box 2 high grows across by MaxInkGrowth, 3, at most.
+    EXPECT_EQ(page.WithInk({11, 4, 14, 6}), (TRect{8, 3, 16, 9}));
     EXPECT_EQ(page.WithInk({-3, -3, 2, 2}), (TRect{0, 0, 2, 2}));
-    EXPECT_EQ(page.WithInk({9, 8, 30, 30}), (TRect{9, 8, 12, 10}));
+    EXPECT_EQ(page.WithInk({25, 14, 40, 40}), (TRect{25, 14, 30, 16}));
 }
 
 } // namespace
