@@ -63,12 +63,16 @@ bool LowerEquals(std::string_view Text, std::string_view Lower) {
            });
 }
 
-// "www." as read: a reader may give the dot as ':' or ','.
+// "www." as read: a reader may give the dot as ':' or ',', as two of those
+// marks, or lose it.
 bool WwwAt(std::string_view Word, std::size_t At) {
     if (At + 4 > Word.size() || !LowerEquals(Word.substr(At, 3), "www"))
         return false;
-    const char dot = Word[At + 3];
-    return (dot == '.' || dot == ':' || dot == ',') && StartsWithDomain(Word.substr(At + 4));
+    std::size_t domain = At + 3;
+    while (domain < Word.size() && domain < At + 5 &&
+           (Word[domain] == '.' || Word[domain] == ':' || Word[domain] == ','))
+        ++domain;
+    return StartsWithDomain(Word.substr(domain));
 }
 
 } // namespace

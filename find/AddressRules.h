@@ -14,6 +14,7 @@ bool HoldsEmail(std::string_view Word);
 // True when Word holds a link: a scheme of letters, digits and + . -
 // beginning with a letter (one letter will do: a reader takes the "tt" of
 // "http" for other marks), then "://" and a host; or "www." (any case, the
-// dot also read as ':' or ',') anywhere in the word (a reader runs Chinese
-// before it into letters), then a domain of at least two labels.
+// dot also read as ':' or ',', as two such marks, or lost) anywhere in the
+// word (a reader runs Chinese before it into letters), then a domain of at
+// least two labels.
 bool HoldsUrl(std::string_view Word);

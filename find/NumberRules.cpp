@@ -218,12 +218,28 @@ char AsLetter(char C) {
     }
 }
 
+// True when most of the four characters after the check digits (a bank
+// code, in Britain, Ireland, the Netherlands and others) are letters.
+bool BankCodeOfLetters(std::string_view Text) {
+    int letters = 0;
+    std::size_t character = 0;
+    for (const char c : Text) {
+        if (c == ' ')
+            continue;
+        letters += character >= 4 && character < 8 && c >= 'A' && c <= 'Z' ? 1 : 0;
+        ++character;
+    }
+    return letters >= 3;
+}
+
 // The country's letters and the check digits with the look-alikes turned
 // back, a C taken for the G of GB and others too, and with OneAsT a 1 after
 // the first letter taken for a T ("1170" for "IT70"); in Italy and San
-// Marino the first character after them (the CIN) is a letter.
+// Marino the first character after them (the CIN) is a letter, and so is
+// each of a bank code of letters ("1SDQ" for "ISDQ").
 std::string WithIbanLookAlikes(std::string_view Text, bool OneAsT) {
     std::string text(Text);
+    const bool bankLetters = BankCodeOfLetters(Text);
     std::size_t character = 0;
     for (char& c : text) {
         if (c == ' ')
@@ -234,7 +250,8 @@ std::string WithIbanLookAlikes(std::string_view Text, bool OneAsT) {
             c = c == 'C' ? 'G' : AsLetter(c);
         else if (character < 4)
             c = AsDigit(c);
-        else if (character == 4 && (text.starts_with("IT") || text.starts_with("SM")))
+        else if ((character == 4 && (text.starts_with("IT") || text.starts_with("SM"))) ||
+                 (character < 8 && bankLetters))
             c = AsLetter(c);
         ++character;
     }

@@ -93,6 +93,11 @@ TEST(AddressRules, Url) {
         {"EABERWww.acme-corp.net/s?q=cable,", true},
         {"\xE3\x80\x82www:team.io/t/9f3a2c", true},
         {"www;team.io", false},
+        // The dot after www lost, or read as two marks.
+        {"wwwteam.io/t/9f3a2c", true},
+        {"www.:team.io/login", true},
+        {"wwwteam", false},
+        {"www.;team.io", false},
         {"://example.com", false},
         {"h@p://shop.example.net/login", true},
         {"1://example.com", false},
@@ -139,7 +144,12 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"ATO94098632769154688", NumberKind::Iban},
         {"0E89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB8Z WEST 1234 5698 7654 32", NumberKind::Iban},
-        {"GB82 WE5T 1234 5698 7654 32", NumberKind::None},
+        // Digits read for letters in a bank code of letters (I, S, B, O,
+        // Z): where most of its four are letters, the check digits decide.
+        {"GB82 WE5T 1234 5698 7654 32", NumberKind::Iban},
+        {"GB371SDQ 0463 7310 1440 54", NumberKind::Iban},
+        {"GB371SDQ 0463 7310 1440 55", NumberKind::None},
+        {"GB82 W35T 1234 5698 7654 32", NumberKind::None},
         {"de89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB82 WEST", NumberKind::None},
         // Phones: 7 to 15 digits with the usual separators.
