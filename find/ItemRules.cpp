@@ -25,9 +25,10 @@ bool IsAscii(char C) {
 }
 
 // A word of digits, with - or . and the letters a reader gives for 0 and 1
-// (O, o, I, l) among them, and punctuation after them.
+// (O, o, I, l) among them, and punctuation after them (Chinese marks too).
 bool IsDigitGroup(std::string_view Word) {
-    while (!Word.empty() && (Word.back() == ',' || Word.back() == '.' || Word.back() == ';' || Word.back() == ':'))
+    while (!Word.empty() && (Word.back() == ',' || Word.back() == '.' || Word.back() == ';' || Word.back() == ':' ||
+                             !IsAscii(Word.back())))
         Word.remove_suffix(1);
     return HasDigit(Word) && std::all_of(Word.begin(), Word.end(), [](char C) {
                return (C >= '0' && C <= '9') || C == '-' || C == '.' || C == 'O' || C == 'o' || C == 'I' || C == 'l';
@@ -192,6 +193,19 @@ std::size_t EmailStart(const std::vector<std::string>& Words, std::size_t At) {
     return joins(end) || joins(start) || (start >= '0' && start <= '9') ? At - 1 : At;
 }
 
+// The last word of the link that begins in word At: the words after too
+// where the reader cut it in two at a dot or a slash ("report. pdf",
+// "statusteam .io/login"): the next word begins with one, or this one ends
+// with one and the next begins with a small letter or a digit.
+std::size_t UrlEnd(const std::vector<std::string>& Words, std::size_t At) {
+    const auto cut = [](char C) { return C == '.' || C == '/'; };
+    const auto continues = [](char C) { return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9'); };
+    while (At + 1 < Words.size() && !Words[At].empty() && !Words[At + 1].empty() &&
+           (cut(Words[At + 1].front()) || (cut(Words[At].back()) && continues(Words[At + 1].front()))))
+        ++At;
+    return At;
+}
+
 // Chinese is written without spaces: the reader gives each character or two
 // as a word of its own, and the gaps between their boxes hold the edges of
 // their strokes. A run of such words, each ending and the next beginning
@@ -215,7 +229,7 @@ std::vector<WordSpan> FindInLine(const std::vector<std::string>& Words, const st
         if (Asked(Kinds, FindKind::Email) && HoldsEmail(Words[i]))
             spans.push_back({FindKind::Email, EmailStart(Words, i), i});
         if (Asked(Kinds, FindKind::Url) && HoldsUrl(Words[i]))
-            spans.push_back({FindKind::Url, i, i});
+            spans.push_back({FindKind::Url, i, UrlEnd(Words, i)});
     }
     if (Asked(Kinds, FindKind::Text))
         FindText(Words, spans);

@@ -19,9 +19,12 @@ struct WordSpan {
 // from left to right, ordered by their first word (kinds in FindKind's order
 // where two begin at the same word).
 //
-// E-mail addresses and links lie inside one word (see AddressRules), but an
-// address takes in the word before it where the reader cut its local part
-// in two: that word is all local part (letters, digits, . _ - +) and ends in
+// E-mail addresses and links lie inside one word (see AddressRules), but a
+// link takes in the words after it where the reader cut it in two at a dot
+// or a slash ("report. pdf", "statusteam .io/login": the next word begins
+// with one, or the link ends with one and the next word begins with a small
+// letter or a digit), and an address takes in the word before it where the
+// reader cut its local part in two: that word is all local part (letters, digits, . _ - +) and ends in
 // . _ - or +, or the address begins with a digit or one of them
 // ("iris 4504@example.cn", "(david. Taylor@example.com)"). A
 // number (card, IBAN, phone; see NumberRules) spans words: from each word

@@ -232,31 +232,43 @@ bool BankCodeOfLetters(std::string_view Text) {
     return letters >= 3;
 }
 
-// The country's letters and the check digits with the look-alikes turned
-// back, a C taken for the G of GB and others too, and with OneAsT a 1 after
-// the first letter taken for a T ("1170" for "IT70"); in Italy and San
-// Marino the first character after them (the CIN) is a letter, and so is
-// each of a bank code of letters ("1SDQ" for "ISDQ").
-std::string WithIbanLookAlikes(std::string_view Text, bool OneAsT) {
+// The ways a reader misreads an IBAN's country that are turned back: a C
+// for the G of GB and others, a 1 for the T of IT, AT, PT and others
+// ("1170" for "IT70").
+enum class CountryMisread { None, CForG, OneForT };
+
+// Text with the look-alikes turned back: in the country's letters (and as
+// Country says), in the check digits, in Italy and San Marino the first
+// character after them (the CIN, a letter), each of a bank code of letters
+// ("1SDQ" for "ISDQ"), and in the account's digits after them an O, I or l
+// for a digit.
+std::string WithIbanLookAlikes(std::string_view Text, CountryMisread Country) {
     std::string text(Text);
     const bool bankLetters = BankCodeOfLetters(Text);
+    const std::size_t digitsFrom = bankLetters ? 8 : 4;
     std::size_t character = 0;
     for (char& c : text) {
         if (c == ' ')
             continue;
-        if (character == 1 && OneAsT && c == '1')
+        if (character < 2 && Country == CountryMisread::CForG && c == 'C')
+            c = 'G';
+        else if (character == 1 && Country == CountryMisread::OneForT && c == '1')
             c = 'T';
         else if (character < 2)
-            c = c == 'C' ? 'G' : AsLetter(c);
+            c = AsLetter(c);
         else if (character < 4)
             c = AsDigit(c);
         else if ((character == 4 && (text.starts_with("IT") || text.starts_with("SM"))) ||
                  (character < 8 && bankLetters))
             c = AsLetter(c);
+        else if (character >= digitsFrom && (c == 'O' || c == 'I' || c == 'l'))
+            c = AsDigit(c);
         ++character;
     }
     return text;
 }
+
+constexpr CountryMisread CountryMisreads[] = {CountryMisread::None, CountryMisread::CForG, CountryMisread::OneForT};
 
 std::string WithCardLookAlikes(std::string_view Text) {
     std::string text(Text);
@@ -277,7 +289,9 @@ NumberKind ClassifyNumber(std::string_view Text) {
         return NumberKind::None;
     if (IsCard(parts) || IsCard(SplitDigits(WithCardLookAlikes(Text))))
         return NumberKind::Card;
-    if (IsIban(Text) || IsIban(WithIbanLookAlikes(Text, false)) || IsIban(WithIbanLookAlikes(Text, true)))
+    if (IsIban(Text) ||
+        std::any_of(std::begin(CountryMisreads), std::end(CountryMisreads),
+                    [Text](CountryMisread Country) { return IsIban(WithIbanLookAlikes(Text, Country)); }))
         return NumberKind::Iban;
     if (IsPhone(parts))
         return NumberKind::Phone;

@@ -141,6 +141,11 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"1170 L763 9667 4614 0477 9620 518", NumberKind::Iban},
         {"1171 L763 9667 4614 0477 9620 518", NumberKind::None},
         {"NLO3HCSE6560991594", NumberKind::Iban},
+        {"CHO3 9911 3796 5820 1532 0", NumberKind::Iban},
+        // An O for a zero among the account's digits.
+        {"GB73EBIFO1792254171073", NumberKind::Iban},
+        {"GB73 EBIF O179 2254 1710 73", NumberKind::Iban},
+        {"GB73EBIFO1792254171074", NumberKind::None},
         {"ATO94098632769154688", NumberKind::Iban},
         {"0E89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB8Z WEST 1234 5698 7654 32", NumberKind::Iban},
@@ -247,12 +252,18 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
          {"phone:\xE7\x94\xB5\xE8\xAF\x9D"
           "13800138000\xE5\x8F\xB7"}},
         {"order 7725 5953 5471 6208 sent", {}},
+        // A Chinese comma after the last group of an order number.
+        {"\xE5\x8F\xB7 7782 2570 2812 6773\xEF\xBC\x8C \xE9\x99\x84", {}},
         {"order 7480 9811 5572 O263, sent", {}},
         {"order 0263 7480-9811-5572", {}},
         {"card 4111 1111 1111 1111 and phone 555-123-4567", {"card:4111 1111 1111 1111", "phone:555-123-4567"}},
         {"IBAN DE89 3704 0044 0532 0130 00 please", {"iban:DE89 3704 0044 0532 0130 00"}},
         {"25 PL47 8336 3769 8173 395556109841, 12", {"iban:PL47 8336 3769 8173 395556109841,"}},
         {"mail a@example.com, web https://example.com.", {"email:a@example.com,", "url:https://example.com."}},
+        // A link the reader cut in two at a dot.
+        {"see www.acme-corp.net/files/report. pdf; now", {"url:www.acme-corp.net/files/report. pdf;"}},
+        {"(https://statusteam .io/login); ok", {"url:(https://statusteam .io/login);"}},
+        {"at https://example.com. Then", {"url:https://example.com."}},
         {"to iris 4504@eu.post.cn now", {"email:iris 4504@eu.post.cn"}},
         {"to david. Taylor@163.co.uk now", {"email:david. Taylor@163.co.uk"}},
         {"to david Taylor@163.co.uk now", {"email:Taylor@163.co.uk"}},
