@@ -61,11 +61,18 @@ bool SetVariable(TessBaseAPI& Api, const char* Name, const char* Value) noexcept
     }
 }
 
+// The resolution the reader is told, in dots per inch of the picture before
+// it was enlarged. It sizes the reader's line finding: at 96 for a picture
+// enlarged twice (192) it merged the rows of a ticket's column of small
+// labels and lost the values beside them; at 72 it reads them, and mail,
+// chat and tickets alike as well.
+constexpr int PageResolution = 72;
+
 bool SetPage(TessBaseAPI& Api, const PageImage& Page) noexcept {
     try {
         Api.SetPageSegMode(tesseract::PSM_AUTO);
         Api.SetImage(Page.Bits(), Page.Width(), Page.Height(), 1, Page.Width());
-        Api.SetSourceResolution(96 * Page.Scale());
+        Api.SetSourceResolution(PageResolution * Page.Scale());
         return true;
     } catch (...) {
         return false;
