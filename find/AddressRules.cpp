@@ -23,8 +23,10 @@ bool IsDomainChar(char C) {
 
 // True when Text, from its start, holds a domain: labels of letters, digits
 // and '-' joined by single dots, at least two, the last of two or more
-// letters. What follows the domain does not matter.
-bool StartsWithDomain(std::string_view Text) {
+// letters; with OneLabel also one label of four or more ending in two
+// letters (a domain whose dot the reader lost). What follows the domain
+// does not matter.
+bool StartsWithDomain(std::string_view Text, bool OneLabel = false) {
     std::size_t end = 0;
     while (end < Text.size() && IsDomainChar(Text[end]))
         ++end;
@@ -32,19 +34,24 @@ bool StartsWithDomain(std::string_view Text) {
     while (!domain.empty() && (domain.back() == '.' || domain.back() == '-'))
         domain.remove_suffix(1);
     const std::size_t lastDot = domain.rfind('.');
-    if (lastDot == std::string_view::npos || domain.find("..") != std::string_view::npos || domain.front() == '.')
+    if (domain.empty() || domain.find("..") != std::string_view::npos || domain.front() == '.' ||
+        (lastDot == std::string_view::npos && (!OneLabel || domain.size() < 4)))
         return false;
-    const std::string_view last = domain.substr(lastDot + 1);
+    const std::string_view last =
+        lastDot == std::string_view::npos ? domain.substr(domain.size() - 2) : domain.substr(lastDot + 1);
     return last.size() >= 2 && std::all_of(last.begin(), last.end(), IsLetter);
 }
 
+// An address around the '@' at At: a local part before it, and a domain
+// after it, of one label too, after a bracket the reader may have put there.
 bool EmailAt(std::string_view Word, std::size_t At) {
     std::size_t start = At;
     while (start > 0 && IsLocalChar(Word[start - 1]))
         --start;
     while (start < At && Word[start] == '.')
         ++start;
-    return start < At && StartsWithDomain(Word.substr(At + 1));
+    const std::size_t domain = At + 1 < Word.size() && (Word[At + 1] == '<' || Word[At + 1] == '(') ? At + 2 : At + 1;
+    return start < At && StartsWithDomain(Word.substr(domain), true);
 }
 
 bool SchemeBefore(std::string_view Word, std::size_t At) {

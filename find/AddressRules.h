@@ -8,7 +8,9 @@
 // True when Word holds an e-mail address of the usual form: a local part of
 // letters, digits and . _ % + - (and \ or |, which a reader gives for an l),
 // an @, and a domain of at least two labels whose last is two or more
-// letters.
+// letters, or of one label of four or more that ends in two letters, which
+// is how a reader gives a domain whose dot it lost ("mailnet"); a '<' or '('
+// right after the '@' is a mark the reader put there.
 bool HoldsEmail(std::string_view Word);
 
 // True when Word holds a link: a scheme of letters, digits and + . -

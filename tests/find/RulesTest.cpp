@@ -65,7 +65,14 @@ TEST(AddressRules, Email) {
         {"Mail:ann@example.com;", true},
         {"\"x-y%z@sub-domain.example.net\"", true},
         {"\xE9\x82\xAE\xE7\xAE\xB1\xEF\xBC\x9Ali.na@example.cn", true},
-        {"jane@example", false},
+        // The domain's dot lost ("mail.net" read as "mailnet"): one label of
+        // four or more will do; a mark the reader put after the '@'.
+        {"jane@example", true},
+        {"jack+dzbf@maiLcom\xE3\x80\x82", true},
+        {"jane@abc", false},
+        {"jane@4567", false},
+        {"henry.Moreau@<cs.163.org", true},
+        {"jane@<<example.org", false},
         {"@example.com", false},
         {"jane@.com", false},
         {"jane@example.c", false},
