@@ -201,8 +201,13 @@ char AsDigit(char C) {
     }
 }
 
+// A bracket is the J it looks like ("GNE}" for "GNEJ").
 char AsLetter(char C) {
     switch (C) {
+    case ')':
+    case ']':
+    case '}':
+        return 'J';
     case '0':
         return 'O';
     case '1':

@@ -161,6 +161,10 @@ TEST(NumberRules, CardsIbansAndPhones) {
         {"GB82 WE5T 1234 5698 7654 32", NumberKind::Iban},
         {"GB371SDQ 0463 7310 1440 54", NumberKind::Iban},
         {"GB371SDQ 0463 7310 1440 55", NumberKind::None},
+        // A bracket for the J of a bank code or of an Italian CIN.
+        {"NL42 GNE} 7044 5819 98", NumberKind::Iban},
+        {"IT18)3075168483487956501164", NumberKind::Iban},
+        {"NL42 GNE} 7044 5819 99", NumberKind::None},
         {"GB82 W35T 1234 5698 7654 32", NumberKind::None},
         {"de89 3704 0044 0532 0130 00", NumberKind::None},
         {"GB82 WEST", NumberKind::None},
