@@ -30,11 +30,10 @@ enum class NumberKind { None, Card, Iban, Phone };
 // in an Italian or San Marino IBAN also a digit for the letter after the
 // check digits, in a bank code of which three of four characters are
 // letters a digit for a letter (and a bracket for a J in both), and an O, I
-// or l among the account's digits
-// after them) makes the check digits pass: "PLO4 5642 ...", "1T60 X054
-// ...", "CB37 ISDQ ...", "1170 L763 ...", "IT95 0545 ..." for "IT95 O545
-// ...", "GB37 1SDQ ..." for "GB37 ISDQ ...", "GB73EBIFO179..." for
-// "GB73EBIF0179...", "4111 l111 1111 1111".
+// or l among the account's digits after them) makes the check digits pass:
+// "PLO4 5642 ...", "1T60 X054 ...", "CB37 ISDQ ...", "1170 L763 ...",
+// "IT95 0545 ..." for "IT95 O545 ...", "GB37 1SDQ ..." for "GB37 ISDQ ...",
+// "GB73EBIFO179..." for "GB73EBIF0179...", "4111 l111 1111 1111".
 //
 // The kinds are tried in that order: a card number is never a phone.
 NumberKind ClassifyNumber(std::string_view Text);
