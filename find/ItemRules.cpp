@@ -81,19 +81,29 @@ std::string_view WithoutPunctuation(std::string_view Text) {
     return Text;
 }
 
+// Word with a leading 十 (ten) before digits or alone read as the '+' it
+// looks like.
+std::string WithPlus(std::string_view Word) {
+    static constexpr std::string_view ten = "\xE5\x8D\x81";
+    if (!Word.starts_with(ten) || (Word.size() > ten.size() && (Word[ten.size()] < '0' || Word[ten.size()] > '9')))
+        return std::string(Word);
+    return "+" + std::string(Word.substr(ten.size()));
+}
+
 // What words First..Last make as a number, or nothing when the first or the
 // last word holds nothing of it.
 NumberKind NumberOf(const std::vector<std::string>& Words, std::size_t First, std::size_t Last) {
     std::string joined;
+    const std::string first = WithPlus(Words[First]);
     for (std::size_t i = First; i <= Last; ++i) {
-        std::string_view word = Words[i];
+        std::string_view word = i == First ? std::string_view(first) : std::string_view(Words[i]);
         if (i == First)
             word = WithoutLabel(word);
         if (i == Last)
             word = WithoutPunctuation(word);
         if (word.empty())
             return NumberKind::None;
-        if (i > First)
+        if (i > First && joined != "+")
             joined += ' ';
         joined += word;
     }

@@ -39,6 +39,8 @@ struct WordSpan {
 // or of a phone number with its '+' ("F/R6209", "AIBR3772", "RR+86") are no
 // part of it either, unless the letter next to the digits is one a reader
 // gives for a digit (O, o, I, i, l, |: "i725" is part of a longer number).
+// A 十 (ten) or a '+' before the digits, in their word or alone, is the
+// number's '+' ("十86 139 ...", "十 86 139 ...").
 // Text
 // makes one item of each word, and one of each run of words that meet
 // outside ASCII (Chinese, which the reader cuts into words of a character

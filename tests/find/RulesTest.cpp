@@ -283,6 +283,13 @@ TEST(ItemRules, ItemsSpanTheirWordsOnly) {
         // A '+' begins a number of its own after another column's digits.
         {"7796 +86 138 5223 0810 support", {"phone:+86 138 5223 0810"}},
         {"7796 86 138 5223 0810 support", {}},
+        // The '+' read as the Chinese 十 (ten) that it looks like.
+        {"\xE7\x94\xB5\xE8\xAF\x9D \xE5\x8D\x81 86 139 6767 0698", {"phone:\xE5\x8D\x81 86 139 6767 0698"}},
+        {"\xE5\x8D\x81"
+         "86 139 6767 0698",
+         {"phone:\xE5\x8D\x81"
+          "86 139 6767 0698"}},
+        {"\xE5\x8D\x81 \xE5\x8D\x81 86 139 6767 0698", {"phone:\xE5\x8D\x81 86 139 6767 0698"}},
         {"F/R6209 7764 9670 0985 925", {"card:F/R6209 7764 9670 0985 925"}},
         {"#4111 1111 1111 1111", {"card:#4111 1111 1111 1111"}},
         // Groups of 4-6-5, alone or with letters the reader ran into them.
