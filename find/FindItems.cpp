@@ -4,6 +4,7 @@
 #include "find/PageBands.h"
 #include "find/PageImage.h"
 #include "find/ReadText.h"
+#include "find/SecondLook.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include <string>
 
 namespace {
+
+// Parts of a band read again at most: a page of account numbers, each
+// misread, must not take a second reading of the page.
+constexpr std::size_t MaxPartsReadAgain = 16;
 
 TRect Union(const TRect& A, const TRect& B) {
     return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
@@ -58,24 +63,54 @@ TBitmap BandOf(const TBitmap& Picture, const PageBand& Band) {
     return band;
 }
 
-// Reads one band and adds the words it keeps to Words, their boxes in the
-// picture's pixels with their faint edges (PageImage::WithInk), their lines
-// numbered after those already there. Progress is told the rows of the
-// band as its reading goes.
-void ReadBand(const TBitmap& Picture, const PageBand& Band, int Scale, const std::string& Languages,
-              const std::function<void(int Rows)>& Progress, std::vector<ReadWord>& Words) {
-    const PageImage page(BandOf(Picture, Band), Scale);
+// The words read in a band that it keeps, added to Words: their boxes in
+// the picture's pixels with their faint edges (PageImage::WithInk), their
+// lines numbered after those already there.
+void Keep(const std::vector<ReadWord>& Read, const PageImage& Page, const PageBand& Band,
+          std::vector<ReadWord>& Words) {
     const int firstLine = Words.empty() ? 0 : Words.back().Line + 1;
-    const std::vector<ReadWord> read = ReadText(page, Languages, [&](int Percent) {
-        Progress(Band.Top + static_cast<int>(static_cast<long long>(Band.Bottom - Band.Top) * Percent / 100));
-    });
-    for (const ReadWord& word : read) {
-        TRect box = page.WithInk(page.ToPicture(word.Box));
+    for (const ReadWord& word : Read) {
+        TRect box = Page.WithInk(Page.ToPicture(word.Box));
         box.Top += Band.Top;
         box.Bottom += Band.Top;
         const int middle = (box.Top + box.Bottom) / 2;
         if (!box.IsEmpty() && middle >= Band.KeepTop && middle < Band.KeepBottom)
             Words.push_back({word.Text, box, firstLine + word.Line});
+    }
+}
+
+// Reads one band and adds the words it keeps to Words, and those of the
+// parts read again for IBANs (see SecondLook) to Again. Progress is told the
+// rows of the band as its reading goes.
+void ReadBand(const TBitmap& Picture, const PageBand& Band, int Scale, const FindOptions& Options,
+              const std::function<void(int Rows)>& Progress, std::vector<ReadWord>& Words,
+              std::vector<ReadWord>& Again) {
+    const PageImage page(BandOf(Picture, Band), Scale);
+    PartsToReadAgain parts;
+    if (std::find(Options.Kinds.begin(), Options.Kinds.end(), FindKind::Iban) != Options.Kinds.end())
+        parts = [&page](const std::vector<ReadWord>& Read) {
+            return IbansToLookAgain(Read, page.Width(), page.Height(), MaxPartsReadAgain);
+        };
+    const PageText read = ReadText(
+        page, Options.Languages,
+        [&](int Percent) {
+            Progress(Band.Top + static_cast<int>(static_cast<long long>(Band.Bottom - Band.Top) * Percent / 100));
+        },
+        parts, IbanCharacters);
+    Keep(read.Words, page, Band, Words);
+    Keep(read.Again, page, Band, Again);
+}
+
+// The items of Kinds among Words, line by line, added to Items.
+void AddItems(const std::vector<ReadWord>& Words, const std::vector<FindKind>& Kinds, const TBitmap& Picture,
+              std::vector<FoundItem>& Items) {
+    std::vector<const ReadWord*> line;
+    for (std::size_t i = 0; i < Words.size(); ++i) {
+        line.push_back(&Words[i]);
+        if (i + 1 == Words.size() || Words[i + 1].Line != Words[i].Line) {
+            AddItemsOfLine(line, Kinds, Picture, Items);
+            line.clear();
+        }
     }
 }
 
@@ -98,16 +133,11 @@ std::vector<FoundItem> FindItems(const TBitmap& Picture, const FindOptions& Opti
         }
     };
     std::vector<ReadWord> words;
+    std::vector<ReadWord> again;
     for (const PageBand& band : plan.Bands)
-        ReadBand(Picture, band, plan.Scale, Options.Languages, tell, words);
-    std::vector<const ReadWord*> line;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        line.push_back(&words[i]);
-        if (i + 1 == words.size() || words[i + 1].Line != words[i].Line) {
-            AddItemsOfLine(line, Options.Kinds, Picture, items);
-            line.clear();
-        }
-    }
+        ReadBand(Picture, band, plan.Scale, Options, tell, words, again);
+    AddItems(words, Options.Kinds, Picture, items);
+    AddItems(again, {FindKind::Iban}, Picture, items);
     if (Progress)
         Progress(height);
     return items;

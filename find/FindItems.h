@@ -26,7 +26,8 @@ struct FindOptions {
 
 // Reads the text of Picture (light on dark as well as dark on light, small
 // interface text as well as large) and returns the items of the kinds asked,
-// in reading order, each once; an item of one kind may overlap one of
+// in reading order (then the IBANs found where a part of the picture was
+// read again, see SecondLook), each once; an item of one kind may overlap one of
 // another. Safe to call on any thread, on a picture no other thread writes:
 // each call makes a reader of its own (loading the language data), which
 // reads on a thread of its own while the calling thread waits, and a long

@@ -255,18 +255,15 @@ std::string WithIbanLookAlikes(std::string_view Text, CountryMisread Country) {
     for (char& c : text) {
         if (c == ' ')
             continue;
+        const bool letter = character < 2 || (character == 4 && (text.starts_with("IT") || text.starts_with("SM"))) ||
+                            (character >= 4 && character < 8 && bankLetters);
         if (character < 2 && Country == CountryMisread::CForG && c == 'C')
             c = 'G';
         else if (character == 1 && Country == CountryMisread::OneForT && c == '1')
             c = 'T';
-        else if (character < 2)
+        else if (letter)
             c = AsLetter(c);
-        else if (character < 4)
-            c = AsDigit(c);
-        else if ((character == 4 && (text.starts_with("IT") || text.starts_with("SM"))) ||
-                 (character < 8 && bankLetters))
-            c = AsLetter(c);
-        else if (character >= digitsFrom && (c == 'O' || c == 'I' || c == 'l'))
+        else if (character < 4 || (character >= digitsFrom && (c == 'O' || c == 'I' || c == 'l')))
             c = AsDigit(c);
         ++character;
     }

@@ -79,6 +79,17 @@ bool SetPage(TessBaseAPI& Api, const PageImage& Page) noexcept {
     }
 }
 
+// The part Box of the page set last, to be read as one line of text.
+bool SetLine(TessBaseAPI& Api, const TRect& Box) noexcept {
+    try {
+        Api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        Api.SetRectangle(Box.Left, Box.Top, Box.Right - Box.Left, Box.Bottom - Box.Top);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool Recognize(TessBaseAPI& Api, tesseract::ETEXT_DESC* Monitor) noexcept {
     try {
         return Api.Recognize(Monitor) == 0;
@@ -148,6 +159,19 @@ TextReader::~TextReader() {
 std::vector<ReadWord> TextReader::Read(const PageImage& Page, ReadingMonitor& Monitor) {
     if (!SetPage(*Api, Page) || !Recognize(*Api, Monitor.Monitor()))
         throw FindError("the text of the picture could not be read");
+    return Words();
+}
+
+std::vector<ReadWord> TextReader::ReadAgain(const TRect& Box, const std::string& Allowed, ReadingMonitor& Monitor) {
+    const bool read = SetVariable(*Api, "tessedit_char_whitelist", Allowed.c_str()) && SetLine(*Api, Box) &&
+                      Recognize(*Api, Monitor.Monitor());
+    SetVariable(*Api, "tessedit_char_whitelist", "");
+    if (!read)
+        throw FindError("the text of the picture could not be read");
+    return Words();
+}
+
+std::vector<ReadWord> TextReader::Words() {
     std::vector<ReadWord> words;
     const std::unique_ptr<ResultIterator> at = Results(*Api);
     if (!at)

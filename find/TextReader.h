@@ -32,7 +32,13 @@ class TextReader {
     // stop the reading, which then returns the words read so far. Throws
     // FindError when the reader fails.
     std::vector<ReadWord> Read(const PageImage& Page, ReadingMonitor& Monitor);
+    // The words of the part Box (in the page's pixels) of the page read
+    // last, read again as one line of text made only of the characters of
+    // Allowed; their boxes in the page's pixels, all on line 0.
+    std::vector<ReadWord> ReadAgain(const TRect& Box, const std::string& Allowed, ReadingMonitor& Monitor);
 
   private:
+    std::vector<ReadWord> Words();
+
     std::unique_ptr<tesseract::TessBaseAPI> Api;
 };
