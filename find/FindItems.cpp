@@ -101,13 +101,24 @@ void ReadBand(const TBitmap& Picture, const PageBand& Band, int Scale, const Fin
     Keep(read.Again, page, Band, Again);
 }
 
-// The items of Kinds among Words, line by line, added to Items.
+// Whether word B, after A on their line, stands in another column: the gap
+// between them is wider than twice the taller one, where words of a
+// sentence or groups of a number are a space apart. The reader runs
+// columns side by side into one line (a form's fields and the pane beside
+// them), and a number in one is no part of a number in the other.
+bool AnotherColumn(const ReadWord& A, const ReadWord& B) {
+    const int height = std::max(A.Box.Bottom - A.Box.Top, B.Box.Bottom - B.Box.Top);
+    return B.Box.Left - A.Box.Right > 2 * height;
+}
+
+// The items of Kinds among Words, line by line and column by column, added
+// to Items.
 void AddItems(const std::vector<ReadWord>& Words, const std::vector<FindKind>& Kinds, const TBitmap& Picture,
               std::vector<FoundItem>& Items) {
     std::vector<const ReadWord*> line;
     for (std::size_t i = 0; i < Words.size(); ++i) {
         line.push_back(&Words[i]);
-        if (i + 1 == Words.size() || Words[i + 1].Line != Words[i].Line) {
+        if (i + 1 == Words.size() || Words[i + 1].Line != Words[i].Line || AnotherColumn(Words[i], Words[i + 1])) {
             AddItemsOfLine(line, Kinds, Picture, Items);
             line.clear();
         }

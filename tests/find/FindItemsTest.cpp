@@ -172,6 +172,21 @@ TEST(FindItems, GivesTheTextReadAndBoxesInsideThePicture) {
     EXPECT_LE(found[0].Box.Bottom, bitmap.Height());
 }
 
+TEST(FindItems, NumbersInColumnsOfOneLineStandAlone) {
+    // A field's phone number and, far to its right in another pane, a card
+    // number on the same row: the reader reads them as one line, but the
+    // one is no part of the other.
+    TextPicture picture(900, 30, false);
+    picture.Write(10, 20, "+86 138 5126 0302.", 14);
+    picture.Write(520, 20, "5515407037738717", 14);
+    const std::vector<FoundItem> found = FindItems(picture.Bitmap(), FindOptions{});
+    std::vector<std::string> texts;
+    for (const FoundItem& item : found)
+        texts.push_back(std::string(FindKindName(item.Kind)) + ":" + item.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"phone:+86 138 5126 0302.", "card:5515407037738717"}))
+        << Describe(found);
+}
+
 TEST(FindItems, NothingToReadFindsNothing) {
     FindOptions none;
     none.Kinds = {};
