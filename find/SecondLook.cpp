@@ -22,8 +22,12 @@ bool HasDigit(std::string_view Text) {
     return std::any_of(Text.begin(), Text.end(), IsDigit);
 }
 
+// A bank code of letters or a group misread as letters ("RIRF", "XYO|",
+// "me"): up to four characters of ASCII, a letter among them, no digit.
 bool IsShortWord(std::string_view Text) {
-    return !Text.empty() && Text.size() <= 4 && std::all_of(Text.begin(), Text.end(), IsAsciiLetter);
+    return !Text.empty() && Text.size() <= 4 && !HasDigit(Text) &&
+           std::any_of(Text.begin(), Text.end(), IsAsciiLetter) &&
+           std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
 // Whether the run's text looks like an IBAN misread: see IbansToLookAgain.
@@ -56,20 +60,25 @@ class LineRuns {
     }
 
     void Add(std::vector<TRect>& Parts) const {
-        for (std::size_t first = 0; first < Words.size();) {
-            std::size_t end = first;
-            while (end < Words.size() && !Taken[end] && HasDigit(Words[end]->Text))
+        for (std::size_t first = 0; first < Words.size(); ++first) {
+            if (Taken[first] || !HasDigit(Words[first]->Text))
+                continue;
+            // The run goes on over words with digits and single short words
+            // between or after them.
+            std::size_t end = first + 1;
+            std::size_t lastDigits = first;
+            while (end < Words.size() && !Taken[end] &&
+                   (HasDigit(Words[end]->Text) || (end == lastDigits + 1 && IsShortWord(Words[end]->Text)))) {
+                if (HasDigit(Words[end]->Text))
+                    lastDigits = end;
                 ++end;
-            if (end > first) {
-                if (end < Words.size() && !Taken[end] && IsShortWord(Words[end]->Text))
-                    ++end;
-                std::string text;
-                for (std::size_t i = first; i < end; ++i)
-                    text += Words[i]->Text + " ";
-                if (LooksLikeIban(text))
-                    Parts.push_back(Around(first, end - 1));
             }
-            first = std::max(end, first + 1);
+            std::string text;
+            for (std::size_t i = first; i < end; ++i)
+                text += Words[i]->Text + " ";
+            if (LooksLikeIban(text))
+                Parts.push_back(Around(first, end - 1));
+            first = end - 1;
         }
     }
 

@@ -17,9 +17,11 @@ extern const char* const IbanCharacters;
 
 // The parts of a page (its words in reading order, their boxes in the
 // page's pixels, the page Width x Height) to read again for IBANs, in
-// reading order, at most MaxParts: each run of words of a line that holds
-// a digit each and no item of the number kinds, with the short word of
-// ASCII letters after it, if any, where its letters and digits number 14
+// reading order, at most MaxParts: each run of words of a line, part of no
+// item of the number kinds, of words that hold a digit and single short
+// words of ASCII between and after them (a bank code, a group misread as
+// letters: up to four characters, a letter and no digit among them), that
+// begins with a digit's word, where its letters and digits number 14
 // to 40, 10 or more of them digits, and a letter or a mark stands among its
 // first four characters (so that an order number of digits is not read
 // again). Each box is the union of the run's boxes grown by half their

@@ -46,6 +46,9 @@ TEST(SecondLook, RunsThatLookLikeAMisreadIban) {
         {"to BE32 7068 8213 me now", {"BE32 7068 8213 me"}},
         {"\xC2\xA3S8155802072794330100335 MAR", {"\xC2\xA3S8155802072794330100335 MAR"}},
         {"ok NL451IZLD4168753937. thanks", {"NL451IZLD4168753937."}},
+        // A bank code of letters among the groups.
+        {"GB10 XYO| 5461 1786 9087 88", {"GB10 XYO| 5461 1786 9087 88"}},
+        {"to GB50 RIRF 63070123305124 ok", {"GB50 RIRF 63070123305124 ok"}},
         // Taken as read, or no IBAN: an IBAN and a card found, an order
         // number of digits, a date, a short code.
         {"IBAN DE89 3704 0044 0532 0130 00 ok", {}},
@@ -54,6 +57,7 @@ TEST(SecondLook, RunsThatLookLikeAMisreadIban) {
         {"order 7721 5942 4406 7206", {}},
         {"on 2026-12-26 at 10:30", {}},
         {"ref AB12 3456", {}},
+        {"call 555 1234 and 5678 9012 now", {}},
         {"", {}},
     };
     for (const auto& [line, parts] : cases)
