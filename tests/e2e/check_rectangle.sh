@@ -13,6 +13,10 @@ mkdir "$WORK/pics" "$WORK/out"
 python3 "$HERE/pictures.py" bmp "$WORK/pics/pic.bmp" 200 120
 cd "$WORK"
 caption="Quilto v2.0 - pic.bmp  [200×120]"
+# The pointer waits off the window: over the picture it would bring up the
+# cells outline, which is not the picture. (The check before may leave it
+# anywhere.)
+xdotool mousemove 0 0
 start_quilto "$caption" "$WORK/pics/pic.bmp"
 import -window root "$WORK/screen.png"
 border=$(python3 "$HERE/pictures.py" find "$WORK/screen.png" "$WORK/pics/pic.bmp" "$X" "$((Y + 25))" |
