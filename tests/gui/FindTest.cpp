@@ -88,37 +88,19 @@ void PrintTo(const CellMark& M, std::ostream* Out) {
     PrintTo(M.Cells, Out);
 }
 
-// A 200 x 120 picture of varied pixels (and a second one in its folder) in
-// the shown window, cell 8, whose Ctrl+F reads through the test's finder.
-class FindTest : public GuiTest {
+// The photo's window, whose Ctrl+F reads through the test's finder.
+class FindTest : public PhotoWindowTest {
   protected:
     void SetUp() override {
-        GuiTest::SetUp();
-        QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        Photo = WriteBmp("a.bmp", 200, 120, VariedPixels(200, 120));
-        WriteBmp("b.bmp", 4, 3, std::vector<Rgb>(12, Rgb{200, 100, 50}));
+        PhotoWindowTest::SetUp();
         TForm1::FinderSeam = [this](const TBitmap& P, const FindOptions& O, const RowProgress& R) {
             return Script.Run(P, O, R);
         };
     }
     void TearDown() override {
         Script.Open();
-        GuiTest::TearDown();
+        PhotoWindowTest::TearDown();
         TForm1::FinderSeam = nullptr;
-    }
-    void Open(const std::string& Settings = std::string()) {
-        if (!Settings.empty())
-            std::ofstream(Path("quilto.ini")) << Settings;
-        F = &Start(Photo);
-        F->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
-        QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
-        Source = F->OpenDocument().SourceBitmap();
-    }
-    const TBitmap& working() { return F->OpenDocument().WorkingPicture(); }
-    QPoint OnPicture(QPoint P) { return F->Image1->mapTo(F, P); }
-    void Key(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-        QTest::keyClick(F->windowHandle(), Key, Modifiers);
     }
     void Click(QPoint P) {
         QTest::mousePress(F->windowHandle(), Qt::LeftButton, {}, OnPicture(P));
@@ -137,9 +119,6 @@ class FindTest : public GuiTest {
         const QList<QAction*> items = TForm1Probe::FillMenu(*F)->actions();
         return {items.begin(), items.end()};
     }
-    bool Locked() { return !F->UpDown2->isEnabled() && !F->Label4->isEnabled() && F->SpeedButton4->isEnabled(); }
-    bool Unlocked() { return F->UpDown2->isEnabled() && F->Label4->isEnabled() && !F->SpeedButton4->isEnabled(); }
-
     // Three items: an address, a phone number across two cells rows, a link
     // overlapping the address.
     const TRect Email{10, 10, 60, 22};
@@ -152,9 +131,6 @@ class FindTest : public GuiTest {
     }
 
     FinderScript Script;
-    std::string Photo;
-    TForm1* F = nullptr;
-    TBitmap Source;
 };
 
 // Below the fills: the item with its key, then the kinds as check items; the

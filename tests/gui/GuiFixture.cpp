@@ -114,3 +114,21 @@ bool SamePixels(const TBitmap& A, const TBitmap& B) {
             return false;
     return true;
 }
+
+void PhotoWindowTest::SetUp() {
+    GuiTest::SetUp();
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    Photo = WriteBmp("a.bmp", 200, 120, VariedPixels(200, 120));
+    WriteBmp("b.bmp", 4, 3, std::vector<Rgb>(12, Rgb{200, 100, 50}));
+}
+
+void PhotoWindowTest::Open(const std::string& Settings) {
+    if (!Settings.empty())
+        std::ofstream(Path("quilto.ini")) << Settings;
+    F = &Start(Photo);
+    F->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    // Qt drops a move to where the pointer already is.
+    QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
+    Source = F->OpenDocument().SourceBitmap();
+}

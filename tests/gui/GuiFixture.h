@@ -119,3 +119,27 @@ class GuiTest : public ::testing::Test {
     std::filesystem::path Dir;
     std::unique_ptr<TForm1> Form;
 };
+
+// A 200 x 120 picture of varied pixels (and a second one in its folder),
+// opened in the shown window by Open, with the default cell of 8 pixels;
+// no mouse button is held when a test begins.
+class PhotoWindowTest : public GuiTest {
+  protected:
+    void SetUp() override;
+    // Writes Settings (when given) as the settings file, starts the window
+    // with the photo, shows it and moves the pointer into it.
+    void Open(const std::string& Settings = std::string());
+    const TBitmap& working() { return F->OpenDocument().WorkingPicture(); }
+    QPoint OnPicture(QPoint P) { return F->Image1->mapTo(F, P); }
+    void Key(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        QTest::keyClick(F->windowHandle(), Key, Modifiers);
+    }
+    // The cell size locked by a stroke, or free.
+    bool Locked() { return !F->UpDown2->isEnabled() && !F->Label4->isEnabled() && F->SpeedButton4->isEnabled(); }
+    bool Unlocked() { return F->UpDown2->isEnabled() && F->Label4->isEnabled() && !F->SpeedButton4->isEnabled(); }
+
+    std::string Photo;
+    TForm1* F = nullptr;
+    // The photo as loaded.
+    TBitmap Source;
+};

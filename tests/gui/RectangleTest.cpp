@@ -32,29 +32,10 @@ QRect AsQRect(const TRect& R) {
 
 } // namespace
 
-// A 200 x 120 picture of varied pixels (and a second one in its folder) in
-// the shown window, driven through the window as the window system drives
-// it: Shift+drags on the picture, with the default cell of 8 pixels.
-class RectangleTest : public GuiTest {
+// The photo's window, driven through the window as the window system drives
+// it: Shift+drags on the picture.
+class RectangleTest : public PhotoWindowTest {
   protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        QTestPrivate::qtestMouseButtons = Qt::NoButton;
-        Photo = WriteBmp("a.bmp", 200, 120, VariedPixels(200, 120));
-        WriteBmp("b.bmp", 4, 3, std::vector<Rgb>(12, Rgb{200, 100, 50}));
-    }
-    void Open(const std::string& Settings = std::string()) {
-        if (!Settings.empty())
-            std::ofstream(Path("quilto.ini")) << Settings;
-        F = &Start(Photo);
-        F->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
-        // Qt drops a move to where the pointer already is.
-        QTest::mouseMove(F->windowHandle(), QPoint(2, 2));
-        Source = F->OpenDocument().SourceBitmap();
-    }
-    const TBitmap& working() { return F->OpenDocument().WorkingPicture(); }
-    QPoint OnPicture(QPoint P) { return F->Image1->mapTo(F, P); }
     // Shift+press at p of Image1 and a move to q, where the left button is
     // then held; Shift is up from the press on.
     void ShiftDrag(QPoint P, QPoint Q) {
@@ -63,21 +44,12 @@ class RectangleTest : public GuiTest {
             QTest::mouseMove(F->windowHandle(), OnPicture(Q));
     }
     void Release(QPoint At) { QTest::mouseRelease(F->windowHandle(), Qt::LeftButton, {}, OnPicture(At)); }
-    void Key(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-        QTest::keyClick(F->windowHandle(), Key, Modifiers);
-    }
     // The picture after the rectangle X, Y, W, H is painted on the one shown.
     TBitmap Painted(int X, int Y, int W, int H) {
         TBitmap expected = working();
         PaintMosaicRect(expected, X, Y, W, H, 8);
         return expected;
     }
-    bool Locked() { return !F->UpDown2->isEnabled() && !F->Label4->isEnabled() && F->SpeedButton4->isEnabled(); }
-    bool Unlocked() { return F->UpDown2->isEnabled() && F->Label4->isEnabled() && !F->SpeedButton4->isEnabled(); }
-
-    std::string Photo;
-    TForm1* F = nullptr;
-    TBitmap Source;
 };
 
 // Both corners inclusive, either first, and parts outside the picture: the
