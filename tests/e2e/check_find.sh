@@ -97,29 +97,6 @@ marked || fail "Ctrl+Z did not take the whole cover back"
 xdotool key ctrl+y
 sleep 0.3
 
-# save NAME: Ctrl+S, the name typed into the real Save dialog, Enter; prints
-# the file written.
-save() {
-  xdotool windowactivate --sync "$id" key ctrl+s
-  local dialog
-  dialog=$(wait_titled "Save As") || fail "Ctrl+S did not open the Save dialog"
-  xdotool windowactivate --sync "$dialog"
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$WORK/out/$1"
-  sleep 0.2
-  for _ in $(seq 30); do (($(shown_popups) == 0)) && break; sleep 0.1; done
-  xdotool key Return
-  local saved=""
-  for _ in $(seq 50); do
-    saved=$(cd "$WORK/out" && ls -d "$1".* 2>/dev/null || true)
-    [[ -n $saved ]] && break
-    sleep 0.1
-  done
-  [[ -n $saved ]] || { import -window root "$WORK/failed-save.png"; fail "the save of $1 wrote nothing"; }
-  sleep 0.3
-  echo "$saved"
-}
 saved=$(save covered)
 "$BUILD/cli/quilto-cli" mosaic "$WORK/pics/text.png" --cell 8 --rect "$email" --rect "$url" --quiet \
   -o "$WORK/ref.${saved##*.}"

@@ -120,3 +120,29 @@ grey = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
 sys.exit(1 if grey else 0)
 PY
 }
+
+# save NAME: Ctrl+S in the window $id, the name typed into the real Save
+# dialog as $WORK/out/NAME, Enter; prints the file written.
+save() {
+  xdotool windowactivate --sync "$id" key ctrl+s
+  local dialog
+  dialog=$(wait_titled "Save As") || fail "Ctrl+S did not open the Save dialog"
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$WORK/out/$1"
+  sleep 0.2
+  # The name field's completion list, which may come up late as the folder
+  # is read, takes a Return for itself: the key waits until none is shown.
+  for _ in $(seq 30); do (($(shown_popups) == 0)) && break; sleep 0.1; done
+  xdotool key Return
+  local saved=""
+  for _ in $(seq 50); do
+    saved=$(cd "$WORK/out" && ls -d "$1".* 2>/dev/null || true)
+    [[ -n $saved ]] && break
+    sleep 0.1
+  done
+  [[ -n $saved ]] || { import -window root "$WORK/failed-save.png"; fail "the save of $1 wrote nothing"; }
+  sleep 0.3
+  echo "$saved"
+}
